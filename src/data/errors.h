@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace korvel {
+
+// Every failure a user action can meet travels as one of these up to the
+// single catch point of that action (see platform/action.h), which shows
+// text() in a modal message box.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const noexcept { return text_; }
+
+private:
+    QString text_;
+};
+
+// The driver or the database refused something (bad SQL, constraint, lost connection).
+class DbError : public Error {
+public:
+    using Error::Error;
+};
+
+// A value could not be read as the kind asked for (NULL or malformed text).
+class ConversionError : public Error {
+public:
+    using Error::Error;
+};
+
+}  // namespace korvel
