@@ -11,15 +11,25 @@ using Day = int;
 
 inline constexpr Day kNoDate = 0;
 
-inline QDate dayZero() { return QDate(1899, 12, 30); }
-inline QDate endlessDate() { return QDate(1, 1, 1); }
+inline QDate dayZero() {
+    return QDate(1899, 12, 30);
+}
+inline QDate endlessDate() {
+    return QDate(1, 1, 1);
+}
 
-inline QDate dateOfDay(Day d) { return dayZero().addDays(d); }
-inline Day dayOfDate(const QDate& date) { return Day(dayZero().daysTo(date)); }
+inline QDate dateOfDay(Day d) {
+    return dayZero().addDays(d);
+}
+inline Day dayOfDate(const QDate& date) {
+    return Day(dayZero().daysTo(date));
+}
 
 inline const Day kEndless = dayOfDate(endlessDate());
 
 // DD.MM.YYYY, the form every date is shown in.
-inline QString dayText(Day d) { return dateOfDay(d).toString(QStringLiteral("dd.MM.yyyy")); }
+inline QString dayText(Day d) {
+    return dateOfDay(d).toString(QStringLiteral("dd.MM.yyyy"));
+}
 
 }  // namespace korvel

@@ -9,23 +9,33 @@ namespace korvel {
 // single catch point of that action (see platform/action.h), which shows
 // text() in a modal message box.
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
     const QString& text() const noexcept { return text_; }
 
-private:
+  private:
     QString text_;
 };
 
 // The driver or the database refused something (bad SQL, constraint, lost connection).
 class DbError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 // A value could not be read as the kind asked for (NULL or malformed text).
 class ConversionError : public Error {
-public:
+  public:
+    using Error::Error;
+};
+
+}  // namespace korvel
+
+namespace korvel {
+
+// The connection settings are missing or unusable; the text names the setting.
+class SettingsError : public Error {
+  public:
     using Error::Error;
 };
 

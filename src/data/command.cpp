@@ -1,0 +1,12 @@
+#include "data/command.h"
+
+namespace korvel {
+
+int Command::execute() {
+    QSqlQuery& q = Statement::execute();
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+}  // namespace korvel

@@ -1,0 +1,134 @@
+#include "data/connection.h"
+
+#include "data/errors.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace korvel {
+
+namespace {
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+bool meansLostConnection(const QSqlError& e) {
+    // SQLSTATE class 08 is "connection exception"; psqlODBC also says it in words.
+    const QString all = e.text() + u' ' + e.nativeErrorCode();
+    return e.nativeErrorCode().startsWith(u"08") ||
+           all.contains(u"connection has been lost", Qt::CaseInsensitive) ||
+           all.contains(u"server closed the connection", Qt::CaseInsensitive) ||
+           all.contains(u"no connection to the server", Qt::CaseInsensitive) ||
+           all.contains(u"could not send data", Qt::CaseInsensitive);
+}
+
+QString connectionString(const ConnectionSettings& s) {
+    // A bare name is a data source; anything with "=" is a connection string
+    // (e.g. "DRIVER={…};SERVER=…;DATABASE=…") that QODBC takes as it stands.
+    return s.dataSource;
+}
+
+}  // namespace
+
+Connection::Connection(ConnectionSettings settings) : settings_(std::move(settings)) {
+    static QAtomicInt counter;
+    name_ = QStringLiteral("korvel-%1").arg(counter.fetchAndAddRelaxed(1));
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
+    if (!db_.isValid())
+        throw DbError(QStringLiteral("Драйвер QODBC недоступен (пакет libqt6sql6-odbc)"));
+    db_.setDatabaseName(connectionString(settings_));
+    db_.setUserName(settings_.user);
+    db_.setPassword(settings_.password);
+    // The driver must never ask for credentials on its own.
+    db_.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
+}
+
+Connection::~Connection() {
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+void Connection::open() {
+    if (db_.isOpen())
+        db_.close();
+    if (!db_.open()) {
+        const QString text = errorText(db_.lastError());
+        throw DbError(text.isEmpty() ? QStringLiteral("Не удалось открыть соединение") : text);
+    }
+    ++generation_;
+    lost_ = false;
+}
+
+void Connection::ensureOpen() {
+    if (!db_.isOpen() || lost_)
+        open();
+}
+
+bool Connection::isOpen() const {
+    return db_.isOpen() && !lost_;
+}
+
+QString Connection::description() {
+    ensureOpen();
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+            "select current_database(), coalesce(host(inet_server_addr()), 'localhost'), "
+            "coalesce(inet_server_port(), 5432), current_user")) ||
+        !q.next())
+        fail(q.lastError());
+    QString dsn;
+    if (!settings_.dataSource.contains(u'='))
+        dsn = QStringLiteral("DSN=%1;").arg(settings_.dataSource);
+    return QStringLiteral("%1DATABASE=%2;SERVER=%3;PORT=%4;UID=%5;")
+        .arg(dsn, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+             q.value(3).toString());
+}
+
+void Connection::fail(const QSqlError& error) {
+    const QString text = errorText(error);
+    if (meansLostConnection(error)) {
+        lost_ = true;
+        throw DbError(QStringLiteral("Соединение с базой данных потеряно. Повторите действие: "
+                                     "соединение будет открыто заново.\n%1")
+                          .arg(text));
+    }
+    throw DbError(text.isEmpty() ? QStringLiteral("Ошибка базы данных") : text);
+}
+
+void Connection::beginTransaction() {
+    ensureOpen();
+    if (!db_.transaction())
+        fail(db_.lastError());
+}
+
+void Connection::commit() {
+    if (!db_.commit())
+        fail(db_.lastError());
+}
+
+void Connection::rollback() {
+    if (db_.isOpen() && !lost_)
+        db_.rollback();
+}
+
+Transaction::~Transaction() {
+    if (!done_)
+        c_.rollback();
+}
+
+void Transaction::commit() {
+    done_ = true;
+    c_.commit();
+}
+
+}  // namespace korvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "data/connection_settings.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlError;
+
+namespace korvel {
+
+// The one ODBC connection of the program (conPg). It never prompts. When the
+// server drops it, the next statement opens it again: statements re-prepare
+// themselves after comparing generation().
+class Connection {
+  public:
+    explicit Connection(ConnectionSettings settings);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void open();        // throws DbError with the driver's text
+    void ensureOpen();  // opens when closed or known to be lost
+    bool isOpen() const;
+
+    // DSN=…;DATABASE=…;SERVER=…;PORT=…;UID=… as in effect; never the password.
+    QString description();
+
+    QSqlDatabase& database() { return db_; }
+    const QString& name() const { return name_; }
+    int generation() const { return generation_; }
+
+    // Turns a driver error into the exception the program shows. A lost
+    // connection is said as such, and marks the connection for reopening.
+    [[noreturn]] void fail(const QSqlError& error);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+  private:
+    ConnectionSettings settings_;
+    QString name_;
+    QSqlDatabase db_;
+    int generation_ = 0;
+    bool lost_ = false;
+};
+
+// All statements of one scope run in one transaction: committed by commit(),
+// rolled back when the scope is left without it (an exception on the way).
+class Transaction {
+  public:
+    explicit Transaction(Connection& c) : c_(c) { c_.beginTransaction(); }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+  private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+}  // namespace korvel

@@ -1,0 +1,85 @@
+#include "data/connection_settings.h"
+
+#include "data/errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace korvel {
+
+CommandLineSettings parseCommandLine(const QStringList& arguments) {
+    CommandLineSettings out;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        auto takeValue = [&](QString& into, QStringView option) {
+            if (a == option) {
+                if (i + 1 >= arguments.size())
+                    throw SettingsError(QStringLiteral("Не задано значение параметра %1").arg(a));
+                into = arguments.at(++i);
+                return true;
+            }
+            const QString prefix = option.toString() + u'=';
+            if (a.startsWith(prefix)) {
+                into = a.mid(prefix.size());
+                return true;
+            }
+            return false;
+        };
+        if (takeValue(out.settingsFile, u"--settings") || takeValue(out.dataSource, u"--dsn") ||
+            takeValue(out.user, u"--user"))
+            continue;
+        out.rest.append(a);
+    }
+    return out;
+}
+
+QString settingsFilePath(const CommandLineSettings& cli, const QProcessEnvironment& env) {
+    if (!cli.settingsFile.isEmpty())
+        return cli.settingsFile;
+    if (env.contains(QStringLiteral("KORVEL_SETTINGS")))
+        return env.value(QStringLiteral("KORVEL_SETTINGS"));
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(base).filePath(QStringLiteral("korvel/korvel.ini"));
+}
+
+ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
+                                             const QProcessEnvironment& env) {
+    ConnectionSettings s;
+    const QString path = settingsFilePath(cli, env);
+    if (!cli.settingsFile.isEmpty() && !QFileInfo::exists(path))
+        throw SettingsError(QStringLiteral("Файл настроек не найден: %1").arg(path));
+    if (QFileInfo::exists(path)) {
+        QSettings file(path, QSettings::IniFormat);
+        if (file.status() != QSettings::NoError)
+            throw SettingsError(QStringLiteral("Файл настроек не читается: %1").arg(path));
+        s.dataSource = file.value(QStringLiteral("connection/dsn")).toString();
+        s.user = file.value(QStringLiteral("connection/user"), s.user).toString();
+        s.password = file.value(QStringLiteral("connection/password")).toString();
+    }
+    auto fromEnv = [&](const char* name, QString& into) {
+        const QString key = QString::fromLatin1(name);
+        if (env.contains(key))
+            into = env.value(key);
+    };
+    fromEnv("KORVEL_DSN", s.dataSource);
+    fromEnv("KORVEL_USER", s.user);
+    fromEnv("KORVEL_PASSWORD", s.password);
+    if (!cli.dataSource.isEmpty())
+        s.dataSource = cli.dataSource;
+    if (!cli.user.isEmpty())
+        s.user = cli.user;
+
+    if (s.dataSource.trimmed().isEmpty())
+        throw SettingsError(
+            QStringLiteral("Не задан источник данных ODBC (параметр connection/dsn в файле "
+                           "%1, переменная KORVEL_DSN или ключ --dsn)")
+                .arg(QDir::toNativeSeparators(path)));
+    if (s.user.trimmed().isEmpty())
+        throw SettingsError(QStringLiteral(
+            "Не задан пользователь базы данных (connection/user, KORVEL_USER или --user)"));
+    return s;
+}
+
+}  // namespace korvel

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "data/command.h"
+#include "data/connection.h"
+#include "data/data_source.h"
+#include "data/query.h"
+
+#include <QObject>
+
+namespace korvel {
+
+// The data module: the one connection and every named statement of the
+// program, each with its SQL text. Adding a statement is one line below.
+// Creating the module opens the connection (throws DbError when it cannot).
+class Tdm : public QObject {
+    Q_OBJECT
+  public:
+    explicit Tdm(const ConnectionSettings& settings, QObject* parent = nullptr);
+    ~Tdm() override;
+
+    Connection conPg;
+
+    // Shared scratch query: each user puts in its own text.
+    Query adoqTmp{conPg, u"adoqTmp"_qs, {}};
+
+    // Sign-in.
+    Query adoqLogin{conPg, u"adoqLogin"_qs,
+                    u"select * from k_login left join rhb_exc on k_login.mo_id=rhb_exc.id where  "
+                    "k_login.login=:login and  k_login.passw=:passw"_qs};
+
+    // Storing an imported programme.
+    Query adoqFindProg{conPg, u"adoqFindProg"_qs, u"select id from prg where mseid=:mseid"_qs};
+    Command adocPrgIns{
+        conPg, u"adocPrgIns"_qs,
+        u"INSERT INTO prg(okr_id, nreg, dt, snils, lname, fname, sname, bdate, gndr, oivid, "
+        "docnum, docdt, prg, prgnum, prgdt, mseid, udt) VALUES (1, 44, :dt, :snils, :lname, "
+        ":fname, :sname, :bdate, :gndr, 1, :docnum, :docdt, 1, :prgnum, :prgdt, :mseid, "
+        "current_timestamp);"_qs};
+    Query adoqFindEvnt{conPg, u"adoqFindEvnt"_qs,
+                       u"SELECT *, to_char(pto,'DD.MM.YYYY') as strpto from k_ipra_evnt WHERE "
+                       "prgid=:prgid AND typeid=:typeid;"_qs};
+    Command adocEvntIns{conPg, u"adocEvntIns"_qs,
+                        u"INSERT INTO k_ipra_evnt( prgid, typeid, need, pfrom, pto, execut) VALUES "
+                        "(:prgid, :typeid, :need, :pfrom, :pto, :execut);"_qs};
+    Command adocEvntUpd{conPg, u"adocEvntUpd"_qs,
+                        u"UPDATE k_ipra_evnt SET need=:need, pfrom=:pfrom, pto=:pto, "
+                        "execut=:execut, udt=current_timestamp WHERE prgid=:prgid AND "
+                        "typeid=:typeid;"_qs};
+    Query adoqFindMo{conPg, u"adoqFindMo"_qs, u"SELECT * from k_ipra_mo WHERE prgid=:prgid;"_qs};
+    Command adocMOins{conPg, u"adocMOins"_qs,
+                      u"INSERT INTO k_ipra_mo(prgid, send_mo, enddt) VALUES (:prgid, :send_mo, "
+                      ":enddt);"_qs};
+    Command adocMoUpd{conPg, u"adocMoUpd"_qs,
+                      u"UPDATE k_ipra_mo SET prgid=:prgid, send_mo=:send_mo, enddt=:enddt, "
+                      "udt=current_timestamp WHERE id=:id;"_qs};
+    Query adoqFindPers{conPg, u"adoqFindPers"_qs,
+                       u"select * from k_person where prgid=:prgid and ptype=:ptype"_qs};
+    Command adocPersIns{conPg, u"adocPersIns"_qs,
+                        u"INSERT INTO k_person (prgid, snils, lname, fname, sname, bdate, ptype, "
+                        "docid, addrid) VALUES (:prgid, :snils, :lname, :fname, :sname, :bdate, "
+                        ":ptype, :docid, :addrid)"_qs};
+    Command adocPersUpd{conPg, u"adocPersUpd"_qs,
+                        u"UPDATE k_person SET snils=:snils, lname=:lname, fname=:fname, "
+                        "sname=:sname, bdate=:bdate, ptype=:ptype, docid=:docid, addrid=:addrid "
+                        "WHERE id=:id"_qs};
+    Query adoqFindAddr{conPg, u"adoqFindAddr"_qs,
+                       u"select * from k_address where pid=:pid and atype=:atype"_qs};
+    Command adocAddrIns{conPg, u"adocAddrIns"_qs,
+                        u"INSERT INTO k_address(pid, afull, atype, place, street, appart, phone, "
+                        "house) VALUES (:pid, :afull, :atype, :place, :street, :appart, :phone, "
+                        ":house)"_qs};
+    Command adocAddrUpd{conPg, u"adocAddrUpd"_qs,
+                        u"UPDATE k_address SET afull=:afull, place=:place, street=:street, "
+                        "appart=:appart, phone=:phone, house=:house WHERE id=:id"_qs};
+    Query adoqFindDoc{conPg, u"adoqFindDoc"_qs, u"select * from k_doc where pid=:pid"_qs};
+    Command adocDocIns{conPg, u"adocDocIns"_qs,
+                       u"INSERT INTO k_doc(pid, title, series, numb, issuer, issuedt) VALUES "
+                       "(:pid, :title, :series, :numb, :issuer, :issuedt)"_qs};
+    Command adocDocUpd{conPg, u"adocDocUpd"_qs,
+                       u"UPDATE k_doc SET title=:title, series=:series, numb=:numb, "
+                       "issuer=:issuer, issuedt=:issuedt WHERE id=:id"_qs};
+
+    // Sender-name harvest.
+    Query adoqFindRName{conPg, u"adoqFindRName"_qs,
+                        u"SELECT rname from k_mo_names WHERE rname=:rname;"_qs};
+    Command adocRNameIns{conPg, u"adocRNameIns"_qs,
+                         u"INSERT INTO k_mo_names(rname) VALUES (:rname);"_qs};
+
+    // Executor organisations.
+    Query adoqExecs{conPg, u"adoqExecs"_qs, u"select * from RHB_EXC order by name;"_qs};
+    Command adocExIns{conPg, u"adocExIns"_qs,
+                      u"insert into rhb_exc (name, scode, inn, ogrn) values  (:name, :shname, "
+                      ":inn, :ogrn)"_qs};
+    Command adocExUpd{conPg, u"adocExUpd"_qs,
+                      u"UPDATE rhb_exc SET name=:name, scode=:shname, inn=:inn, ogrn=:ogrn WHERE "
+                      "id=:id;"_qs};
+    Command adocExDel{conPg, u"adocExDel"_qs, u"DELETE FROM rhb_exc WHERE id=:id;"_qs};
+
+    // Sender-name correspondence.
+    Query adoqEmpTNames{conPg, u"adoqEmpTNames"_qs,
+                        u"SELECT * from k_mo_names WHERE tname is NULL;"_qs};
+    Query adoqTNames{conPg, u"adoqTNames"_qs,
+                     u"(select distinct id as tid, CAST(name as character(350)) as tname from "
+                     "rhb_exc where name not LIKE '%пункт%' union select distinct tid, CAST(tname "
+                     "as character(350)) from k_mo_names where tid=0) order by tname"_qs};
+    Command adocSetTname{conPg, u"adocSetTname"_qs,
+                         u"UPDATE k_mo_names SET tid=:tid, tname=:tname WHERE id=:id;"_qs};
+
+    // Distribution.
+    Query adoqDistrIpra{conPg, u"adoqDistrIpra"_qs,
+                        u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo "
+                        "where resp_mo_id is null order by prgdt"_qs};
+    Command adocDistrSetRespMo{conPg, u"adocDistrSetRespMo"_qs,
+                               u"UPDATE k_ipra_mo SET  resp_mo=:resp_mo, resp_mo_id=:resp_mo_id "
+                               "WHERE prgid=:prgid;"_qs};
+    Query adoqDistrDoc{conPg, u"adoqDistrDoc"_qs,
+                       u"SELECT k_doc.*, k_person.ptype,k_person.lname,k_person.fname,"
+                       "k_person.sname FROM public.k_doc INNER JOIN public.k_person ON "
+                       "k_person.id = k_doc.pid INNER JOIN public.prg ON k_person.prgid=prg.id "
+                       "WHERE k_person.prgid=:prgid"_qs};
+    Query adoqDistrAddr{conPg, u"adoqDistrAddr"_qs,
+                        u"SELECT atype,afull,phone FROM k_address INNER JOIN k_person ON "
+                        "k_person.id = k_address.pid INNER JOIN prg ON prg.id = k_person.prgid "
+                        "WHERE k_person.prgid=:prgid"_qs};
+
+    // Loading a case and its recorded events.
+    Query adoqFingProgId{conPg, u"adoqFingProgId"_qs, u"select * from prg where id=:id"_qs};
+    Query adoqFindAddrExp{conPg, u"adoqFindAddrExp"_qs,
+                          u"select * from k_address where pid=:pid"_qs};
+    Query adoqEvDetPrg{conPg, u"adoqEvDetPrg"_qs,
+                       u"select * from k_evdt where prgid=:prgid order by id"_qs};
+    Command adocEvDetIns{conPg, u"adocEvDetIns"_qs,
+                         u"INSERT INTO k_evdt( prgid, typeid, stypeid, name, exid, exname, resid, "
+                         "resdesc,  note, dt, state,dicid) VALUES (:prgid, :typeid, :stypeid, "
+                         ":name, :exid, :exname, :resid, :resdesc, :note, :dt, :state,:dicid);"_qs};
+    Command adocEvDetUpd{conPg, u"adocEvDetUpd"_qs,
+                         u"UPDATE k_evdt SET name=:name, exid=:exid, exname=:exname, "
+                         "resid=:resid, resdesc=:resdesc, note=:note, dt=:dt, state=:state, "
+                         "dicid=:dicid WHERE id=:id"_qs};
+    Command adocEvDetDel{conPg, u"adocEvDetDel"_qs, u"DELETE FROM k_evdt WHERE id=:id"_qs};
+
+    // Execution page.
+    Query adoqOrgIpra{conPg, u"adoqOrgIpra"_qs,
+                      u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo where "
+                      "resp_mo_id=:resp_mo_id\n--and state=:state\norder by prgdt desc"_qs};
+    Query adoqFindRes{conPg, u"adoqFindRes"_qs, u"select * from rhb_res where id=:id"_qs};
+
+    // Event-name dictionary.
+    Query adoqEvExec{conPg, u"adoqEvExec"_qs,
+                     u"select distinct exname from k_evdt where exname<>'' order by exname"_qs};
+    Query adoqEvDic{conPg, u"adoqEvDic"_qs, u"select * from kv_rhb_dic order by name"_qs};
+    Query adoqEvDicTyped{conPg, u"adoqEvDicTyped"_qs,
+                         u"select * from kv_rhb_dic where type=:type and subtype=:subtype order "
+                         "by name"_qs};
+    Query adoqEvNmUsed{conPg, u"adoqEvNmUsed"_qs,
+                       u"select distinct name from k_evdt where name<>'' and typeid=:typeid and "
+                       "stypeid=:stypeid"_qs};
+    Command adocEvDicIns{conPg, u"adocEvDicIns"_qs,
+                         u"INSERT INTO rhb_dic(name, shname) VALUES (:name, :shname);"_qs};
+    Command adocEvDicRef{conPg, u"adocEvDicRef"_qs,
+                         u"INSERT INTO k_ev_dic(type, subtype, evnt) VALUES (:type, :subtype, "
+                         "(SElect MAX(id) from rhb_dic));"_qs};
+
+    // Event grids.
+    Query adoqEvSubType{conPg, u"adoqEvSubType"_qs,
+                        u"select * from rhb_evnt where typeid=:typeid order by id"_qs};
+    Query adoqRes{conPg, u"adoqRes"_qs, u"select * from rhb_res order by id"_qs};
+
+    // Data sources of the grids.
+    DataSource dsExecs{adoqExecs};
+    DataSource dsEmpNames{adoqEmpTNames};
+    DataSource dsTNames{adoqTNames};
+    DataSource dsDistrIpra{adoqDistrIpra};
+    DataSource dsOrgIpra{adoqOrgIpra};
+};
+
+// The program's one data module, set while a Tdm exists.
+extern Tdm* dm;
+
+}  // namespace korvel

@@ -1,0 +1,234 @@
+#include "data/query.h"
+
+#include "data/errors.h"
+
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace korvel {
+
+namespace {
+
+const QVariant& nullValue() {
+    static const QVariant v;
+    return v;
+}
+
+// Compares a result value with a filter literal: numerically when both read
+// as numbers, else as text. NULL never matches.
+int compareValues(const QVariant& a, const QVariant& literal, bool* comparable) {
+    *comparable = !(a.isNull() || !a.isValid());
+    if (!*comparable)
+        return 0;
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA);
+    const double y = literal.toDouble(&okB);
+    if (okA && okB)
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return QString::compare(a.toString(), literal.toString());
+}
+
+}  // namespace
+
+void Query::open() {
+    if (open_)
+        return;
+    QSqlQuery& q = execute();
+    columns_.clear();
+    columnIndex_.clear();
+    rows_.clear();
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    // psqlODBC reports booleans as SQL_BIT, which QODBC hands over as numbers.
+    constexpr int kSqlBit = -7;
+    QList<bool> isBit(n, false);
+    for (int i = 0; i < n; ++i) {
+        isBit[i] = rec.field(i).typeID() == kSqlBit;
+        columns_.append(rec.fieldName(i));
+        // The first of two equally named columns (a join's two ids) wins.
+        columnIndex_.insert(rec.fieldName(i).toLower(),
+                            columnIndex_.value(rec.fieldName(i).toLower(), i));
+    }
+    while (q.next()) {
+        QList<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (isBit[i] && !v.isNull())
+                v = QVariant(v.toBool());
+            row.append(std::move(v));
+        }
+        rows_.push_back(std::move(row));
+    }
+    q.finish();
+    open_ = true;
+    current_ = 0;
+    applyFilter();
+    notifyResult();
+}
+
+void Query::close() {
+    if (!open_)
+        return;
+    open_ = false;
+    rows_.clear();
+    rows_.shrink_to_fit();
+    visible_.reset();
+    current_ = 0;
+    notifyResult();
+}
+
+int Query::recordCount() const {
+    if (!open_)
+        return 0;
+    return visible_ ? int(visible_->size()) : int(rows_.size());
+}
+
+void Query::first() {
+    moveTo(0);
+}
+
+void Query::next() {
+    if (current_ < recordCount())
+        moveTo(current_ + 1);
+}
+
+void Query::moveTo(int row) {
+    row = qBound(0, row, recordCount());
+    if (row == current_)
+        return;
+    current_ = row;
+    notifyCurrent();
+}
+
+int Query::columnIndex(const QString& name) const {
+    return columnIndex_.value(name.toLower(), -1);
+}
+
+Field Query::field(const QString& column) const {
+    const int c = columnIndex(column);
+    if (open_ && c < 0)
+        throw DbError(QStringLiteral("%1: нет столбца \"%2\"").arg(name(), column));
+    if (eof() || c < 0)
+        return Field(column, QVariant());
+    return Field(column, valueAt(current_, c));
+}
+
+const QVariant& Query::valueAt(int row, int column) const {
+    if (row < 0 || row >= recordCount() || column < 0 || column >= columnCount())
+        return nullValue();
+    return rows_[size_t(sourceRow(row))][column];
+}
+
+bool Query::locate(const QString& column, const QVariant& value) {
+    const int c = columnIndex(column);
+    if (c < 0)
+        return false;
+    for (int r = 0; r < recordCount(); ++r) {
+        bool comparable = false;
+        if (compareValues(valueAt(r, c), value, &comparable) == 0 && comparable) {
+            moveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Query::gotoBookmark(Bookmark b) {
+    if (b >= 0 && b < recordCount())
+        moveTo(b);
+}
+
+void Query::setFilter(const QString& expression) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\w+)\s*(<>|<=|>=|=|<|>)\s*(?:'([^']*)'|(-?\d+(?:\.\d+)?))\s*$)"));
+    filterText_ = expression;
+    if (expression.trimmed().isEmpty()) {
+        filter_ = nullptr;
+    } else {
+        const auto m = re.match(expression);
+        if (!m.hasMatch())
+            throw DbError(QStringLiteral("%1: фильтр не распознан: %2").arg(name(), expression));
+        const QString column = m.captured(1);
+        const QString op = m.captured(2);
+        const QVariant literal = m.capturedLength(3) || m.captured(4).isEmpty()
+                                     ? QVariant(m.captured(3))
+                                     : QVariant(m.captured(4).toDouble());
+        filter_ = [this, column, op, literal](const QList<QVariant>& row) {
+            const int c = columnIndex(column);
+            if (c < 0)
+                return false;
+            bool comparable = false;
+            const int r = compareValues(row[c], literal, &comparable);
+            if (!comparable)
+                return false;
+            if (op == u"=")
+                return r == 0;
+            if (op == u"<>")
+                return r != 0;
+            if (op == u"<")
+                return r < 0;
+            if (op == u">")
+                return r > 0;
+            if (op == u"<=")
+                return r <= 0;
+            return r >= 0;
+        };
+    }
+    if (filtered_) {
+        applyFilter();
+        current_ = 0;
+        notifyResult();
+    }
+}
+
+void Query::setFiltered(bool on) {
+    if (on == filtered_)
+        return;
+    filtered_ = on;
+    applyFilter();
+    current_ = 0;
+    notifyResult();
+}
+
+void Query::applyFilter() {
+    visible_.reset();
+    if (!filtered_ || !filter_ || !open_)
+        return;
+    std::vector<int> v;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (filter_(rows_[i]))
+            v.push_back(int(i));
+    visible_ = std::move(v);
+}
+
+void Query::disableControls() {
+    ++suspended_;
+}
+
+void Query::enableControls() {
+    if (suspended_ == 0)
+        return;
+    if (--suspended_ == 0) {
+        pendingResult_ = false;
+        emit resultChanged();
+        emit currentRowChanged(current_);
+    }
+}
+
+void Query::notifyResult() {
+    if (suspended_) {
+        pendingResult_ = true;
+        return;
+    }
+    emit resultChanged();
+    emit currentRowChanged(current_);
+}
+
+void Query::notifyCurrent() {
+    if (!suspended_)
+        emit currentRowChanged(current_);
+}
+
+}  // namespace korvel

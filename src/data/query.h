@@ -1,0 +1,90 @@
+#pragma once
+
+#include "data/field.h"
+#include "data/statement.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace korvel {
+
+// A query (adoq…): opening runs it and fetches the whole result into its own
+// buffer, so the row count is known and the rows can be walked, located and
+// shown by a grid (through a DataSource) sharing one current row.
+class Query : public Statement {
+    Q_OBJECT
+  public:
+    using Statement::Statement;
+
+    // Opening an open query keeps its old result; close it to run it again.
+    void open();
+    void close();
+    bool isOpen() const { return open_; }
+
+    void first();
+    void next();
+    bool eof() const { return current_ >= recordCount(); }
+    int recordCount() const;
+    int currentRow() const { return current_; }  // among the rows seen
+    void moveTo(int row);
+
+    int columnCount() const { return int(columns_.size()); }
+    const QStringList& columnNames() const { return columns_; }
+    int columnIndex(const QString& name) const;  // -1 when there is none
+
+    // The named column of the current row; NULL when there is no current row.
+    Field field(const QString& column) const;
+    Field operator[](const QString& column) const { return field(column); }
+    // Raw value by (seen row, column index), for the grid models.
+    const QVariant& valueAt(int row, int column) const;
+
+    bool locate(const QString& column, const QVariant& value);
+
+    // The position of the current row, to come back to after a reopen.
+    using Bookmark = int;
+    Bookmark bookmark() const { return current_; }
+    void gotoBookmark(Bookmark b);
+
+    // "column op literal" with op one of = <> < > <= >=, e.g. "tid>0".
+    void setFilter(const QString& expression);
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+
+    // While suspended the bound grids do not follow the query; resuming
+    // shows them the result and current row as they are then.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return suspended_ > 0; }
+
+  signals:
+    void resultChanged();  // opened, closed, filtered
+    void currentRowChanged(int row);
+
+  protected:
+    void textAboutToChange() override { close(); }
+
+  private:
+    int sourceRow(int row) const { return visible_ ? (*visible_)[size_t(row)] : row; }
+    void applyFilter();
+    void notifyResult();
+    void notifyCurrent();
+
+    bool open_ = false;
+    QStringList columns_;
+    QHash<QString, int> columnIndex_;
+    std::vector<QList<QVariant>> rows_;
+    std::optional<std::vector<int>> visible_;  // row numbers passing the filter
+    int current_ = 0;
+    QString filterText_;
+    std::function<bool(const QList<QVariant>&)> filter_;
+    bool filtered_ = false;
+    int suspended_ = 0;
+    bool pendingResult_ = false;
+};
+
+}  // namespace korvel

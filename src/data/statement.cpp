@@ -1,0 +1,88 @@
+#include "data/statement.h"
+
+#include "data/connection.h"
+#include "data/errors.h"
+
+#include <QSqlError>
+
+namespace korvel {
+
+Statement::Statement(Connection& connection, QString name, QString sql)
+    : connection_(connection), name_(std::move(name)), sql_(std::move(sql)) {
+    setObjectName(name_);
+    positional_ = toPositional(sql_);
+}
+
+Statement::~Statement() = default;
+
+void Statement::clearSql() {
+    setSql(QString());
+}
+
+void Statement::addSql(const QString& line) {
+    setSql(sql_.isEmpty() ? line : sql_ + u'\n' + line);
+}
+
+void Statement::setSql(const QString& sql) {
+    textAboutToChange();
+    sql_ = sql;
+    textChanged();
+}
+
+void Statement::textChanged() {
+    positional_ = toPositional(sql_);
+    prepared_.reset();
+}
+
+void Statement::setValue(const QString& param, QVariant value) {
+    if (!positional_.names.contains(param))
+        throw DbError(
+            QStringLiteral("%1: параметр :%2 отсутствует в тексте запроса").arg(name_, param));
+    params_.insert(param, std::move(value));
+}
+
+void Statement::setInteger(const QString& p, int v) {
+    setValue(p, QVariant(v));
+}
+void Statement::setText(const QString& p, const QString& v) {
+    // An empty text is a value, not NULL: a null QString would bind as NULL.
+    setValue(p, QVariant(v.isNull() ? QStringLiteral("") : v));
+}
+void Statement::setBoolean(const QString& p, bool v) {
+    setValue(p, QVariant(v));
+}
+void Statement::setDay(const QString& p, Day v) {
+    setValue(p, QVariant(dateOfDay(v)));
+}
+void Statement::setDate(const QString& p, const QDate& v) {
+    setValue(p, QVariant(v));
+}
+void Statement::setNull(const QString& p) {
+    setValue(p, QVariant(QMetaType(QMetaType::QString)));
+}
+
+QSqlQuery& Statement::execute() {
+    connection_.ensureOpen();
+    if (!prepared_ || preparedGeneration_ != connection_.generation()) {
+        prepared_.emplace(connection_.database());
+        prepared_->setForwardOnly(true);
+        if (!prepared_->prepare(positional_.text)) {
+            const QSqlError e = prepared_->lastError();
+            prepared_.reset();
+            connection_.fail(e);
+        }
+        preparedGeneration_ = connection_.generation();
+    }
+    for (qsizetype i = 0; i < positional_.names.size(); ++i) {
+        const QString& n = positional_.names.at(i);
+        const auto it = params_.constFind(n);
+        if (it == params_.constEnd())
+            throw DbError(QStringLiteral("%1: не задан параметр :%2").arg(name_, n));
+        prepared_->bindValue(int(i), *it);
+    }
+    if (!prepared_->exec())
+        connection_.fail(prepared_->lastError());
+    return *prepared_;
+}
+
+}  // namespace korvel
