@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Install the Debian 12 packages needed to build, run and test korvel.
+# Installs only what is missing; apt-get update runs at most once.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    cmake g++ make pkg-config
+    # Qt 6: Core, Gui, Widgets, Sql, Xml, Test come with qt6-base-dev;
+    # the ODBC driver plugin of Qt Sql is a package of its own.
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libgl-dev
+    # password hashing
+    libsodium-dev
+    # database server, client and ODBC
+    postgresql-15 postgresql-client-15 odbc-postgresql unixodbc unixodbc-dev
+    # formatting, headless GUI tests
+    clang-format xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [[ $status == installed ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+    echo "deps.sh: all packages present"
+    exit 0
+fi
+
+sudo=()
+if ((EUID != 0)); then
+    command -v sudo >/dev/null || {
+        echo "deps.sh: need root or sudo to install: ${missing[*]}" >&2
+        exit 1
+    }
+    sudo=(sudo)
+fi
+
+echo "deps.sh: installing ${missing[*]}"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q "${missing[@]}" </dev/null
