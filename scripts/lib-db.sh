@@ -25,9 +25,11 @@ else
     SERVER_USER=$(id -un)
 fi
 
+# Runs from / so that a working folder the server user cannot enter does not
+# matter (all paths are absolute).
 as_server() {
     if ((EUID == 0)); then
-        runuser -u "$SERVER_USER" -- "$@"
+        (cd / && runuser -u "$SERVER_USER" -- "$@")
     else
         "$@"
     fi
