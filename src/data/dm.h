@@ -23,10 +23,11 @@ class Tdm : public QObject {
     // Shared scratch query: each user puts in its own text.
     Query adoqTmp{conPg, u"adoqTmp"_qs, {}};
 
-    // Sign-in.
+    // Sign-in. passw holds a salted hash, so the rows of the login are read
+    // and the password is verified against each (see app/login_check.cpp).
     Query adoqLogin{conPg, u"adoqLogin"_qs,
                     u"select * from k_login left join rhb_exc on k_login.mo_id=rhb_exc.id where  "
-                    "k_login.login=:login and  k_login.passw=:passw"_qs};
+                    "k_login.login=:login"_qs};
 
     // Storing an imported programme.
     Query adoqFindProg{conPg, u"adoqFindProg"_qs, u"select id from prg where mseid=:mseid"_qs};

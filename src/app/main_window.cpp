@@ -1,0 +1,177 @@
+#include "app/main_window.h"
+
+#include "data/dm.h"
+#include "pages/distribute/distribute_page.h"
+#include "pages/executors/executors_page.h"
+#include "pages/names/names_page.h"
+#include "pages/orgipra/orgipra_page.h"
+#include "pages/tools/tools_page.h"
+#include "platform/action.h"
+#include "records/org.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace korvel {
+
+TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(u"fMain"_qs);
+    setWindowTitle(u"Программное обеспечение ИПРА"_qs);
+    QFont f(u"Tahoma"_qs);
+    f.setPixelSize(16);
+    f.setBold(true);
+    setFont(f);
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    lDescOrg = new QLabel(central);
+    lDescOrg->setObjectName(u"lDescOrg"_qs);
+    QFont orgFont(u"Tahoma"_qs);
+    orgFont.setPixelSize(21);
+    orgFont.setBold(true);
+    orgFont.setItalic(true);
+    lDescOrg->setFont(orgFont);
+    lDescOrg->setGeometry(8, 4, 1200, 30);
+
+    pcMain = new QTabWidget(central);
+    pcMain->setObjectName(u"pcMain"_qs);
+    pcMain->setGeometry(8, 40, 900, 600);
+    pcMain->setUsesScrollButtons(false);  // tabs wrap rather than scroll
+    tsTools = new ToolsPage(*this);
+    tsNames = new NamesPage(*this);
+    tsDistribute = new DistributePage(*this);
+    tsOrgIpra = new OrgIpraPage(*this);
+    tsExecutors = new ExecutorsPage(*this);
+    pcMain->addTab(tsTools, u"Импорт данных в БД"_qs);
+    pcMain->addTab(tsNames, u"Названия организаций"_qs);
+    pcMain->addTab(tsDistribute, u"Распределение ИПРА "_qs);
+    pcMain->addTab(tsOrgIpra, u"Исполнение ИПРА"_qs);
+    pcMain->addTab(tsExecutors, u"Список исполнителей"_qs);
+    // Nothing is reachable until the level is known.
+    for (int i = 0; i < pcMain->count(); ++i)
+        pcMain->setTabVisible(i, false);
+    connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) { pageShown(index); });
+}
+
+TfMain::~TfMain() {
+    FormClose();
+}
+
+void TfMain::addSetUp(SetUpStep step, std::function<void()> setUp) {
+    setUps_[step].push_back(std::move(setUp));
+}
+
+void TfMain::addTearDown(std::function<void()> tearDown) {
+    tearDowns_.push_back(std::move(tearDown));
+}
+
+QString TfMain::memoLine(const QString& description) {
+    const qsizetype from = description.indexOf(u"DATABASE"_qs);
+    const qsizetype to = description.indexOf(u"PORT"_qs);
+    if (from < 0 || to < 0 || to < from)
+        return {};
+    return description.mid(from, to - from);
+}
+
+void TfMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    FormShow();
+}
+
+void TfMain::FormShow() {
+    const int lvl = curOrg ? curOrg->lvl : 0;
+    runAction(this, [this] { tsTools->appendLog(memoLine(dm->conPg.description())); });
+    QGuiApplication::setApplicationDisplayName(QGuiApplication::applicationDisplayName() + u'-' +
+                                               QString::number(lvl));
+    alertPeriod = 0;
+    runAction(this, [] {
+        Query& q = dm->adoqTmp;
+        q.clearSql();
+        q.addSql(u"select * from k_vars where name='AlertPeriod'"_qs);
+        struct Closer {
+            Query& q;
+            ~Closer() { q.close(); }
+        } closer{q};
+        q.open();
+        q.first();
+        alertPeriod = quint8(q.field(u"val"_qs).asInteger());
+    });
+    showPagesByLevel(lvl);
+    lDescOrg->setText(curOrg ? curOrg->name : QString());
+    const bool setUpDone = runAction(this, [this] {
+        for (auto& [step, list] : setUps_)
+            for (auto& setUp : list)
+                setUp();
+    });
+    if (!setUpDone)
+        return;
+    arrangePages();
+}
+
+void TfMain::showPagesByLevel(int lvl) {
+    const int tools = pcMain->indexOf(tsTools), names = pcMain->indexOf(tsNames),
+              distribute = pcMain->indexOf(tsDistribute), orgIpra = pcMain->indexOf(tsOrgIpra),
+              executors = pcMain->indexOf(tsExecutors);
+    QList<int> visible;
+    int first = orgIpra;
+    switch (lvl) {
+        case 0:
+            visible = {orgIpra, executors};
+            break;
+        case 5:
+            visible = {distribute, executors};
+            first = distribute;
+            break;
+        case 8:
+        case 10:
+            visible = {tools, names, distribute, orgIpra, executors};
+            first = distribute;
+            break;
+        default:
+            visible = {tools, names, distribute, orgIpra, executors};
+            break;
+    }
+    {
+        // Showing tabs may move the current page; only the first page's own
+        // show counts.
+        const QSignalBlocker block(pcMain);
+        for (int i = 0; i < pcMain->count(); ++i)
+            pcMain->setTabVisible(i, visible.contains(i));
+        pcMain->setCurrentIndex(first);
+    }
+    pageShown(first);
+}
+
+void TfMain::arrangePages() {
+    pcMain->resize(width() - 35, height() - 120);
+    const QSize pc = pcMain->size();
+    // A hidden page has no size of its own: give every page the open one's.
+    const QSize page = pcMain->currentWidget() ? pcMain->currentWidget()->size() : pc;
+    for (int i = 0; i < pcMain->count(); ++i)
+        static_cast<Page*>(pcMain->widget(i))->arrange(pc, page);
+}
+
+void TfMain::pageShown(int index) {
+    if (auto* page = qobject_cast<Page*>(pcMain->widget(index)))
+        runAction(this, [page] { page->tabShown(); });
+}
+
+void TfMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TfMain::FormClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    for (auto& tearDown : tearDowns_)
+        tearDown();
+}
+
+}  // namespace korvel

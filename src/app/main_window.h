@@ -1,0 +1,61 @@
+#pragma once
+
+#include "pages/page.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QLabel;
+class QTabWidget;
+
+namespace korvel {
+
+class ToolsPage;
+class NamesPage;
+class DistributePage;
+class OrgIpraPage;
+class ExecutorsPage;
+
+// fMain: the frame of all work after login; pages by the signed-in level.
+class TfMain : public QMainWindow, public Shell {
+    Q_OBJECT
+  public:
+    explicit TfMain(QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    void addSetUp(SetUpStep step, std::function<void()> setUp) override;
+    void addTearDown(std::function<void()> tearDown) override;
+
+    // The memo line of a connection description: from the first "DATABASE"
+    // up to (not including) the first "PORT"; empty when either is missing
+    // or "PORT" comes first.
+    static QString memoLine(const QString& description);
+
+    QLabel* lDescOrg;
+    QTabWidget* pcMain;
+    ToolsPage* tsTools;
+    NamesPage* tsNames;
+    DistributePage* tsDistribute;
+    OrgIpraPage* tsOrgIpra;
+    ExecutorsPage* tsExecutors;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void FormShow();
+    void FormClose();
+    void showPagesByLevel(int lvl);
+    void arrangePages();
+    void pageShown(int index);
+
+    std::map<SetUpStep, std::vector<std::function<void()>>> setUps_;
+    std::vector<std::function<void()>> tearDowns_;
+    bool shown_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace korvel

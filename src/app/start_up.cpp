@@ -1,0 +1,75 @@
+#include "app/start_up.h"
+
+#include "app/login_dialog.h"
+#include "app/main_window.h"
+#include "app/password_hash.h"
+#include "app/wheel_as_arrows.h"
+#include "data/connection_settings.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+namespace korvel {
+
+int runGui(int& argc, char** argv) {
+    QApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(u"ИПРА"_qs);
+
+    // The main window comes first and stays invisible until the login.
+    auto fMain = std::make_unique<TfMain>();
+    WheelAsArrows wheel;
+    app.installEventFilter(&wheel);
+
+    std::unique_ptr<Tdm> module;
+    try {
+        const CommandLineSettings cli = parseCommandLine(QCoreApplication::arguments());
+        module = std::make_unique<Tdm>(
+            resolveConnectionSettings(cli, QProcessEnvironment::systemEnvironment()));
+    } catch (const Error& e) {
+        Dialogs::refuse(nullptr, e.text());
+        return 1;
+    }
+
+    int code = 0;
+    {
+        TfLogin fLogin(*module);
+        if (fLogin.exec() == QDialog::Accepted) {
+            fMain->showMaximized();
+            code = app.exec();
+        } else {
+            module.reset();
+            return 0;
+        }
+    }
+    fMain.reset();
+    module.reset();
+    return code;
+}
+
+int runHashPassword() {
+    QTextStream in(stdin);
+    QTextStream err(stderr);
+    const QString typed = in.readLine();
+    if (typed.isEmpty()) {
+        err << "hash-password: no password on standard input\n";
+        return 2;
+    }
+    // The login dialog sends what is typed in upper case, so that is what must verify.
+    const QString password = typed.toUpper();
+    if (password != typed)
+        err << "hash-password: hashed in upper case, as the login dialog sends it\n";
+    try {
+        QTextStream(stdout) << hashPassword(password) << '\n';
+    } catch (const Error& e) {
+        err << e.text() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace korvel

@@ -1,0 +1,249 @@
+#include "app/login_check.h"
+#include "app/login_dialog.h"
+#include "app/password_hash.h"
+#include "data/dm.h"
+#include "harness/test_database.h"
+#include "platform/dialogs.h"
+#include "platform/version.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace korvel;
+using korvel::test::TestDatabase;
+
+// Sign-in against the seeded database (logins MO, DISTR, REVIEW, ADMIN, NOAUTH).
+class TestLogin : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Tdm> dm_;
+    std::unique_ptr<TfLogin> dlg_;
+
+    void type(const QString& login, const QString& password) {
+        dlg_->eLogin->clear();
+        dlg_->ePassw->clear();
+        QTest::keyClicks(dlg_->eLogin, login);
+        QTest::keyClicks(dlg_->ePassw, password);
+    }
+
+  private slots:
+    void initTestCase() {
+        db_ = std::make_unique<TestDatabase>();
+        dm_ = std::make_unique<Tdm>(db_->settings());
+    }
+    void init() {
+        curOrg.reset();
+        db_->exec(u"update k_vars set val='1.0.0.0' where name='AppVer'"_qs);
+        dlg_ = std::make_unique<TfLogin>(*dm_);
+        dlg_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg_.get()));
+    }
+    void cleanup() { dlg_.reset(); }
+    void cleanupTestCase() {
+        dm_.reset();
+        db_.reset();
+    }
+
+    void versionIsShownAndBuildSet() {
+        QCOMPARE(programVersion(), u"1.0.0.0"_qs);
+        QCOMPARE(dlg_->stpnVer->text(), u"1.0.0.0"_qs);
+        QCOMPARE(dlg_->windowTitle(), u"Авторизация"_qs);
+        QVERIFY(!dlg_->bbOk->isEnabled());
+        QVERIFY(dlg_->eLogin->hasFocus());
+    }
+
+    void okNeedsBothFields_data() {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("both empty") << QString() << QString() << false;
+        QTest::newRow("login only") << u"MO"_qs << QString() << false;
+        QTest::newRow("password only") << QString() << u"X"_qs << false;
+        QTest::newRow("both") << u"MO"_qs << u"X"_qs << true;
+        QTest::newRow("blanks count") << u" "_qs << u" "_qs << true;
+    }
+    void okNeedsBothFields() {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(bool, enabled);
+        type(login, password);
+        QCOMPARE(dlg_->bbOk->isEnabled(), enabled);
+    }
+
+    void enterWithOkDisabledDoesNothing() {
+        DialogScript script;
+        QSignalSpy shakes(dlg_.get(), &TfLogin::shaken);
+        type(u"MO"_qs, QString());
+        QTest::keyClick(dlg_->eLogin, Qt::Key_Return);
+        QVERIFY(dlg_->isVisible());
+        QCOMPARE(shakes.count(), 0);
+        QVERIFY(script.shown().isEmpty());
+    }
+
+    void lettersTurnUpperCase() {
+        type(u"mo"_qs, u"demo0"_qs);
+        QCOMPARE(dlg_->eLogin->text(), u"MO"_qs);
+        QCOMPARE(dlg_->ePassw->text(), u"DEMO0"_qs);
+        QCOMPARE(dlg_->ePassw->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        QCOMPARE(dlg_->result(), int(QDialog::Accepted));
+        QVERIFY(curOrg);
+        QCOMPARE(curOrg->id, 2);
+        QCOMPARE(curOrg->lvl, quint8(0));
+        QCOMPARE(curOrg->name, u"ОГБУЗ «Городская больница № 1»"_qs);
+        QCOMPARE(curOrg->scode, u"ГБ № 1"_qs);
+        QCOMPARE(curOrg->inn, u"4401901289"_qs);
+        QCOMPARE(curOrg->ogrn, u"1054400696558"_qs);
+    }
+
+    void levelsAndOrganisations_data() {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("org");
+        QTest::addColumn<int>("lvl");
+        QTest::newRow("distributor") << u"DISTR"_qs << u"DEMO5"_qs << 1 << 5;
+        QTest::newRow("reviewer") << u"REVIEW"_qs << u"DEMO8"_qs << 7 << 8;
+        QTest::newRow("full access") << u"ADMIN"_qs << u"DEMO10"_qs << 3 << 10;
+    }
+    void levelsAndOrganisations() {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(int, org);
+        QFETCH(int, lvl);
+        type(login, password);
+        QTest::keyClick(dlg_->ePassw, Qt::Key_Return);
+        QCOMPARE(dlg_->result(), int(QDialog::Accepted));
+        QCOMPARE(curOrg->id, org);
+        QCOMPARE(int(curOrg->lvl), lvl);
+    }
+
+    void wrongPasswordShakes() {
+        DialogScript script;
+        QSignalSpy shakes(dlg_.get(), &TfLogin::shaken);
+        QList<QPoint> moves;
+        struct Watch : QObject {
+            QList<QPoint>* into;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Move)
+                    into->append(static_cast<QWidget*>(o)->pos());
+                return false;
+            }
+        } watch;
+        watch.into = &moves;
+        dlg_->installEventFilter(&watch);
+        const QPoint start = dlg_->pos();
+        for (const auto& [login, password] :
+             {std::pair{u"MO"_qs, u"WRONG"_qs}, std::pair{u"NOBODY"_qs, u"DEMO0"_qs}}) {
+            type(login, password);
+            QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        }
+        QCOMPARE(shakes.count(), 2);
+        QVERIFY(dlg_->isVisible());
+        QCOMPARE(dlg_->pos(), start);
+        QCOMPARE(dlg_->eLogin->text(), u"NOBODY"_qs);
+        QCOMPARE(dlg_->ePassw->text(), u"DEMO0"_qs);
+        QVERIFY(script.shown().isEmpty());
+        QVERIFY(!curOrg);
+        QCOMPARE(moves.size(), 2 * 4 * 6);
+        QCOMPARE(moves.first(), start + QPoint(-5, -5));
+        QCOMPARE(moves.at(1), start + QPoint(5, 5));
+    }
+
+    void refusalsLeaveTheDialogOpen_data() {
+        QTest::addColumn<QString>("appVer");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not authorised")
+            << u"1.0.0.0"_qs << u"NOAUTH"_qs << u"DEMO0"_qs << kNotAuthorisedText;
+        QTest::newRow("shorter version")
+            << u"1.0.0"_qs << u"MO"_qs << u"DEMO0"_qs << kVersionMismatchText;
+        QTest::newRow("other version")
+            << u"1.0.0.1"_qs << u"MO"_qs << u"DEMO0"_qs << kVersionMismatchText;
+        QTest::newRow("longer version accepted")
+            << u"1.0.0.0 build 7"_qs << u"MO"_qs << u"DEMO0"_qs << QString();
+    }
+    void refusalsLeaveTheDialogOpen() {
+        QFETCH(QString, appVer);
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        db_->exec(u"update k_vars set val='%1' where name='AppVer'"_qs.arg(appVer));
+        DialogScript script;
+        type(login, password);
+        QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        if (message.isEmpty()) {
+            QCOMPARE(dlg_->result(), int(QDialog::Accepted));
+            QVERIFY(script.shown().isEmpty());
+            return;
+        }
+        QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList{message});
+        QVERIFY(dlg_->isVisible());
+        QVERIFY(!curOrg);
+        // Each press asks afresh with the fields' current text.
+        script.clear();
+        QSignalSpy shakes(dlg_.get(), &TfLogin::shaken);
+        type(u"MO"_qs, u"NOPE"_qs);
+        QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        QCOMPARE(shakes.count(), 1);
+        QVERIFY(script.shown().isEmpty());
+    }
+
+    void missingVersionRowIsAnErrorAndTheDialogStays() {
+        db_->exec(u"delete from k_vars where name='AppVer'"_qs);
+        DialogScript script;
+        type(u"MO"_qs, u"DEMO0"_qs);
+        QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        QCOMPARE(script.texts(DialogScript::Kind::Refusal).size(), 1);
+        QVERIFY(script.texts().first().contains(u"val"_qs));
+        QVERIFY(dlg_->isVisible());
+        QVERIFY(!dm_->adoqTmp.isOpen() && !dm_->adoqLogin.isOpen());
+        db_->exec(u"insert into k_vars(name, val) values ('AppVer', '1.0.0.0')"_qs);
+        QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        QCOMPARE(dlg_->result(), int(QDialog::Accepted));
+    }
+
+    void firstVerifyingRowDecides() {
+        const QString hash = hashPassword(u"TWIN"_qs);
+        db_->exec(
+            u"insert into k_login(login, passw, mo_id, lvl) values ('TWIN', '%1', 4, 0), "
+            "('TWIN', '%2', 5, 5), ('TWIN', '%1', 6, 8)"_qs.arg(hash, hashPassword(u"OTHER"_qs)));
+        type(u"TWIN"_qs, u"OTHER"_qs);
+        QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        QCOMPARE(curOrg->id, 5);
+        curOrg.reset();
+        dlg_ = std::make_unique<TfLogin>(*dm_);
+        dlg_->show();
+        type(u"TWIN"_qs, u"TWIN"_qs);
+        QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        QCOMPARE(curOrg->id, 4);
+    }
+
+    void passwordsAreStoredAsSaltedHashes() {
+        const QString stored =
+            db_->scalar(u"select passw from k_login where login='MO'"_qs).toString();
+        QVERIFY(stored.startsWith(u"$argon2id$"_qs));
+        QVERIFY(!stored.contains(u"DEMO0"_qs));
+        QVERIFY(verifyPassword(stored, u"DEMO0"_qs));
+        QVERIFY(!verifyPassword(stored, u"demo0"_qs));
+        QVERIFY(!verifyPassword(u"DEMO0"_qs, u"DEMO0"_qs));  // a clear-text row never matches
+        QVERIFY(hashPassword(u"X"_qs) != hashPassword(u"X"_qs));
+    }
+
+    void cancelAndEscapeEndTheDialog() {
+        QTest::mouseClick(dlg_->bbCancel, Qt::LeftButton);
+        QCOMPARE(dlg_->result(), int(QDialog::Rejected));
+        dlg_ = std::make_unique<TfLogin>(*dm_);
+        dlg_->show();
+        QTest::keyClick(dlg_.get(), Qt::Key_Escape);
+        QCOMPARE(dlg_->result(), int(QDialog::Rejected));
+        QVERIFY(!curOrg);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "test_login.moc"
