@@ -22,5 +22,5 @@ source "$dir/env.sh"
 export QT_QPA_PLATFORM=offscreen
 
 status=0
-ctest --test-dir "$repo/build" --output-on-failure -j"$(nproc)" "$@" || status=$?
+ctest --test-dir "$repo/build" --no-tests=error --output-on-failure -j"$(nproc)" "$@" || status=$?
 exit "$status"
