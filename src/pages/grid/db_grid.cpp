@@ -1,0 +1,209 @@
+#include "pages/grid/db_grid.h"
+
+#include "data/data_source.h"
+#include "data/query.h"
+#include "pages/grid/grid_model.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+#include <memory>
+
+namespace korvel {
+
+namespace {
+
+// Paints each cell in the colours the page gives its row. Asked per painted
+// cell only, so the cost follows the visible rows, not the list.
+class RowColourDelegate : public QStyledItemDelegate {
+  public:
+    explicit RowColourDelegate(DbGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const DbGrid::RowColourFn& colours = grid_->rowColours();
+        if (!colours) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const RowColours c = colours(index.row(), opt.state.testFlag(QStyle::State_Selected));
+        if (c.background.isValid()) {
+            // The page's colour wins over the highlight.
+            opt.state &= ~QStyle::State_Selected;
+            opt.backgroundBrush = c.background;
+        }
+        if (c.foreground.isValid()) {
+            opt.palette.setColor(QPalette::Text, c.foreground);
+            opt.palette.setColor(QPalette::HighlightedText, c.foreground);
+        }
+        const QWidget* w = option.widget;
+        (w ? w->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    }
+
+  private:
+    DbGrid* grid_;
+};
+
+}  // namespace
+
+DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    setCornerButtonEnabled(false);
+    setItemDelegate(new RowColourDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setStretchLastSection(false);
+    fitRowHeight();
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { emit titleClick(fieldOf(section)); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                // Hiding a column reports size 0; that is no width to keep.
+                if (size > 0 && section >= 0 && section < widths_.size())
+                    widths_[section] = size;
+            });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid() || !model_)
+            return;
+        model_->source().setCurrentRow(index.row());
+        emit cellClick(index.row(), fieldOf(index.column()));
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid() || !model_)
+            return;
+        model_->source().setCurrentRow(index.row());
+        emit dblClick(index.row(), fieldOf(index.column()));
+    });
+}
+
+DbGrid::~DbGrid() {
+    // Detach before the model goes, so the view never sees a dead model.
+    setModel(nullptr);
+    ownedModel_.reset();
+}
+
+void DbGrid::setDataSource(DataSource& source, QList<GridColumn> columns) {
+    auto model = std::make_unique<GridModel>(source, std::move(columns));
+    model_ = model.get();
+    widths_.clear();
+    for (const GridColumn& c : model_->columns())
+        widths_.append(c.width);
+    setModel(model_);
+    ownedModel_ = std::move(model);
+    lastColumn_ = -1;
+    // Connected after the view's own, so these run once the view has reset.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyColumnLayout(); });
+    connect(&source, &DataSource::currentRowChanged, model_, [this](int row) { followQuery(row); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { userPicked(current); });
+    applyColumnLayout();
+    followQuery(source.currentRow());
+}
+
+DataSource* DbGrid::dataSource() const {
+    return model_ ? &model_->source() : nullptr;
+}
+
+Query* DbGrid::query() const {
+    return model_ ? &model_->source().query() : nullptr;
+}
+
+const QList<GridColumn>& DbGrid::gridColumns() const {
+    static const QList<GridColumn> none;
+    return model_ ? model_->columns() : none;
+}
+
+QString DbGrid::fieldOf(int column) const {
+    if (!model_ || column < 0 || column >= model_->columnCount())
+        return {};
+    return model_->field(column);
+}
+
+int DbGrid::columnOf(const QString& field) const {
+    return model_ ? model_->columnOf(field) : -1;
+}
+
+QVariant DbGrid::rawValue(int row, const QString& field) const {
+    const Query* q = query();
+    if (!q)
+        return {};
+    return q->valueAt(row, q->columnIndex(field));
+}
+
+void DbGrid::setRowColours(RowColourFn colours) {
+    rowColours_ = std::move(colours);
+    viewport()->update();
+}
+
+void DbGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRowHeight();
+}
+
+void DbGrid::fitRowHeight() {
+    const int h = fontMetrics().height() + 6;
+    verticalHeader()->setMinimumSectionSize(h);
+    verticalHeader()->setDefaultSectionSize(h);
+}
+
+void DbGrid::applyColumnLayout() {
+    if (!model_)
+        return;
+    const QList<GridColumn>& columns = model_->columns();
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const int c = int(i);
+        setColumnHidden(c, columns[i].hidden);
+        if (!columns[i].hidden)
+            setColumnWidth(c,
+                           widths_[i] > 0 ? widths_[i] : horizontalHeader()->defaultSectionSize());
+    }
+}
+
+void DbGrid::followQuery(int row) {
+    if (!model_ || following_)
+        return;
+    const QScopedValueRollback guard(following_, true);
+    QItemSelectionModel* sel = selectionModel();
+    if (row < 0 || row >= model_->rowCount()) {
+        // Past the last row (or no rows): nothing is current, so that any
+        // click picks a row again.
+        sel->clear();
+        return;
+    }
+    if (currentIndex().row() == row && sel->isRowSelected(row, {}))
+        return;
+    int column = lastColumn_;
+    if (column < 0 || column >= model_->columnCount() || isColumnHidden(column)) {
+        column = 0;
+        while (column + 1 < model_->columnCount() && isColumnHidden(column))
+            ++column;
+    }
+    const QModelIndex index = model_->index(row, column);
+    sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void DbGrid::userPicked(const QModelIndex& current) {
+    if (following_ || !current.isValid() || !model_)
+        return;
+    lastColumn_ = current.column();
+    const QScopedValueRollback guard(following_, true);
+    if (model_->source().currentRow() != current.row())
+        model_->source().setCurrentRow(current.row());
+}
+
+}  // namespace korvel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "pages/grid/grid_column.h"
+
+#include <QList>
+#include <QTableView>
+#include <functional>
+#include <memory>
+
+namespace korvel {
+
+class DataSource;
+class GridModel;
+class Query;
+
+// The data grid of every page (dbg…): a read-only table over a data source,
+// one whole row selected, the designed columns in their order. The grid and
+// the query share the current row: picking a row (mouse, arrow keys, wheel)
+// moves the query, and moving the query selects and scrolls to the row.
+// Every row has the same height and nothing is measured per row, so lists of
+// tens of thousands of rows scroll as fast as short ones.
+class DbGrid : public QTableView {
+    Q_OBJECT
+  public:
+    // Colours of one row, asked for every cell the grid paints.
+    using RowColourFn = std::function<RowColours(int row, bool selected)>;
+
+    explicit DbGrid(QWidget* parent = nullptr);
+    ~DbGrid() override;
+
+    void setDataSource(DataSource& source, QList<GridColumn> columns);
+    DataSource* dataSource() const;
+    Query* query() const;
+
+    const QList<GridColumn>& gridColumns() const;
+    QString fieldOf(int column) const;         // empty outside the columns
+    int columnOf(const QString& field) const;  // -1 when no column shows it
+    // The raw value of a row's field (NULL as an invalid QVariant), for
+    // colour callbacks that look at rows other than the current one.
+    QVariant rawValue(int row, const QString& field) const;
+
+    void setRowColours(RowColourFn colours);
+    const RowColourFn& rowColours() const { return rowColours_; }
+
+  signals:
+    // A mouse click on a cell; the query's current row is already that row.
+    void cellClick(int row, const QString& field);
+    void dblClick(int row, const QString& field);
+    // A click on a column title; the current row does not change.
+    void titleClick(const QString& field);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void followQuery(int row);
+    void userPicked(const QModelIndex& current);
+    void applyColumnLayout();
+    void fitRowHeight();
+
+    // The model lives beside the view rather than as its child, so that a
+    // new data source replaces it outright.
+    std::unique_ptr<GridModel> ownedModel_;
+    GridModel* model_ = nullptr;
+    RowColourFn rowColours_;
+    QList<int> widths_;  // designed widths, then as the user resizes them
+    bool following_ = false;
+    int lastColumn_ = -1;
+};
+
+}  // namespace korvel
