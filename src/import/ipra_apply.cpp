@@ -1,0 +1,245 @@
+#include "import/ipra_apply.h"
+
+#include "import/ipra_refused.h"
+#include "import/ipra_values.h"
+
+#include <QHash>
+#include <QVarLengthArray>
+
+namespace korvel {
+namespace {
+
+// The elements that start the objects other values fill.
+constexpr QStringView kOwnerStart = u"PersonFIOct:LastName";
+constexpr QStringView kRepresentativeStart = u"RepresentativeFIOct:LastName";
+constexpr QStringView kGroupStart = u"MedSectionEventGroupsGroupGroupTypect:Id";
+constexpr QStringView kLivingStart = u"PersonLivingAddressTypect:Id";
+constexpr QStringView kRegStart = u"PersonRegAddressTypect:Id";
+constexpr QStringView kOwnerDocStart = u"PersonIdentityDocct:Title";
+constexpr QStringView kIdentityDocStart = u"RepresentativeIdentityDocct:Title";
+constexpr QStringView kAuthorityDocStart = u"RepresentativeAuthorityDocct:Title";
+
+// One pair applied by one rule, with the objects that rules fill. An object that does not
+// exist yet refuses the file: the document breaks the element order the rules rely on.
+struct Step {
+    IpraReadState& state;
+    const QString& key;
+    const QString& value;
+    QStringView startedBy;  // the element starting this rule's group, address or document
+
+    TPRG& record() const { return state.record; }
+    TPerson& owner() const { return existing(state.record.owner.get(), kOwnerStart); }
+    TPerson& representative() const {
+        return existing(state.record.representative.get(), kRepresentativeStart);
+    }
+    TEventGroup& lastGroup() const {
+        const auto& groups = state.record.eventGroups;
+        return existing(groups.empty() ? nullptr : groups.back().get(), startedBy);
+    }
+    TAddress& address() const { return existing(state.address.get(), startedBy); }
+    TDoc& document() const { return existing(state.document.get(), startedBy); }
+
+    template <class T>
+    T& existing(T* object, QStringView start) const {
+        if (!object) {
+            throw IpraFileRefused(
+                QStringLiteral("элемент «%1» без предшествующего «%2»").arg(key, start));
+        }
+        return *object;
+    }
+};
+
+using Apply = void (*)(const Step&);
+
+struct Rule {
+    QStringView key;
+    QStringView startedBy;
+    Apply apply;
+};
+
+void startGroup(const Step& s) {
+    auto group = std::make_unique<TEventGroup>();
+    group->typeId = IntegerValue(s.value);
+    s.record().eventGroups.push_back(std::move(group));
+}
+
+// A later surname replaces the person; what it had joined can no longer be filled.
+std::unique_ptr<TPerson> replacePerson(const Step& s, const std::unique_ptr<TPerson>& old,
+                                       quint8 personType) {
+    s.state.address.forgetItemsOf(old.get());
+    s.state.document.forgetItemsOf(old.get());
+    auto person = std::make_unique<TPerson>();
+    person->personType = personType;
+    person->lastName = s.value;
+    return person;
+}
+
+void startOwner(const Step& s) {
+    s.record().owner = replacePerson(s, s.record().owner, 0);
+}
+
+void startRepresentative(const Step& s) {
+    s.record().representative = replacePerson(s, s.record().representative, 1);
+}
+
+void startAddress(const Step& s) {
+    const quint8 type = addressTypeByte(IntegerValue(s.value));
+    s.state.address.start().addressType = type;
+}
+
+// The flag after an address block, whatever its value, completes the address.
+void completeAddress(const Step& s) {
+    if (s.state.address.isPending()) {
+        s.state.address.joinTo(s.owner(), &TPerson::AddAddress);
+    }
+}
+
+void startDocument(const Step& s) {
+    s.state.document.start().title = s.value;
+}
+
+void completeOwnerDocument(const Step& s) {
+    s.document().issueDate = DateValue(s.value);
+    if (s.state.document.isPending()) {
+        s.state.document.joinTo(s.owner(), &TPerson::AddDocument);
+    }
+}
+
+void completeRepresentativeDocument(const Step& s) {
+    s.document().issueDate = DateValue(s.value);
+    if (s.state.document.isPending()) {
+        s.state.document.joinTo(s.representative(), &TPerson::AddDocument);
+    }
+}
+
+// The key table, in its order: a key may match several rules, applied top to bottom (the
+// owner's names go to the programme row first, then to the owner).
+const Rule kRules[] = {
+    {u"DevelopDate", {}, [](const Step& s) { s.record().developDate = DateValue(s.value); }},
+    {u"PersonSNILS", {}, [](const Step& s) { s.record().snils = s.value; }},
+    {u"PersonFIOct:LastName", {}, [](const Step& s) { s.record().lastName = s.value; }},
+    {u"PersonFIOct:FirstName", {}, [](const Step& s) { s.record().firstName = s.value; }},
+    {u"PersonFIOct:SecondName", {}, [](const Step& s) { s.record().secondName = s.value; }},
+    {u"PersonBirthDate", {}, [](const Step& s) { s.record().birthDate = DateValue(s.value); }},
+    {u"PersonIsMale",
+     {},
+     [](const Step& s) { s.record().gender = s.value == QLatin1String("true") ? 1 : 2; }},
+    {u"ProtocolNum", {}, [](const Step& s) { s.record().protocolNum = s.value; }},
+    {u"ProtocolDate", {}, [](const Step& s) { s.record().protocolDate = DateValue(s.value); }},
+    {u"Number", {}, [](const Step& s) { s.record().number = s.value; }},
+    {u"IssueDate", {}, [](const Step& s) { s.record().issueDate = DateValue(s.value); }},
+    {u"Id", {}, [](const Step& s) { s.record().mseId = s.value; }},
+    {kGroupStart, {}, startGroup},
+    {u"MedSectionEventGroupsGroupGroupTypect:Value", kGroupStart,
+     [](const Step& s) { s.lastGroup().name = s.value; }},
+    {u"MedSectionEventGroupsGroupNeed", kGroupStart,
+     [](const Step& s) { s.lastGroup().need = BooleanValue(s.value); }},
+    {u"MedSectionEventGroupsGroupPeriodFrom", kGroupStart,
+     [](const Step& s) { s.lastGroup().periodFrom = DateValue(s.value); }},
+    {u"MedSectionEventGroupsGroupPeriodTo", kGroupStart,
+     [](const Step& s) { s.lastGroup().periodTo = DateValue(s.value); }},
+    {u"MedSectionEventGroupsGroupExecutor", kGroupStart,
+     [](const Step& s) { s.lastGroup().executor = s.value; }},
+    {kSenderNameKey, {}, [](const Step& s) { s.record().senderName = s.value; }},
+    {u"EndDate", {}, [](const Step& s) { s.record().endDate = DateValue(s.value); }},
+    {kOwnerStart, {}, startOwner},
+    {u"PersonFIOct:FirstName", {}, [](const Step& s) { s.owner().firstName = s.value; }},
+    {u"PersonFIOct:SecondName", {}, [](const Step& s) { s.owner().secondName = s.value; }},
+    {u"PersonBirthDate", {}, [](const Step& s) { s.owner().birthDate = DateValue(s.value); }},
+    {u"PersonSNILS", {}, [](const Step& s) { s.owner().snils = s.value; }},
+    {kRepresentativeStart, {}, startRepresentative},
+    {u"RepresentativeFIOct:FirstName",
+     {},
+     [](const Step& s) { s.representative().firstName = s.value; }},
+    {u"RepresentativeFIOct:SecondName",
+     {},
+     [](const Step& s) { s.representative().secondName = s.value; }},
+    {kLivingStart, {}, startAddress},
+    {kRegStart, {}, startAddress},
+    {u"PersonLivingAddressValue", kLivingStart,
+     [](const Step& s) { s.address().fullText = s.value; }},
+    {u"PersonRegAddressValue", kRegStart, [](const Step& s) { s.address().fullText = s.value; }},
+    {u"PersonLivingAddressFieldsPlace", kLivingStart,
+     [](const Step& s) { s.address().place = s.value; }},
+    {u"PersonRegAddressFieldsPlace", kRegStart, [](const Step& s) { s.address().place = s.value; }},
+    {u"PersonLivingAddressFieldsStreet", kLivingStart,
+     [](const Step& s) { s.address().street = s.value; }},
+    {u"PersonRegAddressFieldsStreet", kRegStart,
+     [](const Step& s) { s.address().street = s.value; }},
+    {u"PersonLivingAddressFieldsHouse", kLivingStart,
+     [](const Step& s) { s.address().house = s.value; }},
+    {u"PersonRegAddressFieldsHouse", kRegStart, [](const Step& s) { s.address().house = s.value; }},
+    {u"PersonLivingAddressFieldsAppartment", kLivingStart,
+     [](const Step& s) { s.address().appartment = s.value; }},
+    {u"PersonRegAddressFieldsAppartment", kRegStart,
+     [](const Step& s) { s.address().appartment = s.value; }},
+    {u"PersonPhonesPhone", {}, [](const Step& s) { s.owner().phone = s.value; }},
+    {u"PersonHasNoLivingAddress", {}, completeAddress},
+    {u"PersonHasNoRegAddress", {}, completeAddress},
+    {kOwnerDocStart, {}, startDocument},
+    {u"PersonIdentityDocct:Series", kOwnerDocStart,
+     [](const Step& s) { s.document().series = s.value; }},
+    {u"PersonIdentityDocct:Number", kOwnerDocStart,
+     [](const Step& s) { s.document().number = s.value; }},
+    {u"PersonIdentityDocct:Issuer", kOwnerDocStart,
+     [](const Step& s) { s.document().issuer = s.value; }},
+    {u"PersonIdentityDocct:IssueDate", kOwnerDocStart, completeOwnerDocument},
+    {kIdentityDocStart, {}, startDocument},
+    {kAuthorityDocStart, {}, startDocument},
+    {u"RepresentativeIdentityDocct:Series", kIdentityDocStart,
+     [](const Step& s) { s.document().series = s.value; }},
+    {u"RepresentativeAuthorityDocct:Series", kAuthorityDocStart,
+     [](const Step& s) { s.document().series = s.value; }},
+    {u"RepresentativeIdentityDocct:Number", kIdentityDocStart,
+     [](const Step& s) { s.document().number = s.value; }},
+    {u"RepresentativeAuthorityDocct:Number", kAuthorityDocStart,
+     [](const Step& s) { s.document().number = s.value; }},
+    {u"RepresentativeIdentityDocct:Issuer", kIdentityDocStart,
+     [](const Step& s) { s.document().issuer = s.value; }},
+    {u"RepresentativeAuthorityDocct:Issuer", kAuthorityDocStart,
+     [](const Step& s) { s.document().issuer = s.value; }},
+    {u"RepresentativeIdentityDocct:IssueDate", kIdentityDocStart, completeRepresentativeDocument},
+    {u"RepresentativeAuthorityDocct:IssueDate", kAuthorityDocStart, completeRepresentativeDocument},
+};
+
+using RuleIndex = QHash<QStringView, QVarLengthArray<const Rule*, 2>>;
+
+const RuleIndex& rulesByKey() {
+    static const RuleIndex index = [] {
+        RuleIndex byKey;
+        for (const Rule& rule : kRules) {
+            byKey[rule.key].append(&rule);
+        }
+        return byKey;
+    }();
+    return index;
+}
+
+}  // namespace
+
+void ApplyValue(IpraReadState& state, const QString& key, const QString& value) {
+    const RuleIndex& index = rulesByKey();
+    const auto found = index.constFind(QStringView(key));
+    if (found == index.cend()) {
+        return;
+    }
+    for (const Rule* rule : *found) {
+        rule->apply(Step{state, key, value, rule->startedBy});
+    }
+}
+
+IpraReadResult ReadIpraRecordData(const QByteArray& document, TPRG& record) {
+    IpraReadState state(record);
+    return ReadIpraData(document, [&state](const QString& key, const QString& value) {
+        ApplyValue(state, key, value);
+    });
+}
+
+IpraReadResult ReadIpraRecord(const QString& path, TPRG& record) {
+    IpraReadState state(record);
+    return ReadIpraFile(path, [&state](const QString& key, const QString& value) {
+        ApplyValue(state, key, value);
+    });
+}
+
+}  // namespace korvel

@@ -1,0 +1,188 @@
+#include "import/ipra_reader.h"
+
+#include "import/ipra_refused.h"
+#include "records/bounded_text.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <utility>
+#include <vector>
+
+namespace korvel {
+namespace {
+
+struct IpraText {
+    QString key;
+    QString value;
+};
+
+bool isXmlBlank(QStringView text) {
+    for (const QChar c : text) {
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
+IpraReadResult parseFailure(const QXmlStreamReader& xml) {
+    return {IpraReadResult::Status::ParseFailed, QStringLiteral("%1 (строка %2, позиция %3)")
+                                                     .arg(xml.errorString())
+                                                     .arg(xml.lineNumber())
+                                                     .arg(xml.columnNumber())};
+}
+
+// Gathers the texts of a document as a walk over its DOM tree would meet them, each with
+// its path key. The key of a text starts below the nearest enclosing tIPRA.
+class IpraTextCollector {
+  public:
+    // With `onlyKey` set, keeps only the texts of that key.
+    explicit IpraTextCollector(QStringView onlyKey = {}) : onlyKey_(onlyKey) {
+        texts_.reserve(256);
+    }
+
+    IpraReadResult collect(const QByteArray& document) {
+        QXmlStreamReader xml(document);
+        QString refusal;
+        while (!xml.atEnd()) {
+            switch (xml.readNext()) {
+                case QXmlStreamReader::StartElement:
+                    endText();
+                    if (!sawRoot_ && xml.qualifiedName() != kIpraRootName) {
+                        refusal = QStringLiteral("корневой элемент «%1», а не «%2»")
+                                      .arg(xml.qualifiedName(), kIpraRootName);
+                    }
+                    sawRoot_ = true;
+                    openElement(xml.qualifiedName());
+                    break;
+                case QXmlStreamReader::EndElement:
+                    endText();
+                    closeElement();
+                    break;
+                case QXmlStreamReader::Characters:
+                    if (xml.isCDATA()) {
+                        endText();  // a CDATA section is a node of its own, not a value
+                    } else {
+                        text_ += xml.text();  // pieces around entity references join up
+                    }
+                    break;
+                case QXmlStreamReader::Invalid:
+                    break;  // the loop ends with the error set
+                default:
+                    endText();  // comments and processing instructions end a text node
+                    break;
+            }
+        }
+        if (xml.hasError()) {
+            return parseFailure(xml);
+        }
+        if (!refusal.isEmpty()) {
+            return {IpraReadResult::Status::Refused, refusal};
+        }
+        return {};
+    }
+
+    const std::vector<IpraText>& texts() const noexcept { return texts_; }
+
+  private:
+    void openElement(QStringView name) {
+        openSizes_.push_back(path_.size());
+        path_ += name;
+        if (name == kIpraRootName) {
+            keyStarts_.push_back(path_.size());
+        }
+    }
+
+    void closeElement() {
+        // Open elements end at strictly growing path sizes, so this is the tIPRA's own end.
+        if (!keyStarts_.empty() && keyStarts_.back() == path_.size()) {
+            keyStarts_.pop_back();
+        }
+        path_.truncate(openSizes_.back());
+        openSizes_.pop_back();
+    }
+
+    void endText() {
+        if (text_.isEmpty()) {
+            return;
+        }
+        // Blank runs are what MSXML drops by default; with no tIPRA above (a refused file)
+        // there is no key to give.
+        if (!keyStarts_.empty() && !isXmlBlank(text_)) {
+            QStringView key = QStringView(path_).mid(keyStarts_.back());
+            key = key.left(characterPrefixSize(key, kIpraKeyLimit));
+            if (onlyKey_.isNull() || key == onlyKey_) {
+                const QStringView value = text_;
+                texts_.push_back(
+                    {key.toString(),
+                     value.left(characterPrefixSize(value, kIpraValueLimit)).toString()});
+            }
+        }
+        text_.truncate(0);  // keeps the buffer: most runs are the blanks between elements
+    }
+
+    QStringView onlyKey_;
+    bool sawRoot_ = false;
+    QString path_;                      // names of the open elements, root first
+    std::vector<qsizetype> openSizes_;  // path_ size before each open element's name
+    std::vector<qsizetype> keyStarts_;  // path_ size after each open tIPRA's name
+    QString text_;                      // the text node being read (a reused buffer)
+    std::vector<IpraText> texts_;
+};
+
+IpraReadResult deliver(const std::vector<IpraText>& texts, const IpraValueHandler& handler) {
+    try {
+        for (const IpraText& text : texts) {
+            handler(text.key, text.value);
+        }
+    } catch (const IpraFileRefused& refusal) {
+        return {IpraReadResult::Status::Refused, refusal.text()};
+    }
+    return {};
+}
+
+IpraReadResult readFile(const QString& path, QByteArray& document) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {IpraReadResult::Status::ParseFailed,
+                QStringLiteral("не удалось открыть файл: %1").arg(file.errorString())};
+    }
+    document = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return {IpraReadResult::Status::ParseFailed,
+                QStringLiteral("не удалось прочитать файл: %1").arg(file.errorString())};
+    }
+    return {};
+}
+
+}  // namespace
+
+IpraReadResult ReadIpraData(const QByteArray& document, const IpraValueHandler& handler) {
+    IpraTextCollector collector;
+    const IpraReadResult parsed = collector.collect(document);
+    return parsed.isRead() ? deliver(collector.texts(), handler) : parsed;
+}
+
+IpraReadResult ReadIpraFile(const QString& path, const IpraValueHandler& handler) {
+    QByteArray document;
+    const IpraReadResult loaded = readFile(path, document);
+    return loaded.isRead() ? ReadIpraData(document, handler) : loaded;
+}
+
+IpraReadResult ReadIpraSenderNames(const QString& path, QStringList& names) {
+    QByteArray document;
+    IpraReadResult result = readFile(path, document);
+    if (!result.isRead()) {
+        return result;
+    }
+    IpraTextCollector collector(kSenderNameKey);
+    result = collector.collect(document);
+    if (result.isRead()) {
+        for (const IpraText& text : collector.texts()) {
+            names.append(text.value);
+        }
+    }
+    return result;
+}
+
+}  // namespace korvel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <functional>
+
+namespace korvel {
+
+// Called once for every text of an IPRA document, in document order, with the text's path
+// key (the qualified names of the enclosing elements below tIPRA, concatenated as written,
+// prefix included, cut to 50 characters) and the text cut to 254 characters.
+using IpraValueHandler = std::function<void(const QString& key, const QString& value)>;
+
+inline constexpr qsizetype kIpraKeyLimit = 50;
+inline constexpr qsizetype kIpraValueLimit = 254;
+inline constexpr QStringView kIpraRootName = u"tIPRA";
+inline constexpr QStringView kSenderNameKey = u"MedSectionSenderMedOrgName";
+
+struct IpraReadResult {
+    enum class Status {
+        Read,         // the handler has seen every text of the document
+        ParseFailed,  // not readable or not well-formed XML; the handler was not called
+        Refused,      // well-formed, but not an IPRA the rules can read
+    };
+
+    Status status = Status::Read;
+    QString reason;  // empty when read; the caller shows it (the parser's text with its place)
+
+    bool isRead() const noexcept { return status == Status::Read; }
+};
+
+// Reads one IPRA file and hands its texts to `handler`.
+//
+// The texts are those a DOM walk meets: plain character data only (CDATA sections,
+// comments and attributes are not values); character data broken by entity references is
+// one text; a text of white space only is not a text, between elements or inside a leaf
+// (an element holding only blanks reads as empty). Element names are compared as written,
+// whatever namespaces they are in. The encoding the XML declaration names is honoured
+// (windows-1251 included). The whole document is parsed before the handler is called, so a
+// file that turns out malformed gives no values at all.
+//
+// A document whose root is not tIPRA is refused (only then can a text lie outside tIPRA). A handler
+// may refuse the file by throwing IpraFileRefused; any other exception (a ConversionError) passes
+// to the caller.
+IpraReadResult ReadIpraFile(const QString& path, const IpraValueHandler& handler);
+IpraReadResult ReadIpraData(const QByteArray& document, const IpraValueHandler& handler);
+
+// The harvest's walk: appends the values of kSenderNameKey to `names`, building no other
+// value on the way.
+IpraReadResult ReadIpraSenderNames(const QString& path, QStringList& names);
+
+}  // namespace korvel

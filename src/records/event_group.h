@@ -1,0 +1,25 @@
+#pragma once
+
+#include "data/days.h"
+#include "records/bounded_text.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace korvel {
+
+// One group of rehabilitation measures of a programme (a k_ipra_evnt row).
+struct TEventGroup {
+    // The document's code (34..37) after an import; the stored code (2, 3, 4, 99) after a load.
+    qint32 typeId = 0;
+    qint32 prgId = 0;       // set by the case loader only
+    BoundedText<250> name;  // caption of the group type; kept in memory only
+    bool need = false;
+    Day periodFrom = kNoDate;
+    Day periodTo = kNoDate;  // kEndless: a term without end
+    QString executor;
+
+    // Case-loader members (the deadline test) are declared here by the execution page.
+};
+
+}  // namespace korvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/days.h"
+#include "records/bounded_text.h"
+#include "records/event_group.h"
+#include "records/person.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+namespace korvel {
+
+struct TEventDetail;  // records/event_detail.h
+
+// One IPRA programme: the programme row and everything below it. The owner's names, SNILS
+// and birth date are held twice, here for the programme row and in `owner` for the person.
+struct TPRG {
+    TPRG();
+    ~TPRG();
+    TPRG(TPRG&&) noexcept;
+    TPRG& operator=(TPRG&&) noexcept;
+
+    qint32 id = 0;  // prg.id once found or created
+    Day developDate = kNoDate;
+    BoundedText<15> snils;
+    BoundedText<30> lastName;
+    BoundedText<30> firstName;
+    BoundedText<30> secondName;
+    Day birthDate = kNoDate;
+    quint8 gender = 0;  // 0 not read, 1 male, 2 not male
+    BoundedText<20> protocolNum;
+    Day protocolDate = kNoDate;
+    BoundedText<20> number;
+    Day issueDate = kNoDate;
+    BoundedText<36> mseId;  // the document's own GUID; finds the row again on re-import
+    QString senderName;
+    std::vector<std::unique_ptr<TEventGroup>> eventGroups;  // in document order
+    std::unique_ptr<TPerson> owner;
+    std::unique_ptr<TPerson> representative;
+    BoundedText<20> recover;  // the case loader's; the import leaves it empty
+    BoundedText<20> compens;  // the case loader's; the import leaves it empty
+    std::vector<std::unique_ptr<TEventDetail>> eventDetails;  // the case loader's
+    Day endDate = kNoDate;
+
+    // Store members (FindByMseId, InsertPrg, Save, SaveEventGroups, SaveMo) are declared
+    // here and defined in prg_store.cpp; the case loader's (LoadCase, LoadEventDetails) in
+    // prg_load.cpp.
+};
+
+}  // namespace korvel
