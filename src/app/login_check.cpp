@@ -7,17 +7,11 @@ namespace korvel {
 
 namespace {
 
-// Closes the query however the attempt ends.
-struct Closer {
-    Query& q;
-    ~Closer() { q.close(); }
-};
-
 QString requiredVersion(Tdm& dm) {
     Query& q = dm.adoqTmp;
     q.clearSql();
     q.addSql(u"select * from k_vars where name='AppVer'"_qs);
-    Closer closer{q};
+    CloseOnExit closer(q);
     q.open();
     q.first();
     return q.field(u"val"_qs).asString().left(7);
@@ -28,7 +22,7 @@ QString requiredVersion(Tdm& dm) {
 LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password,
                           const QString& appVersion) {
     Query& q = dm.adoqLogin;
-    Closer closer{q};
+    CloseOnExit closer(q);
     q.close();
     q.setText(u"login"_qs, login);
     q.open();

@@ -93,10 +93,7 @@ void TfMain::FormShow() {
         Query& q = dm->adoqTmp;
         q.clearSql();
         q.addSql(u"select * from k_vars where name='AlertPeriod'"_qs);
-        struct Closer {
-            Query& q;
-            ~Closer() { q.close(); }
-        } closer{q};
+        CloseOnExit closer(q);
         q.open();
         q.first();
         alertPeriod = quint8(q.field(u"val"_qs).asInteger());

@@ -87,4 +87,17 @@ class Query : public Statement {
     bool pendingResult_ = false;
 };
 
+// Closes a shared query when the scope is left, however it is left: the
+// next user finds it closed.
+class CloseOnExit {
+  public:
+    explicit CloseOnExit(Query& q) : q_(q) {}
+    ~CloseOnExit() { q_.close(); }
+    CloseOnExit(const CloseOnExit&) = delete;
+    CloseOnExit& operator=(const CloseOnExit&) = delete;
+
+  private:
+    Query& q_;
+};
+
 }  // namespace korvel
