@@ -27,7 +27,10 @@ struct TEventDetail {
     Day doneDate = kNoDate;
     quint8 state = 0;  // 0 new, 1 rejected, 2 closed and sent, 3 accepted
 
-    // Save and Delete are declared here by the execution page (event_detail_store.cpp).
+    // Writes the record: an insert when id is 0 (id stays 0), else an update of row id.
+    void Save() const;
+    // Deletes row id; a record never stored deletes nothing.
+    void Delete() const;
 };
 
 }  // namespace korvel

@@ -19,7 +19,9 @@ struct TEventGroup {
     Day periodTo = kNoDate;  // kEndless: a term without end
     QString executor;
 
-    // Case-loader members (the deadline test) are declared here by the execution page.
+    // After a case load: true when the period end lies within the alert period of today,
+    // unless the group has events and every one of them is in state 1 (returned).
+    bool DeadlineAlert() const;  // deadline_alert.cpp
 };
 
 }  // namespace korvel

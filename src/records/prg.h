@@ -45,8 +45,14 @@ struct TPRG {
     Day endDate = kNoDate;
 
     // Store members (FindByMseId, InsertPrg, Save, SaveEventGroups, SaveMo) are declared
-    // here and defined in prg_store.cpp; the case loader's (LoadCase, LoadEventDetails) in
-    // prg_load.cpp.
+    // here and defined in prg_store.cpp.
+
+    // Case loader (prg_load.cpp). LoadCase fills a freshly constructed record from the
+    // database; groups come in type order 2, 3, 4, 99. Throws CaseLoadError when the
+    // programme row or its owner is missing.
+    void LoadCase(qint32 caseId);
+    // Replaces eventDetails by the stored events of the programme, in ascending id.
+    void LoadEventDetails();
 };
 
 }  // namespace korvel

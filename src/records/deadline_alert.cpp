@@ -1,0 +1,47 @@
+#include "records/deadline_alert.h"
+
+#include "data/dm.h"
+#include "records/event_group.h"
+#include "records/org.h"
+#include "records/query_read.h"
+
+#include <cmath>
+
+namespace korvel {
+
+int WholeMonthsBetween(Day a, Day b) {
+    return int(std::abs(double(a) - double(b)) / 30.4375);
+}
+
+bool WithinAlertPeriod(Day date, Day today, int period) {
+    return WholeMonthsBetween(date, today) <= period;
+}
+
+Day Today() {
+    return dayOfDate(QDate::currentDate());
+}
+
+namespace {
+
+// The text is built from two integers only, so nothing from outside reaches the SQL.
+int countEvents(const QString& condition, qint32 prgId, qint32 typeId) {
+    Query& q = dm->adoqTmp;
+    q.clearSql();
+    q.addSql(u"select count(*) as cnt from k_evdt where "_qs + condition + u"prgid="_qs +
+             QString::number(prgId) + u" and typeid="_qs + QString::number(typeId));
+    QueryRead read(q);
+    return read[u"cnt"_qs].asInteger();
+}
+
+}  // namespace
+
+bool TEventGroup::DeadlineAlert() const {
+    const int total = countEvents(QString(), prgId, typeId);
+    const int returned = countEvents(u"state=1 and "_qs, prgId, typeId);
+    // A group whose events have all been returned raises no alert, whatever its dates.
+    if (total > 0 && total == returned)
+        return false;
+    return WithinAlertPeriod(periodTo, Today(), alertPeriod);
+}
+
+}  // namespace korvel

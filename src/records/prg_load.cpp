@@ -1,0 +1,145 @@
+#include "records/case_load_error.h"
+#include "records/event_detail.h"
+#include "records/prg.h"
+#include "records/query_read.h"
+
+#include "data/dm.h"
+
+namespace korvel {
+
+namespace {
+
+// Group types in the order of the execution page's tabs; groups always load in it.
+constexpr qint32 kGroupTypes[] = {2, 3, 4, 99};
+
+void loadAddresses(TPerson& person, bool takesPhone) {
+    dm->adoqFindAddrExp.setInteger(u"pid"_qs, person.id);
+    QueryRead q(dm->adoqFindAddrExp);
+    for (q->first(); !q->eof(); q->next()) {
+        auto address = std::make_unique<TAddress>();
+        address->addressType = addressTypeByte(q[u"atype"_qs].asInteger());
+        address->fullText = q[u"afull"_qs].asString();
+        address->phone = q[u"phone"_qs].asString();
+        // Only the owner's telephone is kept; the last address read decides it.
+        if (takesPhone)
+            person.phone = address->phone.text();
+        person.AddAddress(std::move(address));
+    }
+}
+
+void loadDocuments(TPerson& person) {
+    dm->adoqFindDoc.setInteger(u"pid"_qs, person.id);
+    QueryRead q(dm->adoqFindDoc);
+    for (q->first(); !q->eof(); q->next()) {
+        auto doc = std::make_unique<TDoc>();
+        doc->title = q[u"title"_qs].asString();
+        doc->series = q[u"series"_qs].asString();
+        doc->number = q[u"numb"_qs].asString();
+        doc->issuer = q[u"issuer"_qs].asString();
+        doc->issueDate = q[u"issuedt"_qs].asDay();
+        person.AddDocument(std::move(doc));
+    }
+}
+
+// The person of the given type, or none when the programme has no such row. The owner's
+// names are shown from the programme row, so only the representative's are read.
+std::unique_ptr<TPerson> loadPerson(qint32 prgId, int ptype) {
+    auto person = std::make_unique<TPerson>();
+    {
+        dm->adoqFindPers.setInteger(u"prgid"_qs, prgId);
+        dm->adoqFindPers.setInteger(u"ptype"_qs, ptype);
+        QueryRead q(dm->adoqFindPers);
+        if (q->eof())
+            return nullptr;
+        person->id = q[u"id"_qs].asInteger();
+        if (ptype == 1) {
+            person->lastName = q[u"lname"_qs].asString();
+            person->firstName = q[u"fname"_qs].asString();
+            person->secondName = q[u"sname"_qs].asString();
+        }
+    }
+    loadAddresses(*person, ptype == 0);
+    loadDocuments(*person);
+    return person;
+}
+
+}  // namespace
+
+void TPRG::LoadCase(qint32 caseId) {
+    {
+        dm->adoqFingProgId.setInteger(u"id"_qs, caseId);
+        QueryRead q(dm->adoqFingProgId);
+        if (q->eof())
+            throw CaseLoadError(u"ИПРА (id %1) не найдена в базе данных"_qs.arg(caseId));
+        id = q[u"id"_qs].asInteger();
+        developDate = q[u"dt"_qs].asDay();
+        snils = q[u"snils"_qs].asString();
+        lastName = q[u"lname"_qs].asString();
+        firstName = q[u"fname"_qs].asString();
+        secondName = q[u"sname"_qs].asString();
+        birthDate = q[u"bdate"_qs].asDay();
+        gender = quint8(q[u"gndr"_qs].asInteger());
+        protocolNum = q[u"docnum"_qs].asString();
+        protocolDate = q[u"docdt"_qs].asDay();
+        number = q[u"prgnum"_qs].asString();
+        issueDate = q[u"prgdt"_qs].asDay();
+        mseId = q[u"mseid"_qs].asString();
+    }
+    {
+        dm->adoqFindMo.setInteger(u"prgid"_qs, id);
+        QueryRead q(dm->adoqFindMo);
+        // Filled by another process, and often not at all.
+        if (!q[u"recover"_qs].isNull())
+            recover = q[u"recover"_qs].asString();
+        if (!q[u"compens"_qs].isNull())
+            compens = q[u"compens"_qs].asString();
+    }
+    for (const qint32 type : kGroupTypes) {
+        dm->adoqFindEvnt.setInteger(u"prgid"_qs, id);
+        dm->adoqFindEvnt.setInteger(u"typeid"_qs, type);
+        QueryRead q(dm->adoqFindEvnt);
+        if (q->eof())
+            continue;
+        auto group = std::make_unique<TEventGroup>();
+        group->typeId = q[u"typeid"_qs].asInteger();
+        group->prgId = q[u"prgid"_qs].asInteger();
+        group->periodFrom = q[u"pfrom"_qs].asDay();
+        // The end comes as text: 01.01.0001, the end of a term without end, is kept exactly.
+        group->periodTo = q[u"strpto"_qs].asDay();
+        eventGroups.push_back(std::move(group));
+    }
+    owner = loadPerson(id, 0);
+    if (!owner)
+        throw CaseLoadError(u"У ИПРА (id %1) в базе данных нет владельца"_qs.arg(id));
+    representative = loadPerson(id, 1);
+    {
+        dm->adoqFindMo.setInteger(u"prgid"_qs, id);
+        QueryRead q(dm->adoqFindMo);
+        senderName = q[u"send_mo"_qs].asString();
+    }
+}
+
+void TPRG::LoadEventDetails() {
+    eventDetails.clear();
+    dm->adoqEvDetPrg.setInteger(u"prgid"_qs, id);
+    QueryRead q(dm->adoqEvDetPrg);
+    for (q->first(); !q->eof(); q->next()) {
+        auto e = std::make_unique<TEventDetail>();
+        e->id = q[u"id"_qs].asInteger();
+        e->prgId = q[u"prgid"_qs].asInteger();
+        e->typeId = q[u"typeid"_qs].asInteger();
+        e->subtypeId = q[u"stypeid"_qs].asInteger();
+        e->dictionaryId = q[u"dicid"_qs].asInteger();
+        e->name = q[u"name"_qs].asString();
+        e->executorId = q[u"exid"_qs].asInteger();
+        e->executorName = q[u"exname"_qs].asString();
+        e->resultId = q[u"resid"_qs].asInteger();
+        e->resultText = q[u"resdesc"_qs].asString();
+        e->note = q[u"note"_qs].asString();
+        e->doneDate = q[u"dt"_qs].asDay();
+        e->state = quint8(q[u"state"_qs].asInteger());
+        eventDetails.push_back(std::move(e));
+    }
+}
+
+}  // namespace korvel
