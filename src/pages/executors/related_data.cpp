@@ -14,10 +14,7 @@ QStringList relatedDataCheck(int id) {
 
 int relatedDataCount(int id) {
     Query& q = dm->adoqTmp;
-    struct Closer {
-        Query& q;
-        ~Closer() { q.close(); }
-    } closer{q};
+    CloseOnExit closer(q);
     q.clearSql();
     for (const QString& line : relatedDataCheck(id))
         q.addSql(line);

@@ -2,15 +2,49 @@
 
 #include "pages/page.h"
 
+class QLabel;
+class QPushButton;
+
 namespace korvel {
 
+class DbGrid;
+class DbMemo;
+
+// "Названия организаций": gives each sender name harvested from the IPRA
+// files a dictionary identity, either an organisation of the dictionary or
+// the name itself, accepted unchanged.
 class NamesPage : public Page {
     Q_OBJECT
   public:
     explicit NamesPage(Shell& shell, QWidget* parent = nullptr);
 
+    void tabShown() override { tsNamesShow(); }
+    void arrange(const QSize& pcMain, const QSize& page) override;
+
+    void tsNamesShow();
+    void bSetEvalNameClick();
+    void bSetTNameClick();
+
+    QLabel* lEmpTNames;
+    QLabel* lEmpTnamesCount;
+    DbGrid* dbgEmpTNames;
+    DbMemo* dbmRName;
+    QPushButton* bSetEvalName;
+    QLabel* lDescDictNames;
+    DbGrid* dbgRnames;
+    DbMemo* dbmTName;
+    QPushButton* bSetTName;
+
   private:
+    // The levels the main window hides this tab from may not match names,
+    // whatever reaches the handlers.
+    static bool mayMatch();
+    // The data module exists only after the window is built.
+    void bind();
+    void showCount();
+
     Shell& shell_;
+    bool bound_ = false;
 };
 
 }  // namespace korvel

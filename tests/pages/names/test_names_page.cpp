@@ -1,0 +1,309 @@
+#include "app/main_window.h"
+#include "data/dm.h"
+#include "harness/test_database.h"
+#include "pages/grid/db_grid.h"
+#include "pages/grid/db_memo.h"
+#include "pages/names/names_page.h"
+#include "platform/dialogs.h"
+#include "records/org.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+using namespace korvel;
+using korvel::test::TestDatabase;
+
+namespace {
+
+const QString kLong = QString(u'Я') + QString(399, u'ж');  // 400 characters
+const QString kAccept = u"Внести наименование в справочник?"_qs;
+const QString kMatch = u"Установить соответствие со справочником?"_qs;
+
+struct NoShell : Shell {
+    void addSetUp(SetUpStep, std::function<void()>) override {}
+    void addTearDown(std::function<void()>) override {}
+};
+
+}  // namespace
+
+class TestNamesPage : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Tdm> dm_;
+    std::unique_ptr<DialogScript> script_;
+    std::unique_ptr<TfMain> w_;
+    NamesPage* p_ = nullptr;
+
+    void open(int lvl = 10, bool toTab = true) {
+        auto org = std::make_unique<TOrg>();
+        org->id = 1;
+        org->lvl = quint8(lvl);
+        curOrg = std::move(org);
+        w_ = std::make_unique<TfMain>();
+        w_->resize(1400, 900);
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+        p_ = w_->tsNames;
+        if (!toTab)
+            return;
+        w_->pcMain->setCurrentWidget(p_);
+        QCOMPARE(w_->pcMain->currentWidget(), p_);
+    }
+    static int rowWhere(DbGrid* g, const QString& field, const QVariant& value) {
+        for (int r = 0; r < g->model()->rowCount(); ++r) {
+            const QVariant v = g->rawValue(r, field);
+            if (v.isValid() && v.toString().trimmed() == value.toString())
+                return r;
+        }
+        return -1;
+    }
+    static void clickRow(DbGrid* g, int row) {
+        QVERIFY(row >= 0);
+        g->scrollTo(g->model()->index(row, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(row, 1)).center());
+        QCOMPARE(g->query()->currentRow(), row);
+    }
+    QStringList shownNames() {
+        QStringList out;
+        for (int r = 0; r < p_->dbgRnames->model()->rowCount(); ++r)
+            out << p_->dbgRnames->model()->index(r, 1).data().toString();
+        return out;
+    }
+    QString snapshot() {
+        return db_
+            ->scalar(
+                u"select string_agg(id || ':' || coalesce(tid::text, '-') || ':' || "
+                "coalesce(tname, '-'), '|' order by id) from k_mo_names"_qs)
+            .toString();
+    }
+
+  private slots:
+    void initTestCase() {
+        db_ = std::make_unique<TestDatabase>();
+        dm_ = std::make_unique<Tdm>(db_->settings());
+    }
+    void init() {
+        db_->exec(
+            u"delete from k_evdt; delete from k_ipra_mo; delete from k_mo_names; "
+            "delete from prg; delete from rhb_exc"_qs);
+        db_->exec(
+            u"insert into rhb_exc (id, name, scode, inn, ogrn) values "
+            "(1, 'Альфа', 'а', '1', '1'), (2, 'Бета', 'б', '2', '2'), "
+            "(3, 'Фельдшерско-акушерский пункт', 'ф', '3', '3'), "
+            "(4, 'Пункт первой помощи', 'п', '4', '4'), "
+            "(5, '%1', 'я', '5', '5')"_qs.arg(kLong));
+        db_->exec(
+            u"insert into k_mo_names (id, rname, tid, tname) values "
+            "(1, 'ГБ №1 г. Кострома', null, null), (2, 'Поликлиника 2 ', null, null), "
+            "(3, 'Больница X', null, null), (4, 'Уже сопоставлено', 1, 'Альфа')"_qs);
+        script_ = std::make_unique<DialogScript>();
+    }
+    void cleanup() {
+        w_.reset();
+        QCOMPARE(script_->unanswered(), 0);
+        QCOMPARE(script_->pendingAnswers(), 0);
+        script_.reset();
+    }
+    void cleanupTestCase() {
+        dm_.reset();
+        db_.reset();
+    }
+
+    void tabShowsBothLists() {
+        open();
+        QCOMPARE(p_->lEmpTnamesCount->text(), u"3"_qs);
+        QCOMPARE(p_->lEmpTNames->text(), u"Количество не установленных наименований"_qs);
+        QCOMPARE(p_->bSetEvalName->text(), u"Добавить  в справочник"_qs);
+        QCOMPARE(p_->bSetTName->text(), u"Установить соответствие"_qs);
+        QCOMPARE(p_->lDescDictNames->text(), u"Справочник  организаций"_qs);
+        QAbstractItemModel* upper = p_->dbgEmpTNames->model();
+        QCOMPARE(upper->rowCount(), 3);
+        const QStringList titles = {u"№"_qs, u"Наименование из ИПРА"_qs, u"№(справочник)"_qs,
+                                    u"Наименование (справочник)"_qs};
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(upper->headerData(c, Qt::Horizontal).toString(), titles[c]);
+        QAbstractItemModel* dict = p_->dbgRnames->model();
+        QCOMPARE(dict->headerData(0, Qt::Horizontal).toString(), u"№"_qs);
+        QCOMPARE(dict->headerData(1, Qt::Horizontal).toString(), u"Наименование"_qs);
+        // "пункт" (case-sensitive) never shows; "Пункт" does.
+        QStringList names = shownNames();
+        QCOMPARE(names.size(), 4);
+        QVERIFY(!names.contains(u"Фельдшерско-акушерский пункт"_qs));
+        QVERIFY(names.contains(u"Пункт первой помощи"_qs));
+        QVERIFY(names.contains(u"Альфа"_qs));
+        // The memos follow their grids' current rows.
+        clickRow(p_->dbgEmpTNames, rowWhere(p_->dbgEmpTNames, u"id"_qs, 2));
+        QCOMPARE(p_->dbmRName->toPlainText(), u"Поликлиника 2 "_qs);  // as harvested
+        clickRow(p_->dbgRnames, rowWhere(p_->dbgRnames, u"tid"_qs, 2));
+        QCOMPARE(p_->dbmTName->toPlainText(), u"Бета"_qs);  // padding trimmed
+        QVERIFY(p_->dbmTName->isReadOnly() && p_->dbmRName->isReadOnly());
+        QCOMPARE(p_->dbmTName->palette().color(QPalette::Base),
+                 p_->palette().color(QPalette::ToolTipBase));
+    }
+
+    void longDictionaryNameIsCutTo350() {
+        open();
+        const int row = rowWhere(p_->dbgRnames, u"tid"_qs, 5);
+        QCOMPARE(p_->dbgRnames->model()->index(row, 1).data().toString(), kLong.left(350));
+        clickRow(p_->dbgRnames, row);
+        QCOMPARE(p_->dbmTName->toPlainText(), kLong.left(350));
+        clickRow(p_->dbgEmpTNames, rowWhere(p_->dbgEmpTNames, u"id"_qs, 3));
+        script_->answerYes();
+        QTest::mouseClick(p_->bSetTName, Qt::LeftButton);
+        QCOMPARE(db_->scalar(u"select tname from k_mo_names where id=3"_qs).toString(),
+                 kLong.left(350));
+        QCOMPARE(db_->scalar(u"select tid from k_mo_names where id=3"_qs).toInt(), 5);
+    }
+
+    void acceptingOrMatchingRemovesTheName_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("tid");  // the dictionary row chosen for a match
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("accept") << true << 2 << -1 << u"Поликлиника 2 "_qs;
+        QTest::newRow("match") << false << 1 << 2 << u"Бета"_qs;
+    }
+    void acceptingOrMatchingRemovesTheName() {
+        QFETCH(bool, accept);
+        QFETCH(int, id);
+        QFETCH(int, tid);
+        QFETCH(QString, stored);
+        open();
+        const int dictionaryRows = p_->dbgRnames->model()->rowCount();
+        clickRow(p_->dbgEmpTNames, rowWhere(p_->dbgEmpTNames, u"id"_qs, id));
+        if (!accept)
+            clickRow(p_->dbgRnames, rowWhere(p_->dbgRnames, u"tid"_qs, tid));
+        script_->answerYes();
+        QTest::mouseClick(accept ? p_->bSetEvalName : p_->bSetTName, Qt::LeftButton);
+        QCOMPARE(script_->texts(DialogScript::Kind::Question),
+                 QStringList{accept ? kAccept : kMatch});
+        QVERIFY(script_->texts(DialogScript::Kind::Refusal).isEmpty());
+        QCOMPARE(p_->lEmpTnamesCount->text(), u"2"_qs);
+        QCOMPARE(p_->dbgEmpTNames->model()->rowCount(), 2);
+        QCOMPARE(rowWhere(p_->dbgEmpTNames, u"id"_qs, id), -1);
+        QCOMPARE(p_->dbgEmpTNames->query()->currentRow(), 0);
+        QVERIFY(p_->bSetEvalName->isEnabled());
+        QVERIFY(p_->bSetTName->isEnabled());
+        const QString tname =
+            db_->scalar(u"select tname from k_mo_names where id=%1"_qs.arg(id)).toString();
+        QCOMPARE(db_->scalar(u"select tid from k_mo_names where id=%1"_qs.arg(id)).toInt(),
+                 accept ? 0 : tid);
+        if (accept) {
+            QCOMPARE(tname, stored);  // its own text, unchanged
+            // It joins the dictionary list with "№" 0.
+            QCOMPARE(p_->dbgRnames->model()->rowCount(), dictionaryRows + 1);
+            const int row = rowWhere(p_->dbgRnames, u"tname"_qs, stored.trimmed());
+            QVERIFY(row >= 0);
+            QCOMPARE(p_->dbgRnames->model()->index(row, 0).data().toString(), u"0"_qs);
+        } else {
+            QCOMPARE(tname.size(), 350);  // as delivered, blank-padded
+            QCOMPARE(tname.trimmed(), stored);
+            QCOMPARE(p_->dbgRnames->model()->rowCount(), dictionaryRows);
+        }
+    }
+
+    void aliasOfAnAcceptedNameAddsNoDictionaryRow() {
+        open();
+        clickRow(p_->dbgEmpTNames, rowWhere(p_->dbgEmpTNames, u"id"_qs, 3));
+        script_->answerYes();
+        QTest::mouseClick(p_->bSetEvalName, Qt::LeftButton);
+        const int dictionaryRows = p_->dbgRnames->model()->rowCount();
+        clickRow(p_->dbgEmpTNames, rowWhere(p_->dbgEmpTNames, u"id"_qs, 1));
+        clickRow(p_->dbgRnames, rowWhere(p_->dbgRnames, u"tname"_qs, u"Больница X"_qs));
+        QCOMPARE(p_->dbgRnames->query()->field(u"tid"_qs).asInteger(), 0);
+        script_->answerYes();
+        QTest::mouseClick(p_->bSetTName, Qt::LeftButton);
+        QCOMPARE(db_->scalar(u"select tid from k_mo_names where id=1"_qs).toInt(), 0);
+        QCOMPARE(db_->scalar(u"select trim(tname) from k_mo_names where id=1"_qs).toString(),
+                 u"Больница X"_qs);
+        QCOMPARE(p_->lEmpTnamesCount->text(), u"1"_qs);
+        p_->tsNamesShow();  // re-read both
+        QCOMPARE(p_->dbgRnames->model()->rowCount(), dictionaryRows);
+    }
+
+    void answeringNoChangesNothing_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("Добавить  в справочник") << true;
+        QTest::newRow("Установить соответствие") << false;
+    }
+    void answeringNoChangesNothing() {
+        QFETCH(bool, accept);
+        open();
+        const QString before = snapshot();
+        clickRow(p_->dbgEmpTNames, 1);
+        script_->answerNo();
+        QPushButton* b = accept ? p_->bSetEvalName : p_->bSetTName;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(script_->texts(), QStringList{accept ? kAccept : kMatch});
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(p_->lEmpTnamesCount->text(), u"3"_qs);
+        QCOMPARE(p_->dbgEmpTNames->model()->rowCount(), 3);
+        QVERIFY(b->isEnabled());
+    }
+
+    void emptyUnmatchedListStillAsksAndChangesNothing_data() { answeringNoChangesNothing_data(); }
+    void emptyUnmatchedListStillAsksAndChangesNothing() {
+        QFETCH(bool, accept);
+        db_->exec(u"delete from k_mo_names where tid is null"_qs);
+        open();
+        QCOMPARE(p_->lEmpTnamesCount->text(), u"0"_qs);
+        const QString before = snapshot();
+        const int dictionaryRows = p_->dbgRnames->model()->rowCount();
+        script_->answerYes();
+        QPushButton* b = accept ? p_->bSetEvalName : p_->bSetTName;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(script_->texts(), QStringList{accept ? kAccept : kMatch});  // no error shown
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(p_->lEmpTnamesCount->text(), u"0"_qs);
+        QCOMPARE(p_->dbgRnames->model()->rowCount(), dictionaryRows);
+        QVERIFY(b->isEnabled());
+    }
+
+    void levelsWithoutTheTabCannotMatch_data() {
+        QTest::addColumn<int>("lvl");
+        QTest::newRow("0") << 0;
+        QTest::newRow("5") << 5;
+    }
+    void levelsWithoutTheTabCannotMatch() {
+        QFETCH(int, lvl);
+        open(lvl, false);
+        QVERIFY(!w_->pcMain->isTabVisible(w_->pcMain->indexOf(p_)));
+        p_->tsNamesShow();
+        const QString before = snapshot();
+        p_->bSetEvalNameClick();
+        p_->bSetTNameClick();
+        QVERIFY(script_->shown().isEmpty());
+        QCOMPARE(snapshot(), before);
+    }
+
+    void arrangeFollowsTheLayoutRules_data() {
+        QTest::addColumn<QSize>("page");
+        QTest::newRow("1200x700") << QSize(1200, 700);
+        QTest::newRow("1367x801") << QSize(1367, 801);
+        QTest::newRow("1000x650") << QSize(1000, 650);
+    }
+    void arrangeFollowsTheLayoutRules() {
+        QFETCH(QSize, page);
+        NoShell shell;
+        NamesPage p(shell);
+        p.arrange(page + QSize(10, 30), page);
+        const int gridWidth = int(std::lrint(2.0 * page.width() / 3.0)) - 50;
+        QCOMPARE(p.dbgEmpTNames->width(), gridWidth);
+        const int left = p.dbgEmpTNames->x() + gridWidth + 5;
+        for (QWidget* w : {static_cast<QWidget*>(p.dbmRName), static_cast<QWidget*>(p.bSetEvalName),
+                           static_cast<QWidget*>(p.dbmTName), static_cast<QWidget*>(p.bSetTName)}) {
+            QCOMPARE(w->x(), left);
+            QCOMPARE(w->width(), page.width() - left - 5);
+        }
+        QCOMPARE(p.dbgRnames->width(), gridWidth);
+        QCOMPARE(p.dbgRnames->y() + p.dbgRnames->height(), page.height() - 5);
+    }
+};
+
+QTEST_MAIN(TestNamesPage)
+#include "test_names_page.moc"
