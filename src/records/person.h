@@ -32,6 +32,14 @@ struct TPerson {
 
     // Store members (FindPerson, Save, SaveAddresses, SaveDocuments) are declared here and
     // defined in person_store.cpp.
+
+    // The id of the person row of programme `prgId` and type `personType`, or 0.
+    static qint32 FindPerson(qint32 prgId, quint8 personType);
+    // Overwrites the row found by (prgId, personType), or inserts it; then the addresses
+    // (one row per type code) and the documents (one row per person).
+    void Save();
+    void SaveAddresses();
+    void SaveDocuments();
 };
 
 }  // namespace korvel

@@ -5,14 +5,20 @@
 #include "records/event_group.h"
 #include "records/person.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korvel {
 
 struct TEventDetail;  // records/event_detail.h
+
+// Sender names by document identifier (configuration): Save puts the name in place of the
+// one the document gives.
+using SenderNameOverrides = QHash<QString, QString>;
 
 // One IPRA programme: the programme row and everything below it. The owner's names, SNILS
 // and birth date are held twice, here for the programme row and in `owner` for the person.
@@ -46,6 +52,17 @@ struct TPRG {
 
     // Store members (FindByMseId, InsertPrg, Save, SaveEventGroups, SaveMo) are declared
     // here and defined in prg_store.cpp.
+    //
+    // Save stores the record through the data module: the programme row when it is new
+    // (then adds one to `newRecords`), its groups, the organisation row and the persons. It
+    // runs its statements as they come; the caller decides whether they share a transaction.
+    void Save(int& newRecords, const SenderNameOverrides& overrides = {});
+    static qint32 FindByMseId(const QString& mseId);  // 0 when no row has it
+    void InsertPrg();
+    void SaveEventGroups();  // a group without a stored code (StoredGroupType) is left out
+    void SaveMo();
+    // The stored code of a document's group type: 34→2, 35→3, 36→4, 37→99; none otherwise.
+    static std::optional<qint32> StoredGroupType(qint32 documentCode);
 
     // Case loader (prg_load.cpp). LoadCase fills a freshly constructed record from the
     // database; groups come in type order 2, 3, 4, 99. Throws CaseLoadError when the
