@@ -87,7 +87,7 @@ void ExecutorsPage::bind() {
                                           {u"scode"_qs, u"Сокр. наименование"_qs, 200},
                                           {u"inn"_qs, u"ИНН"_qs, 130},
                                           {u"ogrn"_qs, u"ОГРН"_qs, 150},
-                                          hidden(u"udt"_qs)});
+                                          hiddenColumn(u"udt"_qs)});
 }
 
 void ExecutorsPage::arrange(const QSize& pcMain, const QSize& page) {

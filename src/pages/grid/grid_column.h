@@ -8,13 +8,12 @@ namespace korvel {
 
 // One column of a data grid, as the form designs it: the result column it
 // shows, its title (the field name when empty), its width in pixels (0 for
-// the grid's default) and whether it is present but hidden.
+// the grid's default) and whether it is present but hidden. Written either
+// way: {u"id"_qs, u"№"_qs, 60} or {.field = u"udt"_qs, .hidden = true}
+// (every member has its default, so leaving some out is no warning).
 struct GridColumn {
-    GridColumn(QString field, QString title = {}, int width = 0)
-        : field(std::move(field)), title(std::move(title)), width(width) {}
-
-    QString field;
-    QString title;
+    QString field{};
+    QString title{};
     int width = 0;
     bool hidden = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -27,10 +26,8 @@ inline GridColumn centred(GridColumn c) {
 }
 
 // A column that is present (its field can be read) but not shown.
-inline GridColumn hidden(QString field) {
-    GridColumn c(std::move(field));
-    c.hidden = true;
-    return c;
+inline GridColumn hiddenColumn(QString field) {
+    return {.field = std::move(field), .hidden = true};
 }
 
 // The colours a page gives one row; an invalid colour keeps the grid's own.

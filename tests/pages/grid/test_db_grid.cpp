@@ -19,7 +19,7 @@ const QColor kHighlight(10, 20, 200);
 QList<GridColumn> designed() {
     return {centred({u"id"_qs, u"№"_qs, 60}),
             {u"name"_qs, u"Наименование"_qs, 300},
-            hidden(u"state"_qs),
+            hiddenColumn(u"state"_qs),
             {u"pad"_qs, u"Код"_qs, 120},
             {u"udt"_qs}};
 }
