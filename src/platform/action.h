@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace korvel {
@@ -27,12 +28,19 @@ bool runAction(QWidget* context, F&& handler) {
 }
 
 // Wraps a handler for connect(): connect(b, &QPushButton::clicked, this,
-// action(this, [this] { bOkClick(); }));
+// action(this, [this] { bOkClick(); })). The signal's arguments are passed
+// on when the handler takes them.
 template <class F>
 auto action(QWidget* context, F handler) {
-    return [ctx = QPointer<QWidget>(context), handler = std::move(handler)](auto&&...) mutable {
-        runAction(ctx.data(), handler);
-    };
+    return
+        [ctx = QPointer<QWidget>(context), handler = std::move(handler)](auto&&... args) mutable {
+            runAction(ctx.data(), [&] {
+                if constexpr (std::is_invocable_v<F&, decltype(args)...>)
+                    handler(std::forward<decltype(args)>(args)...);
+                else
+                    handler();
+            });
+        };
 }
 
 }  // namespace korvel
