@@ -161,6 +161,10 @@ class Tdm : public QObject {
     Command adocEvDicRef{conPg, u"adocEvDicRef"_qs,
                          u"INSERT INTO k_ev_dic(type, subtype, evnt) VALUES (:type, :subtype, "
                          "(SElect MAX(id) from rhb_dic));"_qs};
+    // The link of the entry this session inserted last (not the table's highest id).
+    Command adocEvDicLink{conPg, u"adocEvDicLink"_qs,
+                          u"INSERT INTO k_ev_dic(type, subtype, evnt) VALUES (:type, :subtype, "
+                          "currval(pg_get_serial_sequence('rhb_dic', 'id')));"_qs};
 
     // Event grids.
     Query adoqEvSubType{conPg, u"adoqEvSubType"_qs,

@@ -1,9 +1,214 @@
 #include "pages/orgipra/orgipra_page.h"
 
+#include "data/dm.h"
+#include "pages/executors/executor_list.h"
+#include "pages/grid/db_grid.h"
+#include "pages/orgipra/event_dictionary.h"
+#include "pages/orgipra/event_grid.h"
+#include "pages/orgipra/event_type_tab.h"
+#include "pages/orgipra/event_types.h"
+#include "pages/orgipra/named_ids.h"
+#include "platform/action.h"
+#include "records/event_detail.h"
+#include "records/org.h"
+#include "records/prg.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <cmath>
+
 namespace korvel {
+
+namespace {
+
+// Halves go to the even neighbour, as every layout rule of the main window rounds.
+int roundEven(double x) {
+    return int(std::nearbyint(x));
+}
+
+QList<GridColumn> caseListColumns() {
+    return {
+        {u"prgnum"_qs, u"№ ИПРА"_qs, 108},
+        {u"prgdt"_qs, u"Дата разраб."_qs, 91},
+        {u"lname"_qs, u"Фамилия"_qs, 98},
+        {u"fname"_qs, u"Имя"_qs, 90},
+        {u"sname"_qs, u"Отчество"_qs, 96},
+        {u"bdate"_qs, u"Дата рожд."_qs},
+        {u"snils"_qs, u"СНИЛС"_qs},
+        {u"docnum"_qs, u"№ прот."_qs, 75},
+        {u"docdt"_qs, u"Дата прот."_qs},
+        {u"ch_send_mo"_qs, u"Направившая организация"_qs, 93},
+        {u"resp_mo"_qs, u"Ответств организац."_qs},
+        {u"dt"_qs, u"Дата выдачи"_qs},
+        {u"id"_qs, {}, 0, true},
+        {u"okr_id"_qs, {}, 0, true},
+        {u"nreg"_qs, {}, 0, true},
+        {u"gndr"_qs, {}, 0, true},
+        {u"oivid"_qs, {}, 0, true},
+        {u"prg"_qs, {}, 0, true},
+        {u"ch_send_mo_id"_qs, {}, 0, true},
+        {u"resp_mo_id"_qs, {}, 0, true},
+        {u"udt"_qs, {}, 0, true},
+    };
+}
+
+QStringList itemsOf(const QComboBox& combo) {
+    QStringList out;
+    out.reserve(combo.count());
+    for (int i = 0; i < combo.count(); ++i)
+        out.append(combo.itemText(i));
+    return out;
+}
+
+}  // namespace
 
 OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell) {
     setObjectName(u"tsOrgIpra"_qs);
+
+    dbgOrgIpra = new DbGrid(this);
+    dbgOrgIpra->setObjectName(u"dbgOrgIpra"_qs);
+    QFont cells(u"Tahoma"_qs);
+    cells.setBold(true);
+    dbgOrgIpra->setFont(cells);
+    QFont titles(cells);
+    titles.setPointSizeF(cells.pointSizeF() + 1);
+    dbgOrgIpra->horizontalHeader()->setFont(titles);
+    dbgOrgIpra->setDataSource(dm->dsOrgIpra, caseListColumns());
+    dbgOrgIpra->setGeometry(8, 8, 900, 200);
+
+    pOrgEvnts = new QGroupBox(u"Типы мероприятий"_qs, this);
+    pOrgEvnts->setObjectName(u"pOrgEvnts"_qs);
+    pOrgEvnts->setGeometry(8, 213, 900, 400);
+    pcEvnts = new QTabWidget(pOrgEvnts);
+    pcEvnts->setObjectName(u"pcEvnts"_qs);
+    pcEvnts->setGeometry(8, 24, 884, 368);
+    for (int page = 0; page < int(eventTabs.size()); ++page) {
+        auto* tab = new EventTypeTab(page, pcEvnts);
+        eventTabs[size_t(page)] = tab;
+        pcEvnts->addTab(tab, TypeCaption(page));
+        connect(tab->cbSubType, &QComboBox::activated, this,
+                action(this, [this] { cbSubType1Change(); }));
+    }
+    pOrgEvnts->hide();
+
+    cbEvRes = new QComboBox(this);
+    cbEvRes->setObjectName(u"cbEvRes"_qs);
+    cbEvRes->setEditable(false);
+    cbEvRes->hide();
+
+    shell_.addSetUp(SetUpStep::Dictionary, [] { LoadDictionary(); });
+    shell_.addTearDown([] { ReleaseDictionary(); });
+}
+
+OrgIpraPage::~OrgIpraPage() = default;
+
+void OrgIpraPage::tabShown() {
+    Query& q = dm->adoqOrgIpra;
+    q.close();
+    if (curOrg && curOrg->lvl == 8)
+        q.setSql(
+            u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo where "
+            "state in (2,3,4) order by prgdt desc"_qs);
+    else
+        q.setInteger(u"resp_mo_id"_qs, curOrg ? curOrg->id : 0);
+    q.open();
+    WriteGridTitles();
+    LoadResultList();
+}
+
+void OrgIpraPage::arrange(const QSize& pcMain, const QSize& page) {
+    dbgOrgIpra->resize(roundEven(2.0 * pcMain.width() / 3) - 50, roundEven(page.height() / 3.0));
+    const QRect list = dbgOrgIpra->geometry();
+    pOrgEvnts->setGeometry(pOrgEvnts->x(), list.bottom() + 1 + 5, list.width(), 0);
+    pOrgEvnts->resize(list.width(), page.height() - pOrgEvnts->y() - 5);
+    pcEvnts->resize(pOrgEvnts->width() - 2 * pcEvnts->x(), pOrgEvnts->height() - pcEvnts->y() - 5);
+    for (EventTypeTab* tab : eventTabs) {
+        EventGrid* g = tab->sgEvents;
+        g->resize(pcEvnts->width() - 20, pcEvnts->height() - g->y() - 50);
+        const int widths[] = {0, 200, 250, 150, 130, 0};
+        for (int c = kColName; c <= kColDate; ++c)
+            g->setColumnWidth(c, widths[c]);
+    }
+}
+
+void OrgIpraPage::WriteGridTitles() {
+    for (EventTypeTab* tab : eventTabs)
+        tab->sgEvents->writeTitles();
+}
+
+void OrgIpraPage::LoadResultList() {
+    cbEvRes->clear();
+    NamedIds results = LoadResults();
+    cbEvRes->addItems(results.names);
+    ResultIds = std::move(results.ids);
+    cbEvRes->setCurrentIndex(-1);
+}
+
+void OrgIpraPage::FillSubtypes(int type) {
+    const int page = PageOfType(type);
+    if (page < 0)
+        return;
+    NamedIds subtypes = LoadSubtypes(type);
+    QComboBox* combo = eventTabs[size_t(page)]->cbSubType;
+    combo->clear();
+    combo->addItems(subtypes.names);
+    combo->setCurrentIndex(-1);
+    SubtypeIds[size_t(page)] = std::move(subtypes.ids);
+}
+
+void OrgIpraPage::FillEventGrid(int type) {
+    const EventTypeTab* tab = tabOfType(type);
+    if (!tab)
+        return;
+    fillGrid(type, std::nullopt, tab->cbSubType->count() == 0);
+}
+
+void OrgIpraPage::FillEventGridBySubtype(int type, int subtype) {
+    fillGrid(type, subtype, true);
+}
+
+void OrgIpraPage::fillGrid(int type, std::optional<int> subtype, bool addRow) {
+    EventGrid* grid = gridOfType(type);
+    if (!grid)
+        return;
+    LoadDictionary();
+    grid->clearRows();
+    if (!CurrentCase)
+        return;
+    CurrentCase->LoadEventDetails();
+    const QStringList results = itemsOf(*cbEvRes);
+    const EventGridLookups lookups{
+        {DictionaryNames, DictionaryIds}, {ExecutorNames, ExecutorIds}, {results, ResultIds}};
+    QList<EventGridRow> rows = EventRows(CurrentCase->eventDetails, type, subtype, lookups);
+    if (addRow)
+        rows.append(AddEventRow());
+    grid->setRows(rows);
+}
+
+void OrgIpraPage::cbSubType1Change() {
+    const int page = pcEvnts->currentIndex();
+    const EventTypeTab* tab = eventTabs[size_t(page)];
+    // By the chosen item rather than its text, so that a subtype without a name still counts.
+    const int item = tab->cbSubType->currentIndex();
+    const QList<int>& ids = SubtypeIds[size_t(page)];
+    const int subtype = item >= 0 && item < ids.size() ? ids[item] : 0;
+    FillEventGridBySubtype(tab->type(), subtype);
+}
+
+int OrgIpraPage::activeType() const {
+    return TypeOfPage(pcEvnts->currentIndex());
+}
+
+EventTypeTab* OrgIpraPage::tabOfType(int type) const {
+    const int page = PageOfType(type);
+    return page < 0 ? nullptr : eventTabs[size_t(page)];
+}
+
+EventGrid* OrgIpraPage::gridOfType(int type) const {
+    EventTypeTab* tab = tabOfType(type);
+    return tab ? tab->sgEvents : nullptr;
 }
 
 }  // namespace korvel

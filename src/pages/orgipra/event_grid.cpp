@@ -1,0 +1,101 @@
+#include "pages/orgipra/event_grid.h"
+
+#include "pages/orgipra/event_cell_delegate.h"
+
+#include <QEvent>
+#include <QHeaderView>
+
+namespace korvel {
+
+namespace {
+
+QTableWidgetItem* readOnlyItem(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+}  // namespace
+
+EventGrid::EventGrid(QWidget* parent) : QTableWidget(1, kEventGridColumns, parent) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setShowGrid(true);
+    setWordWrap(true);
+    setItemDelegate(new EventCellDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsMovable(false);
+    setHorizontalHeaderLabels(QStringList(kEventGridColumns, QString()));
+    const int widths[kEventGridColumns] = {0, 200, 250, 150, 130, 0};
+    for (int c = 0; c < kEventGridColumns; ++c)
+        setColumnWidth(c, widths[c] > 0 ? widths[c] : 64);
+    setColumnHidden(kColId, true);
+    setColumnHidden(kColState, true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitRows(); });
+    clearRows();
+}
+
+void EventGrid::writeTitles() {
+    setHorizontalHeaderLabels({QString(), u"Мероприятие"_qs, u"Исполнитель"_qs, u"Результат"_qs,
+                               u"Дата выполнения"_qs, QString()});
+}
+
+void EventGrid::clearRows() {
+    // New rows take the default height, so emptying first resets every row.
+    setRowCount(0);
+    setRowCount(1);
+    for (int c = 0; c < kEventGridColumns; ++c)
+        setItem(0, c, readOnlyItem(QString()));
+}
+
+void EventGrid::setRows(const QList<EventGridRow>& rows) {
+    setUpdatesEnabled(false);
+    setRowCount(0);
+    setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < kEventGridColumns; ++c)
+            setItem(r, c, readOnlyItem(rows[r][size_t(c)]));
+    fitRows();
+    setUpdatesEnabled(true);
+}
+
+QString EventGrid::cellText(int row, int column) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it ? it->text() : QString();
+}
+
+EventGridRow EventGrid::rowAt(int row) const {
+    EventGridRow out;
+    for (int c = 0; c < kEventGridColumns; ++c)
+        out[size_t(c)] = cellText(row, c);
+    return out;
+}
+
+void EventGrid::fitRows() {
+    const QFontMetrics metrics(font());
+    for (int r = 0; r < rowCount(); ++r) {
+        int needed = 0;
+        for (int c = 0; c < kEventGridColumns; ++c) {
+            if (isColumnHidden(c))
+                continue;
+            const QString text = cellText(r, c);
+            if (!text.isEmpty())
+                needed = qMax(needed, WrappedTextHeight(metrics, columnWidth(c), c, text));
+        }
+        if (needed > rowHeight(r))
+            setRowHeight(r, needed);
+    }
+}
+
+void EventGrid::changeEvent(QEvent* event) {
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRows();
+}
+
+}  // namespace korvel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "pages/orgipra/event_grid_rows.h"
+
+#include <QList>
+#include <QTableWidget>
+
+namespace korvel {
+
+// An event grid (sgEvents1 to sgEvents4): six columns under one title row, the id and the
+// state hidden, one row per event, text wrapped, rows as high as their text needs. The
+// title row is the grid's header, so row r here is the r-th row below the titles.
+class EventGrid : public QTableWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kDefaultRowHeight = 18;
+
+    explicit EventGrid(QWidget* parent = nullptr);
+
+    // The titles of columns 1 to 4; columns 0 and 5 carry none.
+    void writeTitles();
+    // Back to one empty row of the default height: every row shrinks again.
+    void clearRows();
+    // The rows after the titles, replacing what was there.
+    void setRows(const QList<EventGridRow>& rows);
+
+    QString cellText(int row, int column) const;
+    EventGridRow rowAt(int row) const;
+    // Lets every row grow to the wrapped height of its tallest cell; rows never shrink here.
+    void fitRows();
+
+  protected:
+    void changeEvent(QEvent* event) override;
+};
+
+}  // namespace korvel

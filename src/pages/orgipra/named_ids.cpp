@@ -1,0 +1,29 @@
+#include "pages/orgipra/named_ids.h"
+
+#include "data/dm.h"
+#include "records/query_read.h"
+
+namespace korvel {
+
+NamedIds ReadNamedIds(Query& query, const QString& nameColumn) {
+    NamedIds out;
+    QueryRead q(query);
+    out.names.reserve(q->recordCount());
+    out.ids.reserve(q->recordCount());
+    for (q->first(); !q->eof(); q->next()) {
+        out.names.append(q[nameColumn].asString().trimmed());
+        out.ids.append(q[u"id"_qs].asInteger());
+    }
+    return out;
+}
+
+NamedIds LoadResults() {
+    return ReadNamedIds(dm->adoqRes, u"shname"_qs);
+}
+
+NamedIds LoadSubtypes(int type) {
+    dm->adoqEvSubType.setInteger(u"typeid"_qs, type);
+    return ReadNamedIds(dm->adoqEvSubType, u"name"_qs);
+}
+
+}  // namespace korvel
