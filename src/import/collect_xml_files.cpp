@@ -1,0 +1,69 @@
+#include "import/collect_xml_files.h"
+
+#include "import/run_texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace korvel {
+namespace {
+
+class XmlFileSearch {
+  public:
+    XmlFileSearch(QStringList& files, RunReport& report) : files_(files), report_(report) {}
+
+    // False when a stop was asked for.
+    bool search(const QString& folder) {
+        // A folder reached again (a link named "….xml" pointing up) is not searched twice:
+        // it would never end.
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (visited_.contains(canonical)) {
+            return true;
+        }
+        visited_.insert(canonical);
+        QString prefix = QDir::toNativeSeparators(folder);
+        if (!prefix.endsWith(QDir::separator())) {
+            prefix += QDir::separator();
+        }
+        const QDir dir(folder, QString(), QDir::Unsorted,
+                       QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QString& name : dir.entryList()) {
+            if (name.endsWith(u".xml"_qs, Qt::CaseSensitive)) {
+                const QString path = prefix + name;
+                if (QFileInfo(path).isDir() && !search(path)) {
+                    return false;
+                }
+                files_.append(path);
+                report_.log(path);
+            }
+            report_.breathe();
+            if (report_.stopRequested()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    QStringList& files_;
+    RunReport& report_;
+    QSet<QString> visited_;  // canonical paths of the folders searched
+};
+
+}  // namespace
+
+void CollectXmlFiles(const QString& folder, QStringList& files, RunReport& report) {
+    XmlFileSearch(files, report).search(folder);
+}
+
+QStringList XmlFileList(const QString& folder, RunReport& report) {
+    QStringList files;
+    CollectXmlFiles(folder, files, report);
+    if (files.isEmpty() && !report.stopRequested()) {
+        report.message(NoXmlFilesMessage());
+    }
+    return files;
+}
+
+}  // namespace korvel

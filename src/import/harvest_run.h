@@ -1,0 +1,27 @@
+#pragma once
+
+#include "import/run_report.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace korvel {
+
+// The harvest handler: for the sender-name key, inserts the name into k_mo_names when no
+// row has it yet (the database's equality, no trimming) and adds one to `newNames`; every
+// other key is passed over.
+void HarvestSenderName(const QString& key, const QString& value, int& newNames);
+
+// The harvest of a list of files, in list order: the progress before each file is read,
+// the sender names of each file harvested, each statement committing on its own. A file
+// that cannot be parsed gets the report's message and a log line, a refused file a log
+// line; the run goes on. A statement the database rejects ends the run (a log line, the
+// error rethrown with the file named); names inserted before stay. A stop request is
+// honoured between two files.
+RunOutcome HarvestFiles(const QStringList& files, RunReport& report);
+
+// The harvest command without its window: the log's first line, the file list, the files,
+// the closing line with the count of new names (not written when an error ended the run).
+RunOutcome RunHarvestCommand(RunReport& report, const FileListSource& chooseFiles);
+
+}  // namespace korvel

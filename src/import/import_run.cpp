@@ -1,0 +1,116 @@
+#include "import/import_run.h"
+
+#include "data/connection.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "import/ipra_apply.h"
+#include "import/run_texts.h"
+#include "import/storable_check.h"
+
+namespace korvel {
+namespace {
+
+QString fileLine(const QString& path, const QString& text) {
+    return u"Файл %1 %2"_qs.arg(path, text);
+}
+
+// The run ends at `path`: a log line, and the same kind of error with the file named.
+template <class E>
+[[noreturn]] void endRun(const E& error, const QString& path, RunReport& report) {
+    report.log(fileLine(path, u"- загрузка прервана: "_qs + error.text()));
+    throw E(WithFileName(error.text(), path));
+}
+
+// Called inside a catch block.
+[[noreturn]] void rethrowNamingFile(const QString& path, RunReport& report) {
+    try {
+        throw;
+    } catch (const ConversionError& e) {
+        endRun(e, path, report);
+    } catch (const DbError& e) {
+        endRun(e, path, report);
+    } catch (const Error& e) {
+        endRun(e, path, report);
+    }
+}
+
+void logSkippedGroups(const QString& path, const TPRG& record, RunReport& report) {
+    for (const auto& group : record.eventGroups) {
+        if (!TPRG::StoredGroupType(group->typeId)) {
+            report.log(fileLine(path,
+                                u"- группа мероприятий с кодом %1 не загружена: "
+                                "известны коды 34, 35, 36 и 37"_qs.arg(group->typeId)));
+        }
+    }
+}
+
+// One file; adds one to `added` when it created a programme.
+void importFile(const QString& path, RunReport& report, const SenderNameOverrides& overrides,
+                int& added) {
+    TPRG record;
+    IpraReadResult read;
+    try {
+        read = ReadIpraRecord(path, record);
+    } catch (const Error&) {
+        rethrowNamingFile(path, report);
+    }
+    switch (read.status) {
+        case IpraReadResult::Status::ParseFailed:
+            report.log(fileLine(path, u"не прочитан: "_qs + read.reason));
+            report.message(WithFileName(read.reason, path));
+            return;
+        case IpraReadResult::Status::Refused:
+            report.log(fileLine(path, u"не загружен: "_qs + read.reason));
+            return;
+        case IpraReadResult::Status::Read:
+            break;
+    }
+    if (const QString why = WhyNotStorable(record); !why.isEmpty()) {
+        report.log(fileLine(path, u"не загружен: "_qs + why));
+        return;
+    }
+    logSkippedGroups(path, record, report);
+    int fileAdded = 0;
+    try {
+        Transaction transaction(dm->conPg);
+        record.Save(fileAdded, overrides);
+        transaction.commit();
+    } catch (const Error&) {
+        rethrowNamingFile(path, report);  // the transaction has rolled the file back
+    }
+    added += fileAdded;  // counted once committed
+}
+
+}  // namespace
+
+RunOutcome ImportFiles(const QStringList& files, RunReport& report,
+                       const SenderNameOverrides& overrides) {
+    RunOutcome outcome;
+    const int total = int(files.size());
+    report.begin(total);
+    for (const QString& path : files) {
+        if (report.stopRequested()) {
+            outcome.stopped = true;
+            report.log(StoppedLine(outcome.handled, total));
+            break;
+        }
+        importFile(path, report, overrides, outcome.added);
+        ++outcome.handled;
+        report.progress(outcome.handled, total);
+        report.breathe();
+    }
+    return outcome;
+}
+
+RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles,
+                            const SenderNameOverrides& overrides) {
+    report.log(ImportStartLine());
+    RunOutcome outcome;
+    if (const std::optional<QStringList> files = chooseFiles()) {
+        outcome = ImportFiles(*files, report, overrides);
+    }
+    report.log(ImportEndLine(outcome.added));
+    return outcome;
+}
+
+}  // namespace korvel

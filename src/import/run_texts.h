@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+namespace korvel {
+
+// The import page's own texts, shared by the page and the command line.
+inline QString ImportStartLine() {
+    return u"Загрузка данных в БД..."_qs;
+}
+inline QString ImportEndLine(int newRecords) {
+    return u"Загружено новых записей - "_qs + QString::number(newRecords);
+}
+inline QString HarvestStartLine() {
+    return u"Обновление списка наименований..."_qs;
+}
+inline QString HarvestEndLine(int newNames) {
+    return u"Загружено новых наименований - "_qs + QString::number(newNames);
+}
+inline QString ProcessedText(int files) {
+    return u"Обработано записей - "_qs + QString::number(files);
+}
+inline QString NoXmlFilesMessage() {
+    return u"Не найдены файлы *.xml! Выберите другую папку."_qs;
+}
+inline QString StoppedLine(int done, int total) {
+    return u"Обработка остановлена: обработано файлов - %1 из %2"_qs.arg(done).arg(total);
+}
+
+// A reader's or a conversion's text names no file; what the user sees must.
+inline QString WithFileName(const QString& text, const QString& path) {
+    return u"%1\nФайл: %2"_qs.arg(text, QDir::toNativeSeparators(path));
+}
+
+}  // namespace korvel
