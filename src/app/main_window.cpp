@@ -159,6 +159,11 @@ void TfMain::pageShown(int index) {
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {
+    // An import or harvest in progress may ask; if stopped, it closes the window itself.
+    if (!tsTools->mayClose()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }

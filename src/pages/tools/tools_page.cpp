@@ -1,12 +1,53 @@
 #include "pages/tools/tools_page.h"
 
+#include "data/dm.h"
+#include "import/collect_xml_files.h"
+#include "import/harvest_run.h"
+#include "import/import_run.h"
+#include "import/run_texts.h"
+#include "import/sender_overrides.h"
+#include "platform/action.h"
+#include "platform/dialogs.h"
+
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcessEnvironment>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace korvel {
+
+// While a command runs: both buttons disabled (the two commands share the file list and
+// the log), the progress bar shown. However the run ends, the page is idle again, and a
+// close the user asked for during the run goes ahead.
+class ToolsPage::Running {
+  public:
+    explicit Running(ToolsPage& page) : page_(page) {
+        page_.running_ = true;
+        page_.stop_ = false;
+        page_.bLoadXML->setEnabled(false);
+        page_.bLoadRealNames->setEnabled(false);
+    }
+    ~Running() {
+        page_.running_ = false;
+        page_.stop_ = false;
+        page_.pbLoadProgress->hide();
+        page_.bLoadXML->setEnabled(true);
+        page_.bLoadRealNames->setEnabled(true);
+        if (page_.closeAfterRun_) {
+            page_.closeAfterRun_ = false;
+            QMetaObject::invokeMethod(page_.window(), &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+  private:
+    ToolsPage& page_;
+};
 
 ToolsPage::ToolsPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell) {
     setObjectName(u"tsTools"_qs);
@@ -23,6 +64,11 @@ ToolsPage::ToolsPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     stpnLoadCount = new QLabel(this);
     stpnLoadCount->setObjectName(u"stpnLoadCount"_qs);
     stbrTools->addWidget(stpnLoadCount, 1);
+    pbLoadProgress = new QProgressBar(this);
+    pbLoadProgress->setObjectName(u"pbLoadProgress"_qs);
+    pbLoadProgress->setMaximumWidth(300);
+    pbLoadProgress->hide();
+    stbrTools->addPermanentWidget(pbLoadProgress);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bLoadXML);
@@ -32,10 +78,85 @@ ToolsPage::ToolsPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     layout->addLayout(buttons);
     layout->addWidget(Memo, 1);
     layout->addWidget(stbrTools);
+
+    connect(bLoadXML, &QPushButton::clicked, this, action(this, [this] { bLoadXMLClick(); }));
+    connect(bLoadRealNames, &QPushButton::clicked, this,
+            action(this, [this] { bLoadRealNamesClick(); }));
 }
 
 void ToolsPage::appendLog(const QString& line) {
     Memo->appendPlainText(line);
+}
+
+void ToolsPage::bLoadXMLClick() {
+    if (running_) {
+        return;
+    }
+    // Read first: a faulty table stops the command before anything is stored.
+    const SenderNameOverrides overrides = ConfiguredSenderNameOverrides(
+        QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
+    {
+        const Running running(*this);
+        RunImportCommand(
+            *this, [this] { return ChooseXmlFolder(); }, overrides);
+    }
+    // The distribution page lists the new programmes.
+    dm->adoqDistrIpra.close();
+    dm->adoqDistrIpra.open();
+}
+
+void ToolsPage::bLoadRealNamesClick() {
+    if (running_) {
+        return;
+    }
+    const Running running(*this);
+    RunHarvestCommand(*this, [this] { return ChooseXmlFolder(); });
+}
+
+std::optional<QStringList> ToolsPage::ChooseXmlFolder() {
+    const QString folder = Dialogs::chooseFolder(this, u"Выберите папку c файлами xml"_qs);
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
+    return XmlFileList(folder, *this);
+}
+
+bool ToolsPage::mayClose() {
+    if (!running_) {
+        return true;
+    }
+    if (!closeAfterRun_ &&
+        Dialogs::ask(this,
+                     u"Идёт обработка файлов. Остановить её после текущего файла и "
+                     "закрыть программу?"_qs)) {
+        stop_ = true;
+        closeAfterRun_ = true;
+    }
+    return false;
+}
+
+void ToolsPage::begin(int total) {
+    pbLoadProgress->setRange(0, qMax(total, 1));
+    pbLoadProgress->setValue(0);
+    pbLoadProgress->setVisible(total > 0);
+}
+
+void ToolsPage::log(const QString& line) {
+    appendLog(line);
+}
+
+void ToolsPage::progress(int done, int total) {
+    Q_UNUSED(total);
+    stpnLoadCount->setText(ProcessedText(done));
+    pbLoadProgress->setValue(done);
+}
+
+void ToolsPage::message(const QString& text) {
+    Dialogs::inform(this, text);
+}
+
+void ToolsPage::breathe() {
+    QCoreApplication::processEvents();
 }
 
 }  // namespace korvel

@@ -1,30 +1,65 @@
 #pragma once
 
+#include "import/run_report.h"
 #include "pages/page.h"
 
+#include <QStringList>
+#include <optional>
+
+class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
-class QLabel;
 
 namespace korvel {
 
-// "Импорт данных в БД": the import and harvest commands and their log.
-class ToolsPage : public Page {
+// "Импорт данных в БД": the import and harvest commands and their log. One command runs at
+// a time; while it runs the window stays usable, and closing it stops the run after the
+// file in hand (when the user agrees).
+class ToolsPage : public Page, private RunReport {
     Q_OBJECT
   public:
     explicit ToolsPage(Shell& shell, QWidget* parent = nullptr);
 
     void appendLog(const QString& line);
 
+    void bLoadXMLClick();
+    void bLoadRealNamesClick();
+    // The folder chooser, then the folder's file list (with the message when it is empty);
+    // none when the user cancels.
+    std::optional<QStringList> ChooseXmlFolder();
+
+    bool isRunning() const { return running_; }
+    // Asked by the main window before it closes. During a run asks whether to stop it; on
+    // Yes the run stops after its current file and then closes the window itself. False
+    // while a run goes.
+    bool mayClose();
+
     QPushButton* bLoadXML;
     QPushButton* bLoadRealNames;
     QPlainTextEdit* Memo;
     QStatusBar* stbrTools;
     QLabel* stpnLoadCount;
+    QProgressBar* pbLoadProgress;  // beside the status text while a run goes
 
   protected:
     Shell& shell_;
+
+  private:
+    class Running;
+
+    // RunReport: the memo, the status pane and bar, message boxes, pending events.
+    void begin(int total) override;
+    void log(const QString& line) override;
+    void progress(int done, int total) override;
+    void message(const QString& text) override;
+    void breathe() override;
+    bool stopRequested() override { return stop_; }
+
+    bool running_ = false;
+    bool stop_ = false;
+    bool closeAfterRun_ = false;
 };
 
 }  // namespace korvel

@@ -1,0 +1,141 @@
+#include "app/command_line.h"
+
+#include "data/connection_settings.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "import/collect_xml_files.h"
+#include "import/harvest_run.h"
+#include "import/import_run.h"
+#include "import/run_texts.h"
+#include "import/sender_overrides.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTextStream>
+#include <cstdio>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#define KORVEL_ISATTY(f) _isatty(_fileno(f))
+#else
+#include <unistd.h>
+#define KORVEL_ISATTY(f) isatty(fileno(f))
+#endif
+
+namespace korvel {
+namespace {
+
+const QString kImport = u"import"_qs;
+const QString kHarvest = u"harvest"_qs;
+
+// Log lines on standard output. On a terminal the status text is one line kept up to date
+// under the log; into a file (a scheduler's log) it is written once, as the run left it.
+class TerminalReport : public RunReport {
+  public:
+    TerminalReport() : terminal_(KORVEL_ISATTY(stdout)) {}
+
+    void log(const QString& line) override {
+        clearStatus();
+        out_ << line << '\n';
+        drawStatus();
+    }
+    void progress(int done, int total) override {
+        status_ = ProcessedText(done);
+        total_ = total;
+        drawStatus();
+    }
+    void message(const QString& text) override {
+        clearStatus();
+        out_.flush();
+        err_ << text << '\n';
+        err_.flush();
+        drawStatus();
+    }
+    // The status as the run left it, on a line of its own.
+    void finish() {
+        clearStatus();
+        if (!status_.isEmpty()) {
+            out_ << status_ << '\n';
+        }
+        out_.flush();
+        status_.clear();
+    }
+
+  private:
+    void drawStatus() {
+        if (terminal_ && !status_.isEmpty()) {
+            out_ << '\r' << status_ << u" из "_qs << total_;
+            shown_ = true;
+        }
+        out_.flush();
+    }
+    void clearStatus() {
+        if (shown_) {
+            out_ << "\r\033[K";
+            shown_ = false;
+        }
+    }
+
+    QTextStream out_{stdout};
+    QTextStream err_{stderr};
+    bool terminal_;
+    bool shown_ = false;
+    QString status_;
+    int total_ = 0;
+};
+
+int usage(QTextStream& err) {
+    err << "usage: korvel import FOLDER | korvel harvest FOLDER "
+           "[--settings FILE] [--dsn NAME] [--user NAME]\n";
+    return 2;
+}
+
+}  // namespace
+
+bool isFileCommand(const QStringList& arguments) {
+    try {
+        const QString command = parseCommandLine(arguments).rest.value(0);
+        return command == kImport || command == kHarvest;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+int runFileCommand(const QStringList& arguments) {
+    QTextStream err(stderr);
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    TerminalReport report;
+    try {
+        const CommandLineSettings cli = parseCommandLine(arguments);
+        if (cli.rest.size() != 2) {
+            return usage(err);
+        }
+        const QString folder = cli.rest.at(1);
+        if (!QFileInfo(folder).isDir()) {
+            err << u"Папка не найдена: "_qs << QDir::toNativeSeparators(folder) << '\n';
+            return 2;
+        }
+        const bool import = cli.rest.at(0) == kImport;
+        const SenderNameOverrides overrides =
+            import ? ConfiguredSenderNameOverrides(arguments, env) : SenderNameOverrides();
+        Tdm module(resolveConnectionSettings(cli, env));
+        const FileListSource files = [&] {
+            return std::optional<QStringList>(XmlFileList(folder, report));
+        };
+        if (import) {
+            RunImportCommand(report, files, overrides);
+        } else {
+            RunHarvestCommand(report, files);
+        }
+        report.finish();
+        return 0;
+    } catch (const Error& e) {
+        report.finish();
+        err << e.text() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace korvel
