@@ -5,6 +5,7 @@
 #include <QList>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
