@@ -41,4 +41,38 @@ void clearImportTables(TestDatabase& db) {
         "restart identity cascade"_qs);
 }
 
+GeneratedIpra FullIpra(int index) {
+    GeneratedIpra ipra = GenerateIpra(index);
+    for (int k = 1; !ipra.livingAddress || !ipra.regAddress || !ipra.representative; ++k) {
+        const GeneratedIpra other = GenerateIpra(index + 100000 * k);
+        if (!ipra.livingAddress)
+            ipra.livingAddress = other.livingAddress;
+        if (!ipra.regAddress)
+            ipra.regAddress = other.regAddress;
+        if (!ipra.representative)
+            ipra.representative = other.representative;
+    }
+    ipra.phones = QStringList{u"8-910-000-00-01"_qs};
+    return ipra;
+}
+
+QString writeFile(const QString& folder, const QString& name, const QByteArray& data) {
+    const QString path = folder + u'/' + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+    return path;
+}
+
+QByteArray withoutElement(QByteArray xml, const QByteArray& name) {
+    const qsizetype from = xml.indexOf("<" + name + ">");
+    const QByteArray end = "</" + name + ">";
+    const qsizetype to = xml.indexOf(end, from);
+    if (from < 0 || to < 0) {
+        throw std::runtime_error("no element " + name.toStdString());
+    }
+    return xml.remove(from, to + end.size() - from);
+}
+
 }  // namespace korvel::test

@@ -34,23 +34,6 @@ int store(const QByteArray& xml, const SenderNameOverrides& overrides = {}) {
     return added;
 }
 
-// A generated document with every part: both addresses, a telephone, a representative.
-GeneratedIpra fullIpra(int index) {
-    GeneratedIpra ipra = GenerateIpra(index);
-    GeneratedIpra other = GenerateIpra(index + 1000);
-    for (int k = index + 1; !ipra.livingAddress || !ipra.regAddress || !ipra.representative; ++k) {
-        other = GenerateIpra(k + 2000);
-        if (!ipra.livingAddress)
-            ipra.livingAddress = other.livingAddress;
-        if (!ipra.regAddress)
-            ipra.regAddress = other.regAddress;
-        if (!ipra.representative)
-            ipra.representative = other.representative;
-    }
-    ipra.phones = QStringList{u"8-910-000-00-01"_qs};
-    return ipra;
-}
-
 QString repeated(const QString& unit, int count) {
     QString s;
     while (s.size() < count)
@@ -295,7 +278,7 @@ class TestStore : public QObject {
     }
 
     void repeatedGroupAndAddressCodesLeaveTheLaterOne() {
-        GeneratedIpra ipra = fullIpra(3);
+        GeneratedIpra ipra = FullIpra(3);
         ipra.groups = {{34, u"Медицинская реабилитация"_qs, true, QDate(2018, 1, 1),
                         QDate(2019, 1, 1), u"первый"_qs},
                        {34, u"Медицинская реабилитация"_qs, false, QDate(2018, 2, 2),
@@ -310,7 +293,7 @@ class TestStore : public QObject {
     }
 
     void multiGroupMultiAddressDocument() {
-        GeneratedIpra ipra = fullIpra(5);
+        GeneratedIpra ipra = FullIpra(5);
         ipra.groups.clear();
         for (int code : {34, 35, 36, 37}) {
             ipra.groups.push_back({code, u"группа"_qs, code % 2 == 0, QDate(2018, 1, code - 30),
@@ -348,7 +331,7 @@ class TestStore : public QObject {
         QFETCH(QString, unit);
         const CapacityCase& c = capacityCases()[size_t(index)];
         const QString longText = repeated(u"ab"_qs + unit, 1000);
-        GeneratedIpra ipra = fullIpra(11);
+        GeneratedIpra ipra = FullIpra(11);
         c.change(ipra, longText);
         store(IpraDocument(ipra));
         const QList<uint> characters = longText.toUcs4();

@@ -1,0 +1,318 @@
+// The import run against a real database: counters, log lines, and how each kind of file
+// that cannot be stored is told and passed over, or ends the run.
+#include "data/dm.h"
+#include "data/errors.h"
+#include "harness/test_database.h"
+#include "import/collect_xml_files.h"
+#include "import/import_run.h"
+#include "import/run_texts.h"
+#include "store/store_test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+QByteArray generated(int index) {
+    return IpraDocument(FullIpra(index));
+}
+
+RunOutcome importFolder(const QString& folder, RecordingReport& report) {
+    return RunImportCommand(
+        report, [&] { return std::optional<QStringList>(XmlFileList(folder, report)); }, {});
+}
+
+RunOutcome importList(const QStringList& files, RecordingReport& report) {
+    return RunImportCommand(report, [&] { return std::optional<QStringList>(files); }, {});
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+}  // namespace
+
+class TestImportRun : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Tdm> dm_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    QString file(const QString& name, const QByteArray& data) {
+        return native(writeFile(dir_->path(), name, data));
+    }
+
+  private slots:
+    void initTestCase() {
+        db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Empty);
+        dm_ = std::make_unique<Tdm>(db_->settings());
+    }
+    void init() {
+        clearImportTables(*db_);
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+    void cleanupTestCase() {
+        dm_.reset();
+        db_.reset();
+    }
+
+    void threeFilesOneImportedBefore() {
+        const QStringList paths = {file(u"a.xml"_qs, generated(1)), file(u"b.xml"_qs, generated(2)),
+                                   file(u"c.xml"_qs, generated(3))};
+        RecordingReport first;
+        QCOMPARE(ImportFiles({paths[1]}, first, {}).added, 1);
+
+        RecordingReport report;
+        const RunOutcome outcome = importFolder(dir_->path(), report);
+        QCOMPARE(outcome.handled, 3);
+        QCOMPARE(outcome.added, 2);
+        QVERIFY(!outcome.stopped);
+        QCOMPARE(report.steps.last(), (RecordingReport::Progress{3, 3}));
+        QCOMPARE(report.begun, QList<int>{3});
+        QCOMPARE(report.lines.first(), u"Загрузка данных в БД..."_qs);
+        QCOMPARE(report.lines.last(), u"Загружено новых записей - 2"_qs);
+        // the file lines in the order the folder gave them, each with its full path
+        QStringList found = report.lines.mid(1, 3);
+        QCOMPARE(report.lines.size(), 5);
+        found.sort();
+        QCOMPARE(found, paths);
+        QVERIFY(report.messages.isEmpty());
+        QCOMPARE(db_->count(u"prg"_qs), 3);
+    }
+
+    void secondRunChangesNoRowCount() {
+        for (int i = 0; i < 4; ++i)
+            file(u"f%1.xml"_qs.arg(i), generated(10 + i));
+        RecordingReport first;
+        QCOMPARE(importFolder(dir_->path(), first).added, 4);
+        const auto counts = tableCounts(*db_);
+        RecordingReport second;
+        QCOMPARE(importFolder(dir_->path(), second).added, 0);
+        QCOMPARE(second.lines.last(), u"Загружено новых записей - 0"_qs);
+        QCOMPARE(second.steps.last(), (RecordingReport::Progress{4, 4}));
+        QCOMPARE(tableCounts(*db_), counts);
+    }
+
+    void cancelledChooserHandlesNoFile() {
+        RecordingReport report;
+        const RunOutcome outcome =
+            RunImportCommand(report, [] { return std::optional<QStringList>(); }, {});
+        QCOMPARE(report.lines,
+                 (QStringList{u"Загрузка данных в БД..."_qs, u"Загружено новых записей - 0"_qs}));
+        QVERIFY(report.steps.isEmpty());
+        QVERIFY(report.messages.isEmpty());
+        QCOMPARE(outcome.handled, 0);
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+    }
+
+    void emptyFolderWarnsAndHandlesNoFile() {
+        file(u"b.XML"_qs, generated(1));
+        RecordingReport report;
+        importFolder(dir_->path(), report);
+        QCOMPARE(report.messages,
+                 QStringList{u"Не найдены файлы *.xml! Выберите другую папку."_qs});
+        QCOMPARE(report.lines,
+                 (QStringList{u"Загрузка данных в БД..."_qs, u"Загружено новых записей - 0"_qs}));
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+    }
+
+    void unparsableFileIsShownAndTheRunGoesOn() {
+        const QString broken = file(u"1.xml"_qs, fixtureData(u"broken_not_well_formed.xml"_qs));
+        const QString good = file(u"2.xml"_qs, generated(1));
+        RecordingReport report;
+        const RunOutcome outcome = importList({broken, good}, report);
+        QCOMPARE(outcome.added, 1);
+        QCOMPARE(report.messages.size(), 1);
+        QVERIFY2(report.messages[0].endsWith(u"\nФайл: "_qs + broken),
+                 qPrintable(report.messages[0]));
+        const QString reason = report.messages[0].section(u'\n', 0, 0);
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(report.events,
+                 (QStringList{u"log Загрузка данных в БД..."_qs,
+                              u"log Файл %1 не прочитан: %2"_qs.arg(broken, reason),
+                              u"message "_qs + report.messages[0], u"progress 1/2"_qs,
+                              u"progress 2/2"_qs, u"log Загружено новых записей - 1"_qs}));
+        QCOMPARE(db_->count(u"prg"_qs), 1);
+    }
+
+    void fileNotStoredIsLoggedAndTheRunGoesOn_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("why");  // in the log line
+        QTest::newRow("value before its group")
+            << fixtureData(u"broken_value_before_start.xml"_qs)
+            << u"не загружен: элемент «MedSectionEventGroupsGroupNeed» без предшествующего "
+               "«MedSectionEventGroupsGroupGroupTypect:Id»"_qs;
+        QTest::newRow("root other than tIPRA")
+            << fixtureData(u"broken_wrong_root.xml"_qs)
+            << u"не загружен: корневой элемент «IPRA», а не «tIPRA»"_qs;
+        QTest::newRow("no identifier") << withoutElement(fixtureData(u"ipra_complete.xml"_qs), "Id")
+                                       << u"не загружен: нет идентификатора ИПРА (элемент Id)"_qs;
+        QTest::newRow("no owner")
+            << withoutElement(fixtureData(u"ipra_complete.xml"_qs), "Person")
+            << u"не загружен: нет сведений о получателе (элемент PersonFIOct:LastName)"_qs;
+    }
+    void fileNotStoredIsLoggedAndTheRunGoesOn() {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, why);
+        const QString bad = file(u"bad.xml"_qs, document);
+        const QString good = file(u"good.xml"_qs, generated(1));
+        RecordingReport report;
+        const RunOutcome outcome = importList({bad, good}, report);
+        QCOMPARE(report.lines,
+                 (QStringList{u"Загрузка данных в БД..."_qs, u"Файл %1 %2"_qs.arg(bad, why),
+                              u"Загружено новых записей - 1"_qs}));
+        QVERIFY(report.messages.isEmpty());
+        QCOMPARE(outcome.handled, 2);
+        QCOMPARE(report.steps.last(), (RecordingReport::Progress{2, 2}));
+        QCOMPARE(db_->count(u"prg"_qs), 1);
+        QCOMPARE(db_->count(u"k_person"_qs), 2);  // the good file's owner and representative
+    }
+
+    void groupOutsideTheFourCodesIsLogged() {
+        const QString path = file(u"g.xml"_qs, fixtureData(u"ipra_group_type_38.xml"_qs));
+        RecordingReport report;
+        QCOMPARE(importList({path}, report).added, 1);
+        QCOMPARE(report.lines[1],
+                 u"Файл %1 - группа мероприятий с кодом 38 не загружена: "
+                 "известны коды 34, 35, 36 и 37"_qs.arg(path));
+        QCOMPARE(rows(*db_, u"select typeid from k_ipra_evnt"_qs), QStringList{u"4"_qs});
+    }
+
+    void conversionErrorEndsTheRun_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("date") << fixtureData(u"ipra_bad_date.xml"_qs)
+                              << u"'01.03.2017' is not a valid date"_qs;
+        QByteArray integer = generated(7);
+        const qsizetype code = integer.indexOf("<ct:Id>", integer.indexOf("<GroupType>")) + 7;
+        integer.insert(code, "x");  // the first group's type code
+        QTest::newRow("integer") << integer
+                                 << u"'x%1' is not a valid integer value"_qs.arg(
+                                        FullIpra(7).groups.front().typeId);
+        QByteArray boolean = generated(8);
+        const qsizetype need = boolean.indexOf("<Need>") + 6;
+        boolean.replace(need, boolean.indexOf("</Need>") - need, "yes");
+        QTest::newRow("boolean") << boolean << u"'yes' is not a valid boolean value"_qs;
+    }
+    void conversionErrorEndsTheRun() {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, message);
+        const QString before = file(u"1.xml"_qs, generated(1));
+        const QString bad = file(u"2.xml"_qs, document);
+        const QString after = file(u"3.xml"_qs, generated(3));
+        RecordingReport report;
+        try {
+            importList({before, bad, after}, report);
+            QFAIL("the run went on");
+        } catch (const ConversionError& e) {
+            QCOMPARE(e.text(), message + u"\nФайл: "_qs + bad);
+        }
+        QCOMPARE(report.lines,
+                 (QStringList{u"Загрузка данных в БД..."_qs,
+                              u"Файл %1 - загрузка прервана: %2"_qs.arg(bad, message)}));
+        QCOMPARE(report.steps, (QList<RecordingReport::Progress>{{1, 3}}));
+        QCOMPARE(db_->count(u"prg"_qs), 1);  // the file before stays
+        QCOMPARE(rows(*db_, u"select mseid from prg"_qs), QStringList{FullIpra(1).id});
+    }
+
+    // Whichever statement of a file fails, nothing of that file stays, the files before do,
+    // and the connection is fit for the next run.
+    // psqlODBC's rollback level (Protocol=7.4-N of the data source) must not matter: 0 leaves
+    // the failed transaction to the program, 1 rolls it back, 2 rolls back the statement.
+    void failedStatementLeavesNoRowOfItsFile_data() {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<int>("what");  // which value of the file says ОТКАЗ
+        for (const char* level : {"0", "1", "2"}) {
+            QTest::addRow("programme row, first insert, level %s", level)
+                << QString::fromLatin1(level) << u"prg"_qs << u"prgnum"_qs << 0;
+            QTest::addRow("address, in the middle, level %s", level)
+                << QString::fromLatin1(level) << u"k_address"_qs << u"house"_qs << 1;
+            QTest::addRow("last document, last statement, level %s", level)
+                << QString::fromLatin1(level) << u"k_doc"_qs << u"numb"_qs << 2;
+        }
+    }
+    void failedStatementLeavesNoRowOfItsFile() {
+        QFETCH(QString, level);
+        QFETCH(QString, table);
+        QFETCH(QString, check);
+        QFETCH(int, what);
+        ConnectionSettings settings = db_->settings();
+        settings.dataSource += u";Protocol=7.4-"_qs + level;
+        dm_.reset();
+        dm_ = std::make_unique<Tdm>(settings);
+        GeneratedIpra failing = FullIpra(2);
+        const QString refused = u"ОТКАЗ"_qs;
+        (what == 0   ? failing.number
+         : what == 1 ? failing.regAddress->house
+                     : failing.representative->authorityDoc.number) = refused;
+        const QString before = file(u"1.xml"_qs, generated(1));
+        const QString bad = file(u"2.xml"_qs, IpraDocument(failing));
+        const QString after = file(u"3.xml"_qs, generated(3));
+
+        RecordingReport alone;
+        ImportFiles({before}, alone, {});
+        const auto countsBefore = tableCounts(*db_);
+        clearImportTables(*db_);
+
+        db_->exec(u"alter table %1 add constraint t_refuse check (%2 <> '%3')"_qs.arg(table, check,
+                                                                                      refused));
+        RecordingReport report;
+        try {
+            importList({before, bad, after}, report);
+            QFAIL("the run went on");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(u"t_refuse"_qs), qPrintable(e.text()));
+            QVERIFY(e.text().endsWith(u"\nФайл: "_qs + bad));
+        }
+        db_->exec(u"alter table %1 drop constraint t_refuse"_qs.arg(table));
+        QCOMPARE(tableCounts(*db_), countsBefore);
+        QCOMPARE(report.lines.size(), 2);
+        QVERIFY(report.lines[1].startsWith(u"Файл %1 - загрузка прервана: "_qs.arg(bad)));
+        QCOMPARE(db_->scalar(u"select count(*) from pg_stat_activity where datname = "
+                             "current_database() and state like 'idle in transaction%'"_qs)
+                     .toInt(),
+                 0);
+
+        RecordingReport again;
+        QCOMPARE(importList({bad, after}, again).added, 2);
+        QCOMPARE(db_->count(u"prg"_qs), 3);
+        QCOMPARE(db_->count(u"k_person"_qs), 6);
+    }
+
+    void stopIsHonouredBetweenTwoFiles() {
+        QStringList files;
+        for (int i = 0; i < 4; ++i)
+            files << file(u"%1.xml"_qs.arg(i), generated(20 + i));
+        RecordingReport report;
+        report.stopAfterBreaths = 2;  // asked while the window handles events after file 2
+        const RunOutcome outcome = ImportFiles(files, report, {});
+        QVERIFY(outcome.stopped);
+        QCOMPARE(outcome.handled, 2);
+        QCOMPARE(outcome.added, 2);
+        QCOMPARE(report.lines,
+                 QStringList{u"Обработка остановлена: обработано файлов - 2 из 4"_qs});
+        QCOMPARE(db_->count(u"prg"_qs), 2);
+        QCOMPARE(db_->count(u"k_person"_qs), 4);
+        QCOMPARE(db_->count(u"k_ipra_mo"_qs), 2);
+    }
+
+    void breathesAfterEveryFile() {
+        const QStringList files = {file(u"1.xml"_qs, generated(1)),
+                                   file(u"2.xml"_qs, generated(2))};
+        RecordingReport report;
+        ImportFiles(files, report, {});
+        QCOMPARE(report.breaths, 2);
+        QCOMPARE(report.steps, (QList<RecordingReport::Progress>{{1, 2}, {2, 2}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportRun)
+#include "test_import_run.moc"
