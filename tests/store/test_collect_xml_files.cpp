@@ -1,0 +1,147 @@
+// Which entries of a folder the import and the harvest take, in which order, and how.
+#include "import/collect_xml_files.h"
+#include "store/store_test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+void touch(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+QStringList collect(const QString& folder, RecordingReport& report) {
+    QStringList files;
+    CollectXmlFiles(folder, files, report);
+    return files;
+}
+
+}  // namespace
+
+class TestCollectXmlFiles : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+    QString at(const QString& relative) const {
+        return QDir::toNativeSeparators(dir_.path() + u'/' + relative);
+    }
+
+  private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        QDir(dir_.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(dir_.path()));
+    }
+
+    void onlyNamesEndingInLowerCaseXml() {
+        for (const char* name :
+             {"a.xml", "b.XML", "c.xml.bak", "d.Xml", "exml", ".hidden.xml", ".xml", "e.xml"})
+            touch(dir_.path() + u'/' + QString::fromLatin1(name));
+        QVERIFY(QDir(dir_.path()).mkdir(u"old"_qs));
+        touch(dir_.path() + u"/old/inside.xml"_qs);
+        QVERIFY(QFile::link(dir_.path() + u"/missing"_qs, dir_.path() + u"/dangling.xml"_qs));
+
+        RecordingReport report;
+        const QStringList files = collect(dir_.path(), report);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()),
+                 (QSet<QString>{at(u"a.xml"_qs), at(u".hidden.xml"_qs), at(u".xml"_qs),
+                                at(u"e.xml"_qs), at(u"dangling.xml"_qs)}));
+        QCOMPARE(files.size(), 5);
+        QCOMPARE(report.lines, files);  // each found path is a line of the log
+        QCOMPARE(report.breaths, 10);   // after every entry of the folder, counting or not
+    }
+
+    void folderNamedXmlIsSearchedAndJoinsAfterItsFiles() {
+        QVERIFY(QDir().mkpath(dir_.path() + u"/new.xml/deep.xml"_qs));
+        touch(dir_.path() + u"/new.xml/in.xml"_qs);
+        touch(dir_.path() + u"/new.xml/note.txt"_qs);
+        touch(dir_.path() + u"/new.xml/deep.xml/z.xml"_qs);
+        RecordingReport report;
+        const QStringList files = collect(dir_.path(), report);
+        QCOMPARE(files.size(), 4);
+        const QString newXml = at(u"new.xml"_qs), deep = at(u"new.xml/deep.xml"_qs),
+                      z = at(u"new.xml/deep.xml/z.xml"_qs), in = at(u"new.xml/in.xml"_qs);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()), (QSet<QString>{newXml, deep, z, in}));
+        QVERIFY(files.indexOf(z) < files.indexOf(deep));
+        QCOMPARE(files.last(), newXml);
+    }
+
+    void entriesComeInTheFileSystemsOrder() {
+        for (int i = 0; i < 60; ++i)
+            touch(dir_.path() + u"/f%1.xml"_qs.arg((i * 37) % 60));
+        QStringList listed;
+        QDirIterator it(dir_.path(),
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (it.hasNext()) {
+            it.next();
+            listed << at(it.fileName());
+        }
+        RecordingReport report;
+        QCOMPARE(collect(dir_.path(), report), listed);
+    }
+
+    void pathsAreFolderSeparatorName() {
+        touch(dir_.path() + u"/a.xml"_qs);
+        RecordingReport report;
+        const QString expected =
+            QDir::toNativeSeparators(dir_.path()) + QDir::separator() + u"a.xml"_qs;
+        QCOMPARE(collect(dir_.path(), report), QStringList{expected});
+        QCOMPARE(collect(dir_.path() + u'/', report), QStringList{expected});  // no doubled one
+    }
+
+    void linkBackToAFolderEnds() {
+        touch(dir_.path() + u"/a.xml"_qs);
+        QVERIFY(QFile::link(dir_.path(), dir_.path() + u"/loop.xml"_qs));
+        RecordingReport report;
+        const QStringList files = collect(dir_.path(), report);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()),
+                 (QSet<QString>{at(u"a.xml"_qs), at(u"loop.xml"_qs)}));
+        QCOMPARE(files.size(), 2);
+    }
+
+    void stopEndsTheSearch() {
+        for (int i = 0; i < 5; ++i)
+            touch(dir_.path() + u"/%1.xml"_qs.arg(i));
+        RecordingReport report;
+        report.stopAfterBreaths = 2;
+        QCOMPARE(collect(dir_.path(), report).size(), 2);
+        QCOMPARE(report.breaths, 2);
+    }
+
+    void emptyListWarns_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("files");  // relative to the folder
+        QTest::newRow("only other names") << u""_qs << QStringList{u"a.XML"_qs, u"b.txt"_qs};
+        QTest::newRow("no such folder") << u"missing"_qs << QStringList();
+        QTest::newRow("empty") << u""_qs << QStringList();
+    }
+    void emptyListWarns() {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, files);
+        for (const QString& f : files)
+            touch(dir_.path() + u'/' + f);
+        RecordingReport report;
+        QVERIFY(XmlFileList(dir_.path() + u'/' + folder, report).isEmpty());
+        QCOMPARE(report.messages,
+                 QStringList{u"Не найдены файлы *.xml! Выберите другую папку."_qs});
+    }
+
+    void listWithFilesDoesNotWarn() {
+        touch(dir_.path() + u"/a.xml"_qs);
+        RecordingReport report;
+        QCOMPARE(XmlFileList(dir_.path(), report), QStringList{at(u"a.xml"_qs)});
+        QVERIFY(report.messages.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCollectXmlFiles)
+#include "test_collect_xml_files.moc"
