@@ -1,0 +1,335 @@
+// The import page: its two commands as the user drives them, on a real database.
+#include "app/main_window.h"
+#include "data/dm.h"
+#include "harness/test_database.h"
+#include "pages/tools/tools_page.h"
+#include "platform/dialogs.h"
+#include "records/org.h"
+#include "store/store_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+class NoShell : public Shell {
+  public:
+    void addSetUp(SetUpStep, std::function<void()>) override {}
+    void addTearDown(std::function<void()>) override {}
+};
+
+QStringList memoLines(const ToolsPage& page) {
+    return page.Memo->toPlainText().split(u'\n');
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+const QString kFolderTitle = u"Выберите папку c файлами xml"_qs;
+
+}  // namespace
+
+class TestToolsPage : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Tdm> dm_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    NoShell shell_;
+
+    QString file(const QString& name, const QByteArray& data) {
+        return native(writeFile(dir_->path(), name, data));
+    }
+    QStringList generatedFiles(int count, int from = 0) {
+        QStringList files;
+        for (int i = from; i < from + count; ++i)
+            files << file(u"%1.xml"_qs.arg(i, 3, 10, QChar(u'0')), IpraDocument(FullIpra(i)));
+        return files;
+    }
+
+  private slots:
+    void initTestCase() {
+        db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Empty);
+        dm_ = std::make_unique<Tdm>(db_->settings());
+    }
+    void init() {
+        clearImportTables(*db_);
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        dm_->adoqDistrIpra.close();
+        qunsetenv("KORVEL_SETTINGS");
+    }
+    void cleanupTestCase() {
+        dm_.reset();
+        db_.reset();
+    }
+
+    void idlePage() {
+        ToolsPage page(shell_);
+        QCOMPARE(page.objectName(), u"tsTools"_qs);
+        QCOMPARE(page.bLoadXML->text(), u"Загрузить ИПРА в базу данных"_qs);
+        QCOMPARE(page.bLoadRealNames->text(), u"Обновить список организаций из ИПРА"_qs);
+        QVERIFY(page.bLoadXML->isEnabled());
+        QVERIFY(page.bLoadRealNames->isEnabled());
+        QVERIFY(page.pbLoadProgress->isHidden());
+        QVERIFY(!page.isRunning());
+        QVERIFY(page.mayClose());
+    }
+
+    void importThreeFilesOneKnown() {
+        const QStringList files = generatedFiles(3);
+        {
+            DialogScript script;
+            script.chooseFolder(dir_->path());
+            ToolsPage first(shell_);
+            // one of them imported before
+            QDir(dir_->path()).rename(u"000.xml"_qs, u"000.keep"_qs);
+            QDir(dir_->path()).rename(u"001.xml"_qs, u"001.keep"_qs);
+            first.bLoadXML->click();
+            QDir(dir_->path()).rename(u"000.keep"_qs, u"000.xml"_qs);
+            QDir(dir_->path()).rename(u"001.keep"_qs, u"001.xml"_qs);
+            QCOMPARE(db_->count(u"prg"_qs), 1);
+        }
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        ToolsPage page(shell_);
+        page.show();
+        page.bLoadXML->click();
+
+        QCOMPARE(script.texts(DialogScript::Kind::Folder), QStringList{kFolderTitle});
+        QCOMPARE(script.shown().size(), 1);
+        const QStringList lines = memoLines(page);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.first(), u"Загрузка данных в БД..."_qs);
+        QStringList found = lines.mid(1, 3);
+        found.sort();
+        QCOMPARE(found, files);
+        QCOMPARE(lines.last(), u"Загружено новых записей - 2"_qs);
+        QCOMPARE(page.stpnLoadCount->text(), u"Обработано записей - 3"_qs);
+        QVERIFY(page.bLoadXML->isEnabled());
+        QVERIFY(page.pbLoadProgress->isHidden());
+        QVERIFY(dm_->adoqDistrIpra.isOpen());  // re-read for the distribution page
+        QCOMPARE(dm_->adoqDistrIpra.recordCount(), 3);
+    }
+
+    void cancelledChooserTouchesNothing() {
+        generatedFiles(2);
+        DialogScript script;
+        script.cancelFolder();
+        ToolsPage page(shell_);
+        page.bLoadXML->click();
+        QCOMPARE(memoLines(page),
+                 (QStringList{u"Загрузка данных в БД..."_qs, u"Загружено новых записей - 0"_qs}));
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+        QVERIFY(page.bLoadXML->isEnabled());
+        QCOMPARE(page.stpnLoadCount->text(), QString());
+        QVERIFY(dm_->adoqDistrIpra.isOpen());
+    }
+
+    void folderWithoutXmlFilesIsSaidSo() {
+        file(u"a.XML"_qs, IpraDocument(FullIpra(1)));
+        file(u"b.xml.bak"_qs, IpraDocument(FullIpra(2)));
+        QVERIFY(QDir(dir_->path()).mkdir(u"old"_qs));
+        writeFile(dir_->path() + u"/old"_qs, u"c.xml"_qs, IpraDocument(FullIpra(3)));
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        ToolsPage page(shell_);
+        page.bLoadXML->click();
+        QCOMPARE(script.texts(DialogScript::Kind::Information),
+                 QStringList{u"Не найдены файлы *.xml! Выберите другую папку."_qs});
+        QCOMPARE(memoLines(page).last(), u"Загружено новых записей - 0"_qs);
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+    }
+
+    void unparsableFileGetsAPlainBoxNamingIt() {
+        const QString broken = file(u"1.xml"_qs, fixtureData(u"broken_not_well_formed.xml"_qs));
+        file(u"2.xml"_qs, IpraDocument(FullIpra(2)));
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        ToolsPage page(shell_);
+        page.bLoadXML->click();
+        const QStringList boxes = script.texts(DialogScript::Kind::Information);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes[0].endsWith(u"\nФайл: "_qs + broken));
+        QVERIFY(script.texts(DialogScript::Kind::Refusal).isEmpty());
+        QVERIFY(memoLines(page).contains(
+            u"Файл %1 не прочитан: %2"_qs.arg(broken, boxes[0].section(u'\n', 0, 0))));
+        QCOMPARE(memoLines(page).last(), u"Загружено новых записей - 1"_qs);
+        QCOMPARE(page.stpnLoadCount->text(), u"Обработано записей - 2"_qs);
+    }
+
+    void conversionErrorIsRefusedAndTheButtonComesBack() {
+        file(u"1.xml"_qs, IpraDocument(FullIpra(1)));
+        const QString bad = file(u"2.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs));
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        ToolsPage page(shell_);
+        // the order of a folder is the file system's: import the two in a known order
+        QDir(dir_->path()).rename(u"2.xml"_qs, u"2.later"_qs);
+        page.bLoadXML->click();
+        QDir(dir_->path()).rename(u"2.later"_qs, u"2.xml"_qs);
+        script.chooseFolder(dir_->path());
+        page.bLoadXML->click();
+        QCOMPARE(script.texts(DialogScript::Kind::Refusal),
+                 QStringList{u"'01.03.2017' is not a valid date\nФайл: "_qs + bad});
+        QVERIFY(page.bLoadXML->isEnabled());
+        QVERIFY(page.bLoadRealNames->isEnabled());
+        QVERIFY(page.pbLoadProgress->isHidden());
+        QVERIFY(!page.isRunning());
+        const QStringList lines = memoLines(page);
+        QCOMPARE(lines.last(),
+                 u"Файл %1 - загрузка прервана: '01.03.2017' is not a valid date"_qs.arg(bad));
+        QCOMPARE(lines.count(u"Загружено новых записей - 1"_qs), 1);  // the first run only
+        QCOMPARE(db_->count(u"prg"_qs), 1);
+    }
+
+    // While a command runs the window handles its events, the bar shows how far it got, and
+    // neither command can start again.
+    void duringARun() {
+        generatedFiles(3);
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        script.chooseFolder(dir_->path());  // would be taken by a second command
+        ToolsPage page(shell_);
+        page.show();
+        struct Seen {
+            int value;
+            int maximum;
+            bool visible, importEnabled, harvestEnabled, running;
+        };
+        QList<Seen> seen;
+        connect(page.pbLoadProgress, &QProgressBar::valueChanged, &page, [&](int value) {
+            if (value == 0)
+                return;  // the bar set up before the first file
+            seen.append({value, page.pbLoadProgress->maximum(),
+                         page.pbLoadProgress->isVisibleTo(&page), page.bLoadXML->isEnabled(),
+                         page.bLoadRealNames->isEnabled(), page.isRunning()});
+            page.bLoadRealNames->click();  // disabled: nothing happens
+            page.bLoadRealNamesClick();    // and called anyway: refused while running
+            page.bLoadXMLClick();
+        });
+        bool timerFired = false;
+        QTimer::singleShot(0, &page, [&] { timerFired = true; });
+        page.bLoadXML->click();
+        QVERIFY(timerFired);  // the window handled its events during the run
+        QCOMPARE(seen.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(seen[i].value, i + 1);
+            QCOMPARE(seen[i].maximum, 3);
+            QVERIFY(seen[i].visible);
+            QVERIFY(!seen[i].importEnabled);
+            QVERIFY(!seen[i].harvestEnabled);
+            QVERIFY(seen[i].running);
+        }
+        QCOMPARE(script.texts(DialogScript::Kind::Folder).size(), 1);
+        QVERIFY(!page.Memo->toPlainText().contains(u"Обновление списка наименований..."_qs));
+        QCOMPARE(db_->count(u"prg"_qs), 3);
+    }
+
+    void harvestAndOverridesFromTheSettingsFile() {
+        QStringList files = generatedFiles(4);
+        const GeneratedIpra overridden = FullIpra(0);
+        const QString settings = writeFile(
+            dir_->path() + u"/.."_qs, u"tools_page_settings.ini"_qs,
+            "[sender_overrides]\n" + overridden.id.toUtf8() + "=\"  ОБУЗ \\\"Замена\\\"\"\n");
+        qputenv("KORVEL_SETTINGS", settings.toUtf8());
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        script.chooseFolder(dir_->path());
+        ToolsPage page(shell_);
+        page.bLoadRealNames->click();
+        const QStringList lines = memoLines(page);
+        QCOMPARE(lines.first(), u"Обновление списка наименований..."_qs);
+        QSet<QString> senders;
+        for (int i = 0; i < 4; ++i)
+            senders.insert(FullIpra(i).senderName);
+        QCOMPARE(lines.last(), u"Загружено новых наименований - %1"_qs.arg(senders.size()));
+        QCOMPARE(page.stpnLoadCount->text(), u"Обработано записей - 4"_qs);
+        QVERIFY(page.bLoadRealNames->isEnabled());
+        // the harvest takes the name the file gives
+        QCOMPARE(db_->count(u"k_mo_names where rname = '%1'"_qs.arg(
+                     QString(overridden.senderName).replace(u"'"_qs, u"''"_qs))),
+                 1);
+        QCOMPARE(db_->count(u"k_mo_names where rname like '%Замена%'"_qs), 0);
+
+        page.bLoadXML->click();
+        QCOMPARE(rows(*db_,
+                      u"select send_mo from k_ipra_mo join prg on prg.id=prgid where "
+                      "mseid='%1'"_qs.arg(overridden.id)),
+                 QStringList{u"  ОБУЗ \"Замена\""_qs});
+        QFile::remove(settings);
+    }
+
+    void faultyOverrideTableStopsTheImportBeforeItStarts() {
+        generatedFiles(1);
+        const QString settings =
+            writeFile(dir_->path() + u"/.."_qs, u"tools_page_bad.ini"_qs,
+                      "[sender_overrides]\n3f2b8c1e-5a7d-4e29-9b61-0c4d8e7f1a25=  без кавычек\n");
+        qputenv("KORVEL_SETTINGS", settings.toUtf8());
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        ToolsPage page(shell_);
+        page.bLoadXML->click();
+        QCOMPARE(script.texts(DialogScript::Kind::Refusal).size(), 1);
+        QVERIFY(script.texts(DialogScript::Kind::Folder).isEmpty());
+        QVERIFY(page.Memo->toPlainText().isEmpty());
+        QVERIFY(page.bLoadXML->isEnabled());
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+        QFile::remove(settings);
+    }
+
+    // Closing the main window during a run asks; on Yes the run ends after the file in hand
+    // and the window closes, on No the run goes on.
+    void closingTheWindowDuringARun_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void closingTheWindowDuringARun() {
+        QFETCH(bool, stop);
+        generatedFiles(4);
+        auto org = std::make_unique<TOrg>();
+        org->id = 1;
+        org->lvl = 10;
+        curOrg = std::move(org);
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        stop ? script.answerYes() : script.answerNo();
+        TfMain w;
+        w.show();
+        QVERIFY(w.isVisible());
+        connect(w.tsTools->pbLoadProgress, &QProgressBar::valueChanged, &w, [&](int value) {
+            if (value == 1)
+                QTimer::singleShot(0, &w, [&] { w.close(); });  // the user, between two files
+        });
+        w.tsTools->bLoadXML->click();
+        QCOMPARE(script.texts(DialogScript::Kind::Question),
+                 QStringList{u"Идёт обработка файлов. Остановить её после текущего файла и "
+                             "закрыть программу?"_qs});
+        QCoreApplication::processEvents();
+        QCOMPARE(db_->count(u"prg"_qs), stop ? 1 : 4);
+        QCOMPARE(db_->count(u"k_ipra_mo"_qs), stop ? 1 : 4);
+        const QString memo = w.tsTools->Memo->toPlainText();
+        QCOMPARE(memo.contains(u"Обработка остановлена: обработано файлов - 1 из 4"_qs), stop);
+        QCOMPARE(w.isVisible(), !stop);
+        QVERIFY(!w.tsTools->isRunning());
+        if (!stop)
+            QVERIFY(w.close());  // idle again: closes without a question
+        QCOMPARE(script.texts(DialogScript::Kind::Question).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestToolsPage)
+#include "test_tools_page.moc"
