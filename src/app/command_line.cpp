@@ -95,28 +95,35 @@ int usage(QTextStream& err) {
 }  // namespace
 
 bool isFileCommand(const QStringList& arguments) {
+    QString command;
     try {
-        const QString command = parseCommandLine(arguments).rest.value(0);
-        return command == kImport || command == kHarvest;
-    } catch (const Error&) {
-        return false;
+        command = parseCommandLine(arguments).rest.value(0);
+    } catch (const SettingsError&) {
+        command = arguments.value(1);  // a faulty option: runFileCommand says so
     }
+    return command == kImport || command == kHarvest;
 }
 
 int runFileCommand(const QStringList& arguments) {
     QTextStream err(stderr);
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    CommandLineSettings cli;
+    try {
+        cli = parseCommandLine(arguments);
+    } catch (const SettingsError& e) {
+        err << e.text() << '\n';
+        return usage(err);
+    }
+    if (cli.rest.size() != 2) {
+        return usage(err);
+    }
+    const QString folder = cli.rest.at(1);
+    if (!QFileInfo(folder).isDir()) {
+        err << u"Папка не найдена: "_qs << QDir::toNativeSeparators(folder) << '\n';
+        return 2;
+    }
     TerminalReport report;
     try {
-        const CommandLineSettings cli = parseCommandLine(arguments);
-        if (cli.rest.size() != 2) {
-            return usage(err);
-        }
-        const QString folder = cli.rest.at(1);
-        if (!QFileInfo(folder).isDir()) {
-            err << u"Папка не найдена: "_qs << QDir::toNativeSeparators(folder) << '\n';
-            return 2;
-        }
         const bool import = cli.rest.at(0) == kImport;
         const SenderNameOverrides overrides =
             import ? ConfiguredSenderNameOverrides(arguments, env) : SenderNameOverrides();

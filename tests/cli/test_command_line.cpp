@@ -1,0 +1,154 @@
+// "korvel import FOLDER" and "korvel harvest FOLDER" run as a scheduler runs them: the
+// program itself, its output and its exit status.
+#include "harness/test_database.h"
+#include "store/store_test_support.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+}  // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<QTemporaryDir> dir_;
+
+    QString file(const QString& name, const QByteArray& data) {
+        return QDir::toNativeSeparators(writeFile(dir_->path(), name, data));
+    }
+
+    Run korvel(const QStringList& arguments, const QString& settingsFile = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"KORVEL_DSN"_qs, db_->settings().dataSource);
+        env.insert(u"KORVEL_SETTINGS"_qs,
+                   settingsFile.isEmpty() ? dir_->path() + u"/../none.ini"_qs : settingsFile);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KORVEL_PROGRAM), arguments);
+        if (!p.waitForFinished(120000))
+            qFatal("korvel did not end");
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+  private slots:
+    void initTestCase() { db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Empty); }
+    void init() {
+        clearImportTables(*db_);
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+    void cleanupTestCase() { db_.reset(); }
+
+    void importWritesTheLogAndTheStatus() {
+        const QString a = file(u"a.xml"_qs, IpraDocument(FullIpra(1)));
+        const QString b = file(u"b.xml"_qs, IpraDocument(FullIpra(2)));
+        file(u"c.XML"_qs, IpraDocument(FullIpra(3)));
+        const Run run = korvel({u"import"_qs, dir_->path()});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.takeFirst(), u"Загрузка данных в БД..."_qs);
+        QCOMPARE(lines.takeLast(), u"Обработано записей - 2"_qs);  // not a terminal: once
+        QCOMPARE(lines.takeLast(), u"Загружено новых записей - 2"_qs);
+        lines.sort();
+        QCOMPARE(lines, (QStringList{a, b}));
+        QCOMPARE(db_->count(u"prg"_qs), 2);
+
+        const Run again = korvel({u"import"_qs, dir_->path()});
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY(again.out.contains(u"\nЗагружено новых записей - 0\n"_qs));
+        QCOMPARE(db_->count(u"prg"_qs), 2);
+    }
+
+    void harvestWritesItsLog() {
+        file(u"a.xml"_qs, IpraDocument(FullIpra(1)));
+        const Run run = korvel({u"harvest"_qs, dir_->path()});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.startsWith(u"Обновление списка наименований...\n"_qs));
+        QVERIFY(run.out.endsWith(u"Загружено новых наименований - 1\nОбработано записей - 1\n"_qs));
+        QCOMPARE(db_->count(u"k_mo_names"_qs), 1);
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+    }
+
+    // Files passed over do not end the run: their messages go to standard error.
+    void unreadableFilesAreToldOnStandardError() {
+        const QString broken = file(u"1.xml"_qs, fixtureData(u"broken_not_well_formed.xml"_qs));
+        file(u"2.xml"_qs, IpraDocument(FullIpra(2)));
+        const Run run = korvel({u"import"_qs, dir_->path()});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.endsWith(u"\nФайл: "_qs + broken + u'\n'), qPrintable(run.err));
+        QVERIFY(run.out.contains(u"Файл %1 не прочитан: "_qs.arg(broken)));
+        QVERIFY(run.out.contains(u"Загружено новых записей - 1\n"_qs));
+    }
+
+    void conversionErrorEndsWithStatusOne() {
+        const QString bad = file(u"bad.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs));
+        const Run run = korvel({u"import"_qs, dir_->path()});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, u"'01.03.2017' is not a valid date\nФайл: %1\n"_qs.arg(bad));
+        QVERIFY(!run.out.contains(u"Загружено новых записей"_qs));
+        QVERIFY(run.out.contains(u"Файл %1 - загрузка прервана: "_qs.arg(bad)));
+    }
+
+    void overridesComeFromTheSettingsFile() {
+        const GeneratedIpra ipra = FullIpra(4);
+        file(u"a.xml"_qs, IpraDocument(ipra));
+        const QString settings =
+            writeFile(dir_->path() + u"/.."_qs, u"cli_settings.ini"_qs,
+                      "[sender_overrides]\n" + ipra.id.toUtf8() + "=\" МО по настройке\"\n");
+        const Run run = korvel({u"import"_qs, u"--settings"_qs, settings, dir_->path()});
+        QFile::remove(settings);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(rows(*db_, u"select send_mo from k_ipra_mo"_qs),
+                 QStringList{u" МО по настройке"_qs});
+    }
+
+    void exitStatus_data() {
+        QTest::addColumn<QStringList>("arguments");  // FOLDER stands for the test folder
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");  // what standard error holds
+        QTest::newRow("empty folder") << QStringList{u"import"_qs, u"FOLDER"_qs} << 0
+                                      << u"Не найдены файлы *.xml! Выберите другую папку."_qs;
+        QTest::newRow("no folder") << QStringList{u"import"_qs} << 2 << u"usage:"_qs;
+        QTest::newRow("two folders")
+            << QStringList{u"harvest"_qs, u"FOLDER"_qs, u"FOLDER"_qs} << 2 << u"usage:"_qs;
+        QTest::newRow("missing folder")
+            << QStringList{u"import"_qs, u"FOLDER/none"_qs} << 2 << u"Папка не найдена"_qs;
+        QTest::newRow("no such data source")
+            << QStringList{u"harvest"_qs, u"--dsn"_qs, u"korvel-missing-dsn"_qs, u"FOLDER"_qs} << 1
+            << u""_qs;  // the driver's own text
+        QTest::newRow("option without its value")
+            << QStringList{u"import"_qs, u"FOLDER"_qs, u"--user"_qs} << 2 << u"usage:"_qs;
+    }
+    void exitStatus() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, err);
+        arguments.replaceInStrings(u"FOLDER"_qs, dir_->path());
+        const Run run = korvel(arguments);
+        QCOMPARE(run.exitCode, status);
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+        QVERIFY(!run.err.trimmed().isEmpty());
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_command_line.moc"
