@@ -1,5 +1,6 @@
 #include "data/query.h"
 
+#include "data/bulk_fetch.h"
 #include "data/errors.h"
 
 #include <QRegularExpression>
@@ -50,16 +51,24 @@ void Query::open() {
         columnIndex_.insert(rec.fieldName(i).toLower(),
                             columnIndex_.value(rec.fieldName(i).toLower(), i));
     }
-    while (q.next()) {
-        QList<QVariant> row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            QVariant v = q.value(i);
-            if (isBit[i] && !v.isNull())
-                v = QVariant(v.toBool());
-            row.append(std::move(v));
+    if (fetchInBlocks(q, rows_)) {
+        if (isBit.contains(true))
+            for (QList<QVariant>& row : rows_)
+                for (int i = 0; i < n; ++i)
+                    if (isBit[i] && !row[i].isNull())
+                        row[i] = QVariant(row[i].toBool());
+    } else {
+        while (q.next()) {
+            QList<QVariant> row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                QVariant v = q.value(i);
+                if (isBit[i] && !v.isNull())
+                    v = QVariant(v.toBool());
+                row.append(std::move(v));
+            }
+            rows_.push_back(std::move(row));
         }
-        rows_.push_back(std::move(row));
     }
     q.finish();
     open_ = true;

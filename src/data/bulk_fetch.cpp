@@ -1,0 +1,363 @@
+#include "data/bulk_fetch.h"
+
+#include "data/errors.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
+
+namespace korvel {
+
+namespace {
+
+bool enabled = true;
+
+// Buffer budget of one block; a row of the widest lists takes about 17 KB.
+constexpr size_t kBlockBytes = 2 * 1024 * 1024;
+constexpr SQLULEN kMaxBlockRows = 512;
+// Longer texts are read one by one after the block (SQLSetPos + SQLGetData).
+constexpr SQLULEN kTextChars = 1024;
+
+// The kinds read here, each as the ordinary fetch of QODBC reads it.
+enum class Kind { Int, UInt, LongLong, Date, DateTime, Text };
+
+// Lists repeat the same texts (organisation names, date texts) thousands of
+// times: one shared copy each costs less to make, to keep and to drop. A column
+// whose texts turn out mostly different is left alone.
+class TextPool {
+  public:
+    QString get(const char16_t* p, size_t units) {
+        if (!on_)
+            return make(p, units);
+        ++seen_;
+        const std::u16string_view key(p, units);
+        if (const auto it = pool_.find(key); it != pool_.end())
+            return it->second;
+        QString text = make(p, units);
+        if (pool_.size() < kMaxDistinct)
+            pool_.emplace(
+                std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), units), text);
+        if (seen_ >= kTrialRows && pool_.size() * 2 > seen_) {
+            on_ = false;
+            pool_.clear();
+        }
+        return text;
+    }
+
+  private:
+    static constexpr size_t kMaxDistinct = 8192;
+    static constexpr size_t kTrialRows = 256;
+
+    // A non-null pointer keeps an empty text empty rather than null.
+    static QString make(const char16_t* p, size_t units) {
+        return QString(reinterpret_cast<const QChar*>(p), qsizetype(units));
+    }
+
+    // Keys view the text of their own value, which lives as long as the entry.
+    std::unordered_map<std::u16string_view, QString> pool_;
+    size_t seen_ = 0;
+    bool on_ = true;
+};
+
+struct Column {
+    Kind kind;
+    SQLSMALLINT cType = 0;
+    SQLLEN width = 0;  // bytes per row in the buffer
+    std::vector<char> data;
+    std::vector<SQLLEN> length;
+    TextPool texts;
+};
+
+// QODBC hands its handles over as void* (SQLHANDLE).
+SQLHANDLE handleOf(const QVariant& v) {
+    if (!v.isValid() || v.metaType() != QMetaType::fromType<void*>())
+        return nullptr;
+    return *static_cast<void* const*>(v.constData());
+}
+
+// QODBC decides what it reads by the field's type; the driver's SQL type
+// tells whether the text comes as UTF-16 as it would there.
+std::optional<Kind> kindOf(const QSqlField& field, SQLSMALLINT sqlType) {
+    switch (field.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::Short:
+            return Kind::Int;
+        case QMetaType::UInt:
+            return Kind::UInt;
+        case QMetaType::LongLong:
+            return Kind::LongLong;
+        case QMetaType::QDate:
+            return Kind::Date;
+        case QMetaType::QDateTime:
+            return Kind::DateTime;
+        case QMetaType::QString:
+            if (sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR)
+                return Kind::Text;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+QString diagnostics(SQLSMALLINT type, SQLHANDLE h) {
+    QString text;
+    SQLWCHAR state[6];
+    SQLWCHAR message[1024];
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    for (SQLSMALLINT i = 1;
+         SQL_SUCCEEDED(SQLGetDiagRecW(type, h, i, state, &native, message, 1024, &len)); ++i) {
+        if (!text.isEmpty())
+            text += u' ';
+        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(message),
+                                   std::min<qsizetype>(len, 1023));
+    }
+    return text.isEmpty() ? QStringLiteral("Ошибка чтения результата запроса") : text;
+}
+
+[[noreturn]] void fail(SQLHSTMT h) {
+    throw DbError(diagnostics(SQL_HANDLE_STMT, h));
+}
+
+// Leaves the statement as the ordinary fetch expects it, however reading ends.
+class Unbind {
+  public:
+    explicit Unbind(SQLHSTMT h) : h_(h) {}
+    ~Unbind() {
+        SQLFreeStmt(h_, SQL_UNBIND);
+        SQLSetStmtAttr(h_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        SQLSetStmtAttr(h_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(h_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    }
+    Unbind(const Unbind&) = delete;
+    Unbind& operator=(const Unbind&) = delete;
+
+  private:
+    SQLHSTMT h_;
+};
+
+// A text longer than its buffer, read whole from the positioned row.
+QVariant wholeText(SQLHSTMT h, SQLUSMALLINT column, SQLULEN rowInBlock) {
+    if (!SQL_SUCCEEDED(
+            SQLSetPos(h, SQLSETPOSIROW(rowInBlock + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+        fail(h);
+    QString text;
+    std::vector<SQLWCHAR> chunk(8192);
+    const SQLLEN chunkBytes = SQLLEN(chunk.size() * sizeof(SQLWCHAR));
+    for (;;) {
+        SQLLEN len = 0;
+        const SQLRETURN r = SQLGetData(h, column, SQL_C_WCHAR, chunk.data(), chunkBytes, &len);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            fail(h);
+        if (len == SQL_NULL_DATA)
+            return {};
+        const bool more = r == SQL_SUCCESS_WITH_INFO &&
+                          (len == SQL_NO_TOTAL || len > chunkBytes - SQLLEN(sizeof(SQLWCHAR)));
+        const qsizetype units = more ? qsizetype(chunk.size() - 1) : qsizetype(len / 2);
+        text.append(reinterpret_cast<const QChar*>(chunk.data()), units);
+        if (!more)
+            break;
+    }
+    if (text.isNull())
+        text = QStringLiteral("");
+    return text;
+}
+
+QVariant valueOf(Column& c, SQLULEN row) {
+    const SQLLEN len = c.length[row];
+    const char* p = c.data.data() + row * size_t(c.width);
+    switch (c.kind) {
+        case Kind::Int: {
+            if (len == SQL_NULL_DATA)
+                return QVariant(QMetaType::fromType<int>());
+            SQLINTEGER v;
+            std::memcpy(&v, p, sizeof v);
+            return QVariant(int(v));
+        }
+        case Kind::UInt: {
+            if (len == SQL_NULL_DATA)
+                return QVariant(QMetaType::fromType<int>());
+            SQLUINTEGER v;
+            std::memcpy(&v, p, sizeof v);
+            return QVariant(uint(v));
+        }
+        case Kind::LongLong: {
+            if (len == SQL_NULL_DATA)
+                return QVariant(QMetaType::fromType<qlonglong>());
+            SQLBIGINT v;
+            std::memcpy(&v, p, sizeof v);
+            return QVariant(qlonglong(v));
+        }
+        case Kind::Date: {
+            if (len == SQL_NULL_DATA)
+                return QVariant(QMetaType::fromType<QDate>());
+            SQL_DATE_STRUCT d;
+            std::memcpy(&d, p, sizeof d);
+            return QVariant(QDate(d.year, d.month, d.day));
+        }
+        case Kind::DateTime: {
+            if (len == SQL_NULL_DATA)
+                return QVariant(QMetaType::fromType<QDateTime>());
+            SQL_TIMESTAMP_STRUCT t;
+            std::memcpy(&t, p, sizeof t);
+            return QVariant(
+                QDateTime(QDate(t.year, t.month, t.day),
+                          QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000))));
+        }
+        case Kind::Text:
+            if (len == SQL_NULL_DATA)
+                return {};
+            return QVariant(c.texts.get(reinterpret_cast<const char16_t*>(p), size_t(len / 2)));
+    }
+    return {};
+}
+
+bool truncated(const Column& c, SQLULEN row) {
+    const SQLLEN len = c.length[row];
+    return c.kind == Kind::Text && len != SQL_NULL_DATA &&
+           (len == SQL_NO_TOTAL || len > c.width - SQLLEN(sizeof(SQLWCHAR)));
+}
+
+// Long values of a block can be read from a positioned row only when the
+// driver says so for bound columns of a block.
+bool driverReadsInsideBlocks(const QSqlQuery& q) {
+    const SQLHDBC dbc = q.driver() ? handleOf(q.driver()->handle()) : nullptr;
+    if (!dbc)
+        return false;
+    SQLUINTEGER extensions = 0;
+    if (!SQL_SUCCEEDED(
+            SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
+        return false;
+    return (extensions & SQL_GD_BLOCK) && (extensions & SQL_GD_BOUND);
+}
+
+}  // namespace
+
+void setBlockFetchEnabled(bool on) {
+    enabled = on;
+}
+
+bool blockFetchEnabled() {
+    return enabled;
+}
+
+bool fetchInBlocks(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {
+    if (!enabled || !q.driver() || !q.driver()->inherits("QODBCDriver") || !q.isActive() ||
+        !q.isSelect() || !q.isForwardOnly() || q.at() != QSql::BeforeFirstRow)
+        return false;
+    const SQLHSTMT h = handleOf(q.result()->handle());
+    if (!h)
+        return false;
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    std::vector<Column> columns;
+    columns.reserve(size_t(n));
+    size_t rowBytes = 0;
+    for (int i = 0; i < n; ++i) {
+        SQLSMALLINT sqlType = 0, digits = 0, nullable = 0, nameLength = 0;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeColW(h, SQLUSMALLINT(i + 1), nullptr, 0, &nameLength,
+                                           &sqlType, &size, &digits, &nullable)))
+            return false;
+        const std::optional<Kind> kind = kindOf(rec.field(i), sqlType);
+        if (!kind)
+            return false;
+        Column c;
+        c.kind = *kind;
+        switch (*kind) {
+            case Kind::Int:
+                c.cType = SQL_C_SLONG;
+                c.width = sizeof(SQLINTEGER);
+                break;
+            case Kind::UInt:
+                c.cType = SQL_C_ULONG;
+                c.width = sizeof(SQLUINTEGER);
+                break;
+            case Kind::LongLong:
+                c.cType = SQL_C_SBIGINT;
+                c.width = sizeof(SQLBIGINT);
+                break;
+            case Kind::Date:
+                c.cType = SQL_C_TYPE_DATE;
+                c.width = sizeof(SQL_DATE_STRUCT);
+                break;
+            case Kind::DateTime:
+                c.cType = SQL_C_TYPE_TIMESTAMP;
+                c.width = sizeof(SQL_TIMESTAMP_STRUCT);
+                break;
+            case Kind::Text: {
+                // Characters outside the BMP take two UTF-16 units, plus the terminator.
+                const SQLULEN chars = size == 0 ? kTextChars : std::min(size, kTextChars);
+                c.cType = SQL_C_WCHAR;
+                c.width = SQLLEN((2 * chars + 1) * sizeof(SQLWCHAR));
+                break;
+            }
+        }
+        rowBytes += size_t(c.width) + sizeof(SQLLEN);
+        columns.push_back(std::move(c));
+    }
+    if (n == 0 || !driverReadsInsideBlocks(q))
+        return false;
+
+    const SQLULEN blockRows =
+        std::clamp<SQLULEN>(SQLULEN(kBlockBytes / std::max<size_t>(rowBytes, 1)), 1, kMaxBlockRows);
+    Unbind unbind(h);
+    SQLULEN fetched = 0;
+    std::vector<SQLUSMALLINT> status(blockRows);
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE,
+                                      reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)),
+                                      0)) ||
+        !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_ARRAY_SIZE,
+                                      reinterpret_cast<SQLPOINTER>(blockRows), 0)) ||
+        !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0)) ||
+        !SQL_SUCCEEDED(SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0)))
+        fail(h);
+    for (int i = 0; i < n; ++i) {
+        Column& c = columns[size_t(i)];
+        c.data.resize(blockRows * size_t(c.width));
+        c.length.resize(blockRows);
+        if (!SQL_SUCCEEDED(SQLBindCol(h, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.width,
+                                      c.length.data())))
+            fail(h);
+    }
+    SQLLEN expected = 0;
+    if (SQL_SUCCEEDED(SQLRowCount(h, &expected)) && expected > 0)
+        rows.reserve(size_t(expected));
+    for (;;) {
+        const SQLRETURN r = SQLFetch(h);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            fail(h);
+        for (SQLULEN k = 0; k < fetched; ++k) {
+            if (status[k] == SQL_ROW_ERROR)
+                fail(h);
+            QList<QVariant> row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                Column& c = columns[size_t(i)];
+                row.append(truncated(c, k) ? wholeText(h, SQLUSMALLINT(i + 1), k) : valueOf(c, k));
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    return true;
+}
+
+}  // namespace korvel
