@@ -4,6 +4,9 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 
 namespace korvel {
 
@@ -96,6 +99,35 @@ void EventGrid::changeEvent(QEvent* event) {
     QTableWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         fitRows();
+}
+
+void EventGrid::mousePressEvent(QMouseEvent* event) {
+    pressSelected_ = false;
+    const QScopedValueRollback user(byUser_, true);
+    QTableWidget::mousePressEvent(event);
+}
+
+void EventGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableWidget::mouseReleaseEvent(event);
+    // A click on the cell that already was current selects it again.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && at.isValid() && !pressSelected_ &&
+        at == currentIndex())
+        emit cellSelected(at.row(), at.column());
+    pressSelected_ = false;
+}
+
+void EventGrid::keyPressEvent(QKeyEvent* event) {
+    const QScopedValueRollback user(byUser_, true);
+    QTableWidget::keyPressEvent(event);
+}
+
+void EventGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableWidget::currentChanged(current, previous);
+    if (byUser_ && current.isValid()) {
+        pressSelected_ = true;
+        emit cellSelected(current.row(), current.column());
+    }
 }
 
 }  // namespace korvel

@@ -29,8 +29,21 @@ class EventGrid : public QTableWidget {
     // Lets every row grow to the wrapped height of its tallest cell; rows never shrink here.
     void fitRows();
 
+  signals:
+    // The user selected a cell, with the mouse (also the cell already current) or the
+    // keyboard (sgEvents1SelectCell). Refills and selections made by the program stay quiet.
+    void cellSelected(int row, int column);
+
   protected:
     void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+  private:
+    bool byUser_ = false;         // inside a mouse press or key press of the user
+    bool pressSelected_ = false;  // the press made a cell current (and said so)
 };
 
 }  // namespace korvel

@@ -3,12 +3,17 @@
 #include "data/dm.h"
 #include "pages/executors/executor_list.h"
 #include "pages/grid/db_grid.h"
+#include "pages/orgipra/case_list_colours.h"
+#include "pages/orgipra/case_panels.h"
 #include "pages/orgipra/event_dictionary.h"
+#include "pages/orgipra/event_editor.h"
 #include "pages/orgipra/event_grid.h"
+#include "pages/orgipra/event_tab_widget.h"
 #include "pages/orgipra/event_type_tab.h"
 #include "pages/orgipra/event_types.h"
 #include "pages/orgipra/named_ids.h"
 #include "platform/action.h"
+#include "records/deadline_alert.h"
 #include "records/event_detail.h"
 #include "records/org.h"
 #include "records/prg.h"
@@ -16,7 +21,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QTabWidget>
 #include <cmath>
 
 namespace korvel {
@@ -77,11 +81,18 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     dbgOrgIpra->horizontalHeader()->setFont(titles);
     dbgOrgIpra->setDataSource(dm->dsOrgIpra, caseListColumns());
     dbgOrgIpra->setGeometry(8, 8, 900, 200);
+    dbgOrgIpra->setRowColours([this](int row, bool selected) {
+        return CaseRowColours(dbgOrgIpra->rawValue(row, u"state"_qs),
+                              dbgOrgIpra->rawValue(row, u"strenddt"_qs), selected, Today(),
+                              alertPeriod);
+    });
+    connect(dbgOrgIpra, &DbGrid::cellClick, this, action(this, [this] { dbgOrgIpraCellClick(); }));
+    casePanels = new CasePanels(this);
 
     pOrgEvnts = new QGroupBox(u"Типы мероприятий"_qs, this);
     pOrgEvnts->setObjectName(u"pOrgEvnts"_qs);
     pOrgEvnts->setGeometry(8, 213, 900, 400);
-    pcEvnts = new QTabWidget(pOrgEvnts);
+    pcEvnts = new EventTabWidget(pOrgEvnts);
     pcEvnts->setObjectName(u"pcEvnts"_qs);
     pcEvnts->setGeometry(8, 24, 884, 368);
     for (int page = 0; page < int(eventTabs.size()); ++page) {
@@ -90,13 +101,15 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
         pcEvnts->addTab(tab, TypeCaption(page));
         connect(tab->cbSubType, &QComboBox::activated, this,
                 action(this, [this] { cbSubType1Change(); }));
+        connect(tab->sgEvents, &EventGrid::cellSelected, this,
+                action(this, [this, grid = tab->sgEvents](int row, int column) {
+                    sgEvents1SelectCell(grid, column, row);
+                }));
     }
     pOrgEvnts->hide();
 
-    cbEvRes = new QComboBox(this);
-    cbEvRes->setObjectName(u"cbEvRes"_qs);
-    cbEvRes->setEditable(false);
-    cbEvRes->hide();
+    pEvnt = new EventEditor(*this, shell);
+    cbEvRes = pEvnt->cbEvRes;
 
     shell_.addSetUp(SetUpStep::Dictionary, [] { LoadDictionary(); });
     shell_.addTearDown([] { ReleaseDictionary(); });
@@ -131,6 +144,7 @@ void OrgIpraPage::arrange(const QSize& pcMain, const QSize& page) {
         for (int c = kColName; c <= kColDate; ++c)
             g->setColumnWidth(c, widths[c]);
     }
+    casePanels->arrange(list, pcMain, page);
 }
 
 void OrgIpraPage::WriteGridTitles() {

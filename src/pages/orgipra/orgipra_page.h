@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/orgipra/event_tab_widget.h"
 #include "pages/page.h"
 
 #include <QList>
@@ -9,19 +10,22 @@
 
 class QComboBox;
 class QGroupBox;
-class QTabWidget;
 
 namespace korvel {
 
+class CasePanels;
 class DbGrid;
+class EventEditor;
 class EventGrid;
 class EventTypeTab;
 struct TEventGroup;
 struct TPRG;
 
-// "Исполнение ИПРА" (tsOrgIpra): the case list of the signed-in organisation and, below it,
-// the event-type tabs with their grids. The case shown, its group being worked on and the
-// result list live here for the panels and the event editor as well.
+// "Исполнение ИПРА" (tsOrgIpra): the case list of the signed-in organisation (for the reviewer:
+// the sent cases of everyone) and, below it, the event-type tabs with their grids; beside it
+// the panels of the clicked case; over a grid, while an event is edited, the event editor.
+// The case shown, its group being worked on and the result list live here for the panels
+// and the editor as well.
 class OrgIpraPage : public Page {
     Q_OBJECT
   public:
@@ -45,15 +49,29 @@ class OrgIpraPage : public Page {
     // The user picked a subtype in the combo of the active tab.
     void cbSubType1Change();
 
+    // A click on the case list: the case is loaded and shown with its panels and its event
+    // types. Ignored while the event editor is open.
+    void dbgOrgIpraCellClick();
+    // The user selected a cell of an event grid: the editor opens over it for that event, or
+    // for a new one on the add row.
+    void sgEvents1SelectCell(EventGrid* grid, int column, int row);
+    // The case list read again, on the row of the case shown (else on the row it was on), so
+    // that its state colours show what the editor changed.
+    void RefreshCaseList();
+    // The editor has closed: the page takes input again and the case list is refreshed.
+    void editorClosed();
+
     // The type code of the active event-type tab.
     int activeType() const;
     EventTypeTab* tabOfType(int type) const;
     EventGrid* gridOfType(int type) const;
 
     DbGrid* dbgOrgIpra;
-    QGroupBox* pOrgEvnts;  // "Типы мероприятий"; shown once a case is clicked
-    QTabWidget* pcEvnts;
+    CasePanels* casePanels;  // pOrgIpraInfo, pOrgPers, pOrgRepr
+    QGroupBox* pOrgEvnts;    // "Типы мероприятий"; shown once a case is clicked
+    EventTabWidget* pcEvnts;
     std::array<EventTypeTab*, 4> eventTabs{};  // by page index
+    EventEditor* pEvnt;
     // The result combo of the event editor; the grids read the result list from it.
     QComboBox* cbEvRes;
 
@@ -64,6 +82,11 @@ class OrgIpraPage : public Page {
 
   private:
     void fillGrid(int type, std::optional<int> subtype, bool addRow);
+    // The tabs of the case's event groups, their periods, deadline colours and grids.
+    void showEventTypes();
+    // While the editor is open the case list and the event tabs take no input, so that
+    // neither the case nor the events under the editor can change.
+    void setInputOutsideEditor(bool on);
 
     Shell& shell_;
 };

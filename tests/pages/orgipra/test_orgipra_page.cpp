@@ -267,8 +267,12 @@ class TestOrgIpraPage : public QObject {
     void dictionaryIsTheThirdSetUpAndReleasedAtClose() {
         RecordingShell shell;
         OrgIpraPage page(shell);
-        QCOMPARE(shell.setUps.size(), size_t(1));
-        QCOMPARE(shell.setUps.count(SetUpStep::Dictionary), size_t(1));
+        // The editor's executor mode, the dictionary, the editor's name mode: one each.
+        QCOMPARE(shell.setUps.size(), size_t(3));
+        for (SetUpStep step :
+             {SetUpStep::EditorExecutorMode, SetUpStep::Dictionary, SetUpStep::EditorNameMode})
+            QCOMPARE(shell.setUps.at(step).size(), size_t(1));
+        QCOMPARE(shell.setUps.count(SetUpStep::ExecutorList), size_t(0));
         ReleaseDictionary();
         shell.runSetUps();
         QCOMPARE(DictionaryNames.size(),

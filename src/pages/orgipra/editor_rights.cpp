@@ -1,0 +1,49 @@
+#include "pages/orgipra/editor_rights.h"
+
+namespace korvel {
+
+bool MayEditEvent(int level, QStringView stateText) {
+    switch (level) {
+        case 0:
+            return stateText.isEmpty() || stateText == u"0" || stateText == u"1";
+        case 8:
+            return stateText == u"2";
+        case 10:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool ModeBoxesEnabled(int level, bool editorEnabled) {
+    return editorEnabled && level >= 5;
+}
+
+int ClosingState(int level) {
+    switch (level) {
+        case 0:
+            return 2;
+        case 8:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+int SavedState(int level, int state) {
+    return level == 8 && state == 2 ? 1 : state;
+}
+
+bool MayDeleteEvent(int level) {
+    return level != 8;
+}
+
+const char16_t* SaveCaption(int level) {
+    return level == 8 ? u"Отклонить" : u"Сохранить";
+}
+
+const char16_t* CloseCaption(int level) {
+    return level == 8 ? u"Принять" : u"Закрыть/отправить";
+}
+
+}  // namespace korvel

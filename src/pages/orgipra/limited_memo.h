@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace korvel {
+
+// A memo that takes at most a given number of characters: whatever is typed or pasted
+// beyond the limit is dropped at the place it went in, so the text around stays as it was.
+class LimitedMemo : public QPlainTextEdit {
+    Q_OBJECT
+  public:
+    explicit LimitedMemo(int maxCharacters, QWidget* parent = nullptr);
+
+    int maxCharacters() const { return max_; }
+    QString text() const { return toPlainText(); }
+
+  private:
+    void dropOverflow();
+
+    int max_;
+};
+
+}  // namespace korvel

@@ -1,0 +1,134 @@
+// The execution page's reaction to the user: a case clicked, an event cell selected, the
+// editor closed.
+#include "data/dm.h"
+#include "pages/grid/db_grid.h"
+#include "pages/orgipra/case_panel_texts.h"
+#include "pages/orgipra/case_panels.h"
+#include "pages/orgipra/event_editor.h"
+#include "pages/orgipra/event_grid.h"
+#include "pages/orgipra/event_tab_widget.h"
+#include "pages/orgipra/event_type_tab.h"
+#include "pages/orgipra/event_types.h"
+#include "pages/orgipra/orgipra_page.h"
+#include "pages/orgipra/state_colours.h"
+#include "platform/dialogs.h"
+#include "records/org.h"
+#include "records/prg.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScopeGuard>
+
+namespace korvel {
+
+namespace {
+
+int signedInLevel() {
+    return curOrg ? curOrg->lvl : -1;
+}
+
+}  // namespace
+
+void OrgIpraPage::dbgOrgIpraCellClick() {
+    Query& q = dm->adoqOrgIpra;
+    if (!q.isOpen() || q.recordCount() == 0 || pEvnt->isOpen())
+        return;
+    const int id = q.field(u"id"_qs).asInteger();
+    const QString responsible = q.field(u"resp_mo"_qs).displayText();
+    // Loaded aside first: a load that fails leaves the case and the panels as they were.
+    auto loaded = std::make_unique<TPRG>();
+    loaded->LoadCase(id);
+    loaded->LoadEventDetails();
+    CurrentGroup = nullptr;
+    CurrentCase = std::move(loaded);
+    casePanels->showCase(*CurrentCase, signedInLevel() == 8, responsible);
+    showEventTypes();
+}
+
+void OrgIpraPage::showEventTypes() {
+    pOrgEvnts->show();
+    for (int page = 0; page < pcEvnts->count(); ++page)
+        pcEvnts->setTabVisible(page, false);
+    int first = -1;
+    for (const auto& group : CurrentCase->eventGroups) {
+        CurrentGroup = group.get();
+        const int page = PageOfType(group->typeId);
+        if (page < 0)
+            continue;
+        EventTypeTab* tab = eventTabs[size_t(page)];
+        pcEvnts->setTabVisible(page, true);
+        pcEvnts->setPageColour(page, group->DeadlineAlert() ? DeadlineColour() : QColor());
+        tab->lTerm->setText(PeriodText(group->periodFrom, group->periodTo));
+        FillSubtypes(group->typeId);
+        FillEventGrid(group->typeId);
+        if (first < 0)
+            first = page;
+    }
+    // The open page is the first tab shown (page 0 whenever the case has type 2); a page
+    // whose tab is hidden never shows. Without groups nothing shows under the title.
+    pcEvnts->setVisible(first >= 0);
+    if (first >= 0)
+        pcEvnts->setCurrentIndex(first);
+}
+
+void OrgIpraPage::sgEvents1SelectCell(EventGrid* grid, int column, int row) {
+    if (pEvnt->isOpen() || !CurrentCase)
+        return;
+    const EventGridRow cells = grid->rowAt(row);
+    if (cells[kColId].isEmpty() && cells[kColName].isEmpty())
+        return;
+    const int page = pcEvnts->currentIndex();
+    if (page < 0 || page >= int(eventTabs.size()))
+        return;
+    EventTypeTab* tab = eventTabs[size_t(page)];
+    const QComboBox* subtypes = tab->cbSubType;
+    pEvnt->lEvntDesc->setText(pcEvnts->tabText(page) + u'/' + subtypes->currentText());
+    // By the chosen item, as the grid's filter goes: a subtype without a name still counts.
+    const int item = subtypes->currentIndex();
+    const QList<int>& ids = SubtypeIds[size_t(page)];
+    const int subtype = item >= 0 && item < ids.size() ? ids[item] : 0;
+    const int eventId = cells[kColId].isEmpty() ? 0 : cells[kColId].toInt();
+    // Any cell of the add row opens a new event, so the subtype is asked for on all of them.
+    Q_UNUSED(column);
+    if (eventId == 0 && IsAddEventRow(cells) && subtypes->count() > 0 && item < 0) {
+        Dialogs::refuse(this, u"Не выбран подтип мероприятия"_qs);
+        return;
+    }
+    pEvnt->OpenEventEditor(eventId, CurrentCase->id, subtype, tab->type());
+
+    int top = pOrgEvnts->y() + grid->y();
+    const int left = pOrgEvnts->x() + grid->x() + 10;
+    if (top + pEvnt->height() > height())
+        top = height() - pEvnt->height() - 5;
+    pEvnt->move(left, top);
+    pEvnt->setOpenedAs(cells[kColState].left(3), item);
+    setInputOutsideEditor(false);
+    pEvnt->show();
+    pEvnt->raise();
+}
+
+void OrgIpraPage::editorClosed() {
+    setInputOutsideEditor(true);
+    RefreshCaseList();
+}
+
+void OrgIpraPage::setInputOutsideEditor(bool on) {
+    dbgOrgIpra->setEnabled(on);
+    pcEvnts->setEnabled(on);
+}
+
+void OrgIpraPage::RefreshCaseList() {
+    Query& q = dm->adoqOrgIpra;
+    if (!q.isOpen())
+        return;  // the list was never shown: nothing to refresh
+    const Query::Bookmark mark = q.bookmark();
+    q.disableControls();
+    const auto resume = qScopeGuard([&q] { q.enableControls(); });
+    q.close();
+    q.open();
+    if (!(CurrentCase && q.locate(u"id"_qs, CurrentCase->id)))
+        q.gotoBookmark(mark);
+}
+
+}  // namespace korvel
