@@ -2,15 +2,99 @@
 
 #include "pages/page.h"
 
+#include <vector>
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
 namespace korvel {
 
+class DbGrid;
+class DetailMemo;
+
+// "Распределение ИПРА ": the list of IPRAs under one of three filters, the
+// details of the clicked IPRA, and the assignment of its responsible
+// organisation (k_ipra_mo.resp_mo, resp_mo_id).
 class DistributePage : public Page {
     Q_OBJECT
   public:
     explicit DistributePage(Shell& shell, QWidget* parent = nullptr);
+    ~DistributePage() override;
+
+    void tabShown() override { tsDistributeShow(); }
+    void arrange(const QSize& pcMain, const QSize& page) override;
+
+    // The handlers, named after the control and the event.
+    void tsDistributeShow();
+    void rgrpDistIpraClick();
+    void dbgDistrIpraCellClick();
+    void cbRespMOlistChange();
+    void LoadRespMoList();
+    void bSetRespMoClick();
+    void SetRespMo(int prgid, int respMoId, const QString& respMo);
+    // The detail panels of the current list row.
+    void ShowDistrDetails();
+    void ShowDistrDocs(int prgid);
+    void ShowDistrAddresses(int prgid);
+
+    // The dictionary ids beside the items of cbRespMOlist.
+    const std::vector<int>& RespMoIds() const { return respMoIds_; }
+
+    QGroupBox* rgrpDistIpra;
+    QButtonGroup* rgrpDistIpraItems;
+    DbGrid* dbgDistrIpra;
+
+    QFrame* pDistrIpraInfo;
+    QLabel* lbl10;
+    QLabel* lDistrIpraNum;
+    QLabel* lbl12;
+    QLabel* lDistrIpraEndDt;
+
+    QFrame* pDistrIpra;
+    QLabel* lDescFio;
+    QLabel* lPersFio;
+    QLabel* lDescBDate;
+    QLabel* lPersBDate;
+    QLabel* Label2;
+    QLabel* lPersSnils;
+    QLabel* Label3;
+    DetailMemo* mPersDoc;
+    QLabel* Label1;
+    DetailMemo* mPersAddr;
+
+    QFrame* pDistRepr;
+    QLabel* Label4;
+    QLabel* lReprFio;
+    QLabel* Label5;
+    DetailMemo* mReprDoc;
+
+    QFrame* pRespMO;
+    QLabel* lDescSendMo;
+    QLabel* lSendMo;
+    QLabel* lDescSelectRespMo;
+    QComboBox* cbRespMOlist;
+    QPushButton* bSetRespMo;
 
   private:
+    void buildList();
+    void buildDetails();
+    void buildAssignment();
+    // The data module exists only once the window is built, so the grid is
+    // bound on first use.
+    void bind();
+    // The item to select for a name of the current row: the first whose text
+    // equals it, letter case aside, preferring one with the row's id (two
+    // organisations may share a name); -1 when none.
+    int respMoIndex(const QString& name, int id) const;
+    void setDetailPanelsVisible(bool visible);
+
     Shell& shell_;
+    std::vector<int> respMoIds_;
+    bool bound_ = false;
 };
 
 }  // namespace korvel

@@ -1,0 +1,144 @@
+// The handlers of the list and of the assignment.
+#include "data/dm.h"
+#include "data/errors.h"
+#include "pages/distribute/distr_filters.h"
+#include "pages/distribute/distribute_page.h"
+#include "platform/dialogs.h"
+#include "records/org.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+
+namespace korvel {
+
+void DistributePage::tsDistributeShow() {
+    bind();
+    dm->adoqDistrIpra.open();  // an open list is not read again
+    dbgDistrIpraCellClick();
+    LoadRespMoList();
+    cbRespMOlistChange();
+}
+
+void DistributePage::rgrpDistIpraClick() {
+    bind();
+    const int item = rgrpDistIpraItems->checkedId();
+    if (item < 0 || item >= int(distrFilters().size()))
+        return;
+    Query& q = dm->adoqDistrIpra;
+    q.setSql(distrFilters()[size_t(item)].sql);
+    q.close();
+    q.open();
+    dbgDistrIpraCellClick();
+}
+
+void DistributePage::setDetailPanelsVisible(bool visible) {
+    for (QWidget* w : {static_cast<QWidget*>(pDistrIpra), static_cast<QWidget*>(pRespMO),
+                       static_cast<QWidget*>(pDistrIpraInfo)})
+        w->setVisible(visible);
+}
+
+void DistributePage::dbgDistrIpraCellClick() {
+    Query& q = dm->adoqDistrIpra;
+    if (q.recordCount() == 0 || q.eof()) {
+        setDetailPanelsVisible(false);
+        pDistRepr->hide();
+        return;
+    }
+    setDetailPanelsVisible(true);
+    ShowDistrDetails();
+
+    // An IPRA stored without its sender row has no send_mo: nothing to show.
+    const Field chSendMo = q[u"ch_send_mo"_qs];
+    const Field sendMo = chSendMo.isNull() ? q[u"send_mo"_qs] : chSendMo;
+    lSendMo->setText(sendMo.isNull() ? QString() : sendMo.asString().trimmed());
+
+    cbRespMOlist->setCurrentIndex(-1);
+    bSetRespMo->setEnabled(false);
+
+    const Field chSendMoId = q[u"ch_send_mo_id"_qs];
+    const Field respMo = q[u"resp_mo"_qs];
+    if (!chSendMoId.isNull() && chSendMoId.asInteger() > 0 && respMo.isNull()) {
+        cbRespMOlist->setCurrentIndex(respMoIndex(
+            chSendMo.isNull() ? QString() : chSendMo.asString().trimmed(), chSendMoId.asInteger()));
+        cbRespMOlistChange();
+    }
+    // The current assignment is shown, not proposed: "Назначить" waits for a pick.
+    const Field respMoId = q[u"resp_mo_id"_qs];
+    if (!respMoId.isNull() && respMoId.asInteger() > 0)
+        cbRespMOlist->setCurrentIndex(respMoIndex(
+            respMo.isNull() ? QString() : respMo.asString().trimmed(), respMoId.asInteger()));
+}
+
+int DistributePage::respMoIndex(const QString& name, int id) const {
+    int first = -1;
+    for (int i = 0; i < cbRespMOlist->count(); ++i) {
+        if (cbRespMOlist->itemText(i).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (size_t(i) < respMoIds_.size() && respMoIds_[size_t(i)] == id)
+            return i;
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
+void DistributePage::cbRespMOlistChange() {
+    bSetRespMo->setEnabled(!cbRespMOlist->currentText().isEmpty());
+}
+
+void DistributePage::LoadRespMoList() {
+    Query& names = dm->adoqTNames;
+    // The names page shares this query: it finds it closed and unfiltered
+    // however the reading ends.
+    const auto restore = qScopeGuard([&names] {
+        names.close();
+        names.setFiltered(false);
+    });
+    names.setFilter(u"tid>0"_qs);
+    names.setFiltered(true);
+    names.open();
+    respMoIds_.assign(size_t(names.recordCount()), 0);
+    names.first();
+    cbRespMOlist->clear();
+    QStringList items;
+    for (size_t i = 0; i < respMoIds_.size() && !names.eof(); ++i, names.next()) {
+        respMoIds_[i] = names[u"tid"_qs].asInteger();
+        items << names[u"tname"_qs].asString().trimmed();
+    }
+    cbRespMOlist->addItems(items);
+    cbRespMOlist->setCurrentIndex(-1);  // filling a list selects its first item
+}
+
+void DistributePage::bSetRespMoClick() {
+    bSetRespMo->setEnabled(false);
+    const auto settle = qScopeGuard([this] { cbRespMOlistChange(); });
+    const int item = cbRespMOlist->currentIndex();
+    const Query& q = dm->adoqDistrIpra;
+    if (item < 0 || size_t(item) >= respMoIds_.size() || q.eof())
+        return;
+    SetRespMo(q[u"id"_qs].asInteger(), respMoIds_[size_t(item)], cbRespMOlist->currentText());
+}
+
+void DistributePage::SetRespMo(int prgid, int respMoId, const QString& respMo) {
+    // The tab is hidden from executing organisations; the write checks too.
+    if (!curOrg || curOrg->lvl == 0)
+        throw Error(u"Распределение ИПРА недоступно организации-исполнителю"_qs);
+    if (!Dialogs::ask(this, u"Сохранить изменения?"_qs))
+        return;
+    Command& set = dm->adocDistrSetRespMo;
+    set.setInteger(u"prgid"_qs, prgid);
+    set.setInteger(u"resp_mo_id"_qs, respMoId);
+    set.setText(u"resp_mo"_qs, respMo);
+    set.execute();
+    Query& q = dm->adoqDistrIpra;
+    q.close();
+    q.open();
+    dbgDistrIpraCellClick();
+    cbRespMOlist->setCurrentIndex(-1);
+}
+
+}  // namespace korvel

@@ -1,0 +1,63 @@
+// The detail panels of the clicked IPRA.
+#include "data/dm.h"
+#include "pages/distribute/detail_memo.h"
+#include "pages/distribute/detail_texts.h"
+#include "pages/distribute/distribute_page.h"
+
+#include <QFrame>
+#include <QLabel>
+
+namespace korvel {
+
+namespace {
+
+// The height rule of mPersAddr: 20 pixels per line it shows.
+constexpr int kAddressLinePixels = 20;
+
+}  // namespace
+
+void DistributePage::ShowDistrDetails() {
+    const Query& q = dm->adoqDistrIpra;
+    lDistrIpraNum->setText(panelText(q[u"prgnum"_qs]));
+    lDistrIpraEndDt->setText(ipraTermText(panelText(q[u"strenddt"_qs])));
+    lPersFio->resize(mPersDoc->width(), lPersFio->height());
+    lPersFio->setText(
+        personFio(panelText(q[u"lname"_qs]), panelText(q[u"fname"_qs]), panelText(q[u"sname"_qs])));
+    lPersBDate->setText(panelText(q[u"bdate"_qs]));
+    lPersSnils->setText(panelText(q[u"snils"_qs]));
+    const int prgid = q[u"id"_qs].asInteger();
+    ShowDistrDocs(prgid);
+    ShowDistrAddresses(prgid);
+}
+
+void DistributePage::ShowDistrDocs(int prgid) {
+    Query& docs = dm->adoqDistrDoc;
+    const CloseOnExit closer(docs);
+    docs.close();
+    docs.setInteger(u"prgid"_qs, prgid);
+    docs.open();
+    pDistRepr->hide();
+    mPersDoc->clear();
+    mReprDoc->clear();
+    const DocumentTexts texts = documentTexts(docs);
+    mPersDoc->setLines(texts.owner);
+    if (texts.hasRepresentative) {
+        lReprFio->resize(mReprDoc->width(), lReprFio->height());
+        pDistRepr->show();
+        lReprFio->setText(texts.representativeFio);
+        mReprDoc->setLines(texts.representative);
+    }
+}
+
+void DistributePage::ShowDistrAddresses(int prgid) {
+    mPersAddr->clear();
+    Query& addresses = dm->adoqDistrAddr;
+    const CloseOnExit closer(addresses);
+    addresses.close();
+    addresses.setInteger(u"prgid"_qs, prgid);
+    addresses.open();
+    mPersAddr->setLines(addressLines(addresses));
+    mPersAddr->resize(mPersAddr->width(), kAddressLinePixels * mPersAddr->shownLineCount());
+}
+
+}  // namespace korvel
