@@ -182,8 +182,8 @@ QColor OrgIpraFixture::caseListPixel(int row, int column) {
 }
 
 int OrgIpraFixture::eventState(int id) {
-    const QVariant v = db_->scalar(u"select state from k_evdt where id=%1"_qs.arg(id));
-    return v.isValid() && !v.isNull() ? v.toInt() : -1;
+    return db_->scalar(u"select coalesce(max(state), -1) from k_evdt where id=%1"_qs.arg(id))
+        .toInt();
 }
 
 int OrgIpraFixture::count(const QString& table, const QString& where) {

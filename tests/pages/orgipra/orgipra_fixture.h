@@ -27,8 +27,8 @@ class OrgIpraFixture {
     OrgIpraFixture();
     ~OrgIpraFixture();
 
-    // A fresh page for an organisation (7 or 20 to 40) signed in at a level, its set-ups run and its tab
-    // shown (the case list read).
+    // A fresh page for an organisation (7 or 20 to 40) signed in at a level, its set-ups run and
+    // its tab shown (the case list read).
     OrgIpraPage& openPage(int org, int level);
     OrgIpraPage& page() { return *page_; }
     EventEditor& editor();
@@ -62,7 +62,7 @@ class OrgIpraFixture {
     QColor gridPixel(int type, int row, int column);
     QColor caseListPixel(int row, int column);
 
-    int eventState(int id);
+    int eventState(int id);  // -1 when the event is not stored
     int count(const QString& table, const QString& where);
 
     TestDatabase& db() { return *db_; }
