@@ -8,8 +8,8 @@
 // alike: the parse alone, the import into one empty database, the same import with every
 // statement committing on its own into another, and the round trip of one prepared
 // statement. Then the re-import of the folder, and one whole-folder import as the page or
-// the command line runs it, for its memory. Prints the figures and checks the targets; the
-// exit status is 0 when all are met.
+// the command line runs it, in a process of its own, for its time and peak memory. Prints the
+// figures and checks the targets; the exit status is 0 when all are met.
 #include "data/connection.h"
 #include "data/dm.h"
 #include "harness/test_database.h"
@@ -22,14 +22,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
 #include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 using namespace korvel;
 using korvel::test::TestDatabase;
@@ -121,14 +119,6 @@ void importLiterally(const QStringList& files) {
     }
 }
 
-// Memory freed so far goes back to the system, so that a peak is the run's own.
-void startPeak() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-    ResetPeakResident();
-}
-
 // One database with the program's data module on it; `use()` makes it the one the code
 // path runs on.
 struct Target {
@@ -138,6 +128,35 @@ struct Target {
     TestDatabase db;
     Tdm module;
 };
+
+const QString kWholeRun = u"--whole-run"_qs;
+
+// bench_import --whole-run FOLDER: the import of FOLDER into an empty database; prints the
+// seconds it took, the files stored and the process's peak memory in KiB.
+int runWhole(const QString& folder) {
+    TestDatabase db(TestDatabase::Content::Empty, u"benchwhole"_qs);
+    Tdm module(db.settings());
+    QuietReport report;
+    QElapsedTimer t;
+    t.start();
+    const RunOutcome outcome = RunImportCommand(
+        report, [&] { return std::optional<QStringList>(XmlFileList(folder, report)); }, {});
+    out << seconds(t) << " " << outcome.added << " " << PeakResidentKiB() << Qt::endl;
+    return report.messages.isEmpty() ? 0 : 1;
+}
+
+void wholeRun(const QString& folder, Figures& f) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {kWholeRun, folder});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        qFatal("the whole-folder run failed");
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
+    if (figures.size() != 3 || figures[1].toInt() != f.files)
+        qFatal("the whole-folder run did not store every file");
+    f.wholeSeconds = figures[0].toDouble();
+    f.peakNewKiB = figures[2].trimmed().toLongLong();
+}
 
 Figures measure(int n, const QString& root) {
     Figures f;
@@ -156,7 +175,7 @@ Figures measure(int n, const QString& root) {
     // The phases to compare run in turns, a slice of files each, so that whatever else the
     // machine does weighs on all of them alike.
     Target fresh(u"bench%1new"_qs.arg(n)), literal(u"bench%1lit"_qs.arg(n)),
-        probe(u"bench%1rt"_qs.arg(n));
+        probe(u"bench%1rt"_qs.arg(n));  // the round trips' own, so that no count mixes them
     constexpr int kSlice = 100;
     constexpr int kRoundTrips = 150;
     int roundTrips = 0;
@@ -200,21 +219,13 @@ Figures measure(int n, const QString& root) {
     importList(XmlFileList(folder, again), again);
     f.reSeconds = seconds(t);
 
-    // The memory of one whole run, as the page or the command line makes it.
-    out << n << " files: new import of the whole folder, memory..." << Qt::endl;
-    probe.db.exec(u"truncate prg restart identity cascade"_qs);
-    probe.use();
-    QuietReport whole;
-    startPeak();
-    t.restart();
-    RunImportCommand(whole, [&] { return std::optional<QStringList>(XmlFileList(folder, whole)); },
-                     {});
-    f.wholeSeconds = seconds(t);
-    f.peakNewKiB = PeakResidentKiB();
+    // One whole run as the page or the command line makes it, in a process of its own so
+    // that its peak memory is its own.
+    out << n << " files: new import of the whole folder in a process of its own..." << Qt::endl;
+    wholeRun(folder, f);
     dm = nullptr;
 
-    if (f.added != n || fresh.db.count(u"prg"_qs) != n || literal.db.count(u"prg"_qs) != n ||
-        probe.db.count(u"prg"_qs) != n)
+    if (f.added != n || fresh.db.count(u"prg"_qs) != n || literal.db.count(u"prg"_qs) != n)
         qFatal("the imports did not store every file");
     return f;
 }
@@ -246,7 +257,8 @@ void print(const Figures& f) {
     line("round trip, prepared, committing alone", num(f.roundTripAuto * 1e6, 0) + u" µs"_qs);
     line("whole folder in one run, files/s",
          num(f.files / f.wholeSeconds, 0) + u" ("_qs + num(f.wholeSeconds, 2) + u" s)"_qs);
-    line("peak memory of that run", QString::number(f.peakNewKiB / 1024.0, 'f', 1) + u" MiB"_qs);
+    line("peak memory of that process",
+         QString::number(f.peakNewKiB / 1024.0, 'f', 1) + u" MiB"_qs);
 }
 
 bool target(const char* what, double value, const char* relation, double limit, bool met) {
@@ -259,8 +271,11 @@ bool target(const char* what, double value, const char* relation, double limit, 
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == kWholeRun)
+        return runWhole(arguments[2]);
     std::vector<int> sizes;
-    for (const QString& a : QCoreApplication::arguments().mid(1)) {
+    for (const QString& a : arguments.mid(1)) {
         bool ok = false;
         const int n = a.toInt(&ok);
         if (!ok || n <= 0) {
@@ -283,8 +298,6 @@ int main(int argc, char** argv) {
             << ", synchronous_commit "
             << probe.scalar(u"select current_setting('synchronous_commit')"_qs).toString() << "\n";
     }
-    if (!ResetPeakResident())
-        out << "(peak memory cannot be reset here: the figures are the process's peak)\n";
 
     QTemporaryDir root;
     std::vector<Figures> all;

@@ -15,9 +15,4 @@ qint64 PeakResidentKiB() {
     return m.hasMatch() ? m.captured(1).toLongLong() : 0;
 }
 
-bool ResetPeakResident() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 }  // namespace korvel::bench

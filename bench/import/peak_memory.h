@@ -6,8 +6,5 @@ namespace korvel::bench {
 
 // The process's peak resident memory (Linux: VmHWM), in KiB; 0 where it cannot be read.
 qint64 PeakResidentKiB();
-// Starts the peak afresh from the memory resident now (Linux: clear_refs 5). False when
-// the system does not allow it.
-bool ResetPeakResident();
 
 }  // namespace korvel::bench

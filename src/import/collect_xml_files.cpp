@@ -3,6 +3,7 @@
 #include "import/run_texts.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 
@@ -26,12 +27,17 @@ class XmlFileSearch {
         if (!prefix.endsWith(QDir::separator())) {
             prefix += QDir::separator();
         }
-        const QDir dir(folder, QString(), QDir::Unsorted,
-                       QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        for (const QString& name : dir.entryList()) {
+        // Entries as the file system lists them, unsorted; an iterator rather than
+        // QDir::entryList, which would hold a file information record per entry of a
+        // folder of thousands while the search goes.
+        QDirIterator entries(folder,
+                             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (entries.hasNext()) {
+            entries.next();
+            const QString name = entries.fileName();
             if (name.endsWith(u".xml"_qs, Qt::CaseSensitive)) {
                 const QString path = prefix + name;
-                if (QFileInfo(path).isDir() && !search(path)) {
+                if (entries.fileInfo().isDir() && !search(path)) {
                     return false;
                 }
                 files_.append(path);
