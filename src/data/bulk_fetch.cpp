@@ -8,9 +8,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -40,17 +42,22 @@ enum class Kind { Int, UInt, LongLong, Date, DateTime, Text };
 // whose texts turn out mostly different is left alone.
 class TextPool {
   public:
-    QString get(const char16_t* p, size_t units) {
-        if (!on_)
-            return make(p, units);
-        ++seen_;
-        const std::u16string_view key(p, units);
-        if (const auto it = pool_.find(key); it != pool_.end())
-            return it->second;
-        QString text = make(p, units);
-        if (pool_.size() < kMaxDistinct)
-            pool_.emplace(
-                std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), units), text);
+    // The text of raw UTF-8 bytes; none when they are not valid UTF-8.
+    std::optional<QString> get(const char* p, size_t bytes) {
+        const std::string_view key(p, bytes);
+        if (on_) {
+            ++seen_;
+            if (const auto it = pool_.find(key); it != pool_.end())
+                return it->second.text;
+        }
+        std::optional<QString> text = decode(key);
+        if (!text || !on_)
+            return text;
+        if (pool_.size() < kMaxDistinct) {
+            Entry e{QByteArray(p, qsizetype(bytes)), *text};
+            const std::string_view own(e.bytes.constData(), bytes);
+            pool_.emplace(own, std::move(e));
+        }
         if (seen_ >= kTrialRows && pool_.size() * 2 > seen_) {
             on_ = false;
             pool_.clear();
@@ -62,13 +69,24 @@ class TextPool {
     static constexpr size_t kMaxDistinct = 8192;
     static constexpr size_t kTrialRows = 256;
 
-    // A non-null pointer keeps an empty text empty rather than null.
-    static QString make(const char16_t* p, size_t units) {
-        return QString(reinterpret_cast<const QChar*>(p), qsizetype(units));
+    std::optional<QString> decode(std::string_view bytes) {
+        if (bytes.empty())
+            return QString(u""_qs);  // empty, not null
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+            return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+        decoder_.resetState();
+        QString text = decoder_.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        if (decoder_.hasError())
+            return std::nullopt;
+        return text;
     }
 
-    // Keys view the text of their own value, which lives as long as the entry.
-    std::unordered_map<std::u16string_view, QString> pool_;
+    struct Entry {
+        QByteArray bytes;  // what the key views
+        QString text;
+    };
+    std::unordered_map<std::string_view, Entry> pool_;
+    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
     size_t seen_ = 0;
     bool on_ = true;
 };
@@ -89,8 +107,9 @@ SQLHANDLE handleOf(const QVariant& v) {
     return *static_cast<void* const*>(v.constData());
 }
 
-// QODBC decides what it reads by the field's type; the driver's SQL type
-// tells whether the text comes as UTF-16 as it would there.
+// QODBC decides what it reads by the field's type. Texts are read here only
+// where QODBC reads them as UTF-16 from a Unicode driver (the W types), whose
+// UTF-8 bytes from the server decode to the same text.
 std::optional<Kind> kindOf(const QSqlField& field, SQLSMALLINT sqlType) {
     switch (field.metaType().id()) {
         case QMetaType::Int:
@@ -155,7 +174,7 @@ QVariant wholeText(SQLHSTMT h, SQLUSMALLINT column, SQLULEN rowInBlock) {
     if (!SQL_SUCCEEDED(
             SQLSetPos(h, SQLSETPOSIROW(rowInBlock + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
         fail(h);
-    QString text;
+    std::u16string units;
     std::vector<SQLWCHAR> chunk(8192);
     const SQLLEN chunkBytes = SQLLEN(chunk.size() * sizeof(SQLWCHAR));
     for (;;) {
@@ -169,13 +188,16 @@ QVariant wholeText(SQLHSTMT h, SQLUSMALLINT column, SQLULEN rowInBlock) {
             return {};
         const bool more = r == SQL_SUCCESS_WITH_INFO &&
                           (len == SQL_NO_TOTAL || len > chunkBytes - SQLLEN(sizeof(SQLWCHAR)));
-        const qsizetype units = more ? qsizetype(chunk.size() - 1) : qsizetype(len / 2);
-        text.append(reinterpret_cast<const QChar*>(chunk.data()), units);
+        const size_t n = more ? chunk.size() - 1 : size_t(len / 2);
+        units.append(reinterpret_cast<const char16_t*>(chunk.data()), n);
         if (!more)
             break;
     }
+    // Made as QODBC makes it, which takes a leading U+FEFF or U+FFFE for a
+    // byte order mark.
+    QString text = QString::fromUtf16(units.data(), qsizetype(units.size()));
     if (text.isNull())
-        text = QStringLiteral("");
+        text = QString(u""_qs);
     return text;
 }
 
@@ -221,17 +243,29 @@ QVariant valueOf(Column& c, SQLULEN row) {
                           QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000))));
         }
         case Kind::Text:
-            if (len == SQL_NULL_DATA)
-                return {};
-            return QVariant(c.texts.get(reinterpret_cast<const char16_t*>(p), size_t(len / 2)));
+            break;  // read by textOf
     }
     return {};
 }
 
-bool truncated(const Column& c, SQLULEN row) {
+// A text comes as the server's UTF-8 bytes, decoded here; one that does not
+// fit its buffer, holds a line break (which the driver may be set to turn
+// into CR LF), starts with a byte order mark or is no valid UTF-8 is read
+// again as the driver converts it.
+QVariant textOf(SQLHSTMT h, Column& c, SQLUSMALLINT column, SQLULEN row) {
     const SQLLEN len = c.length[row];
-    return c.kind == Kind::Text && len != SQL_NULL_DATA &&
-           (len == SQL_NO_TOTAL || len > c.width - SQLLEN(sizeof(SQLWCHAR)));
+    if (len == SQL_NULL_DATA)
+        return {};
+    if (len != SQL_NO_TOTAL && len <= c.width) {
+        const char* p = c.data.data() + row * size_t(c.width);
+        const auto* u = reinterpret_cast<const uchar*>(p);
+        const bool mark = len >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF;
+        const bool swappedMark = len >= 3 && u[0] == 0xEF && u[1] == 0xBF && u[2] == 0xBE;
+        if (!mark && !swappedMark && !std::memchr(p, '\n', size_t(len)))
+            if (std::optional<QString> text = c.texts.get(p, size_t(len)))
+                return QVariant(std::move(*text));
+    }
+    return wholeText(h, column, row);
 }
 
 // Long values of a block can be read from a positioned row only when the
@@ -302,10 +336,9 @@ bool fetchInBlocks(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {
                 c.width = sizeof(SQL_TIMESTAMP_STRUCT);
                 break;
             case Kind::Text: {
-                // Characters outside the BMP take two UTF-16 units, plus the terminator.
                 const SQLULEN chars = size == 0 ? kTextChars : std::min(size, kTextChars);
-                c.cType = SQL_C_WCHAR;
-                c.width = SQLLEN((2 * chars + 1) * sizeof(SQLWCHAR));
+                c.cType = SQL_C_BINARY;
+                c.width = SQLLEN(4 * chars);  // UTF-8 takes up to four bytes a character
                 break;
             }
         }
@@ -352,7 +385,8 @@ bool fetchInBlocks(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {
             row.reserve(n);
             for (int i = 0; i < n; ++i) {
                 Column& c = columns[size_t(i)];
-                row.append(truncated(c, k) ? wholeText(h, SQLUSMALLINT(i + 1), k) : valueOf(c, k));
+                row.append(c.kind == Kind::Text ? textOf(h, c, SQLUSMALLINT(i + 1), k)
+                                                : valueOf(c, k));
             }
             rows.push_back(std::move(row));
         }

@@ -79,7 +79,9 @@ class TestBlockFetch : public QObject {
             "(4, 2147483647, 0, 0, true, '1899-12-30', '2024-02-29 23:59:59.999', null, "
             "'ёЁ😀𝄞', '😀', 'строка с переводом\nи \"кавычками\" и ''апострофом'' 😀'), "
             "(5, 0, 1, 2, false, '2024-02-29', '0001-01-01 00:00:00', null, repeat('ж', 30), "
-            "repeat('я', 12), repeat('Длинный текст 😀 ', 400))"_qs);
+            "repeat('я', 12), repeat('Длинный текст 😀 ', 400)), "
+            "(6, 1, 1, 1, true, '2000-01-01', '2000-01-01 00:00:00', null, U&'\\FEFFмет\\FEFFка', "
+            "'a\r\nb', 'строка\rс возвратом каретки')"_qs);
         dm_ = std::make_unique<Tdm>(db_->settings());
     }
     void cleanupTestCase() {
@@ -95,6 +97,9 @@ class TestBlockFetch : public QObject {
             << u"select g, 'Строка ' || g as name, case when g % 97 = 0 then repeat('ё', 3000 + g) "
                "end as long, date '2000-01-01' + g as d, g % 3 = 0 as flag "
                "from generate_series(1, 3000) g"_qs;
+        QTest::newRow("byte order marks")
+            << u"select U&'\\FEFF' as a, U&'\\FEFF\\FEFF' as b, U&'x\\FEFF' as c, "
+               "U&'\\FEFF\\0441' || repeat('ы', 3000) as d, U&'\\FFFEab' as e, U&'\\FFFE' as f"_qs;
         QTest::newRow("no rows") << u"select * from kinds where k < 0"_qs;
         QTest::newRow("count") << u"select count(*) as n, max(v) as m from kinds"_qs;
     }
