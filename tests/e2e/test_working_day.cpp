@@ -1,0 +1,501 @@
+// A whole working day on a fresh demo database, through the main window, each role signing
+// in with its demo login: the coordinator imports a folder and matches the sender names, the
+// distributor assigns the IPRAs, the organisation records, closes and sends events, the
+// reviewer returns one and accepts the other, the organisation resends the returned one and
+// the reviewer accepts it. Every message box is answered as a user would; after each step
+// the rows, the grids' colours and the IPRA's state are checked.
+#include "app/login_dialog.h"
+#include "app/main_window.h"
+#include "data/dm.h"
+#include "harness/test_database.h"
+#include "pages/distribute/distribute_page.h"
+#include "pages/grid/db_grid.h"
+#include "pages/names/names_page.h"
+#include "pages/orgipra/date_edit.h"
+#include "pages/orgipra/event_editor.h"
+#include "pages/orgipra/event_grid.h"
+#include "pages/orgipra/event_type_tab.h"
+#include "pages/orgipra/event_types.h"
+#include "pages/orgipra/limited_memo.h"
+#include "pages/orgipra/orgipra_page.h"
+#include "pages/tools/tools_page.h"
+#include "platform/dialogs.h"
+#include "records/deadline_alert.h"
+#include "records/org.h"
+#include "records/prg.h"
+#include "support/ipra_generator.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace korvel;
+using korvel::test::TestDatabase;
+
+namespace {
+
+const QColor kIpraNew(250, 234, 180), kIpraReturned(255, 128, 64), kIpraSent(133, 205, 129),
+    kIpraAccepted(184, 238, 245);
+const QColor kEventReturned(255, 128, 64), kEventSent(133, 205, 129), kEventAccepted(184, 238, 245);
+const QString kHospital = u"ОГБУЗ «Городская больница № 1»"_qs;  // the MO login's organisation
+const QString kTypedName = u"Гидрокинезотерапия"_qs;
+
+// The subtype and dictionary name used for each type (the demo dictionary's links).
+struct TypeChoice {
+    int type;
+    int subtype;
+    QString name;
+};
+const TypeChoice kSecondTypes[] = {
+    {3, 6, u"ЭП ТБС"_qs}, {4, 7, u"Протез голени"_qs}, {99, 9, u"Путёвка"_qs}};
+
+int storedType(int documentCode) {
+    return documentCode == 37 ? 99 : documentCode - 32;
+}
+
+void typeInto(QWidget* w, const QString& text) {
+    w->setFocus();
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void click(QAbstractButton* b) {
+    QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A mouse click on the row of a data grid whose field holds the value.
+void clickRow(DbGrid* grid, const QString& field, const QVariant& value) {
+    const int rows = grid->model()->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        if (grid->rawValue(r, field).toString().trimmed() != value.toString())
+            continue;
+        int column = 0;
+        while (grid->isColumnHidden(column))
+            ++column;
+        const QModelIndex index = grid->model()->index(r, column);
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        return;
+    }
+    QFAIL(qPrintable(u"no row with %1 = %2"_qs.arg(field, value.toString())));
+}
+
+int rowOf(const DbGrid* grid, const QString& field, const QVariant& value) {
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->rawValue(r, field).toString().trimmed() == value.toString())
+            return r;
+    return -1;
+}
+
+// The colour a data grid paints a row in when it is not selected.
+QColor rowColour(DbGrid* grid, int row) {
+    grid->selectionModel()->clear();
+    int column = 0;
+    while (grid->isColumnHidden(column))
+        ++column;
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    return image.pixelColor(cell.right() - 2, cell.bottom() - 2);
+}
+
+QColor cellColour(EventGrid& g, int row) {
+    g.setCurrentCell(-1, -1);
+    const QImage image = g.viewport()->grab().toImage();
+    const QRect cell = g.visualRect(g.model()->index(row, kColExecutor));
+    return image.pixelColor(cell.right() - 2, cell.bottom() - 2);
+}
+
+void pick(QComboBox* combo, const QString& text) {
+    const int item = combo->findText(text);
+    QVERIFY2(item >= 0, qPrintable(u"no item "_qs + text));
+    combo->setCurrentIndex(item);
+    emit combo->activated(item);
+}
+
+}  // namespace
+
+class TestWorkingDay : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Tdm> dm_;
+    QTemporaryDir folder_;
+    IpraGeneratorOptions options_;
+    std::unique_ptr<TfMain> window_;
+    // The two IPRAs of the day: X goes to the hospital through the proposal and gets the
+    // events, Y is assigned by hand.
+    GeneratedIpra x_, y_;
+    int xId_ = 0, yId_ = 0;
+    TypeChoice second_{};
+    QDate doneDate_;
+    int typedEvent_ = 0, secondEvent_ = 0;
+
+    // Starts the program afresh: the data module with its connection, the login dialog
+    // signed in with a demo login, then the main window.
+    void signIn(const QString& login, const QString& password, int level) {
+        window_.reset();
+        dm_.reset();
+        curOrg.reset();
+        dm_ = std::make_unique<Tdm>(db_->settings());
+        TfLogin dialog(*dm_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClicks(dialog.eLogin, login);
+        QTest::keyClicks(dialog.ePassw, password);
+        QTest::mouseClick(dialog.bbOk, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(curOrg);
+        QCOMPARE(int(curOrg->lvl), level);
+        window_ = std::make_unique<TfMain>();
+        window_->resize(1700, 1100);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void openTab(QWidget* page) {
+        window_->pcMain->setCurrentWidget(page);
+        QCOMPARE(window_->pcMain->currentWidget(), page);
+    }
+    OrgIpraPage& execution() { return *window_->tsOrgIpra; }
+    EventEditor& editor() { return *execution().pEvnt; }
+    QVariant sql(const QString& text) { return db_->scalar(text); }
+    int ipraState(int id) {
+        return sql(u"select state from kv_ipra_mo where id=%1"_qs.arg(id)).toInt();
+    }
+    int eventState(int id) {
+        return sql(u"select state from k_evdt where id=%1"_qs.arg(id)).toInt();
+    }
+    int idOf(const GeneratedIpra& g) {
+        return sql(u"select id from prg where mseid='%1'"_qs.arg(g.id)).toInt();
+    }
+    // Makes the type's tab the open one and clicks a cell of its grid.
+    void clickEventCell(int type, int row) {
+        OrgIpraPage& page = execution();
+        page.pcEvnts->setCurrentIndex(PageOfType(type));
+        EventGrid& g = *page.gridOfType(type);
+        QVERIFY(row >= 0 && row < g.rowCount());
+        const QModelIndex index = g.model()->index(row, kColName);
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(index).center());
+        QVERIFY(editor().isOpen());
+    }
+    int eventRow(int type, int id) {
+        const EventGrid& g = *execution().gridOfType(type);
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (g.cellText(r, kColId) == QString::number(id))
+                return r;
+        return -1;
+    }
+    void pickSubtype(int type, int subtype) {
+        OrgIpraPage& page = execution();
+        const int p = PageOfType(type);
+        page.pcEvnts->setCurrentIndex(p);
+        QComboBox* combo = page.eventTabs[size_t(p)]->cbSubType;
+        const int item = int(page.SubtypeIds[size_t(p)].indexOf(subtype));
+        QVERIFY(item >= 0);
+        combo->setCurrentIndex(item);
+        emit combo->activated(item);
+    }
+    void clickAddRow(int type) {
+        const EventGrid& g = *execution().gridOfType(type);
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (IsAddEventRow(g.rowAt(r)))
+                return clickEventCell(type, r);
+        QFAIL("no add row");
+    }
+    void typeDate(const QDate& date) {
+        QLineEdit* line = editor().dtEvExDate->lineEdit();
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Home);
+        QTest::keyClicks(line, date.toString(u"ddMMyyyy"_qs));
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(editor().dtEvExDate->text(), date.toString(u"dd.MM.yyyy"_qs));
+    }
+    // The case list colour of X, with the other case selected when there is one.
+    QColor caseColour(int id) {
+        DbGrid* list = execution().dbgOrgIpra;
+        return rowColour(list, rowOf(list, u"id"_qs, id));
+    }
+
+  private slots:
+    void initTestCase() {
+        db_ = std::make_unique<TestDatabase>();
+        dm_ = std::make_unique<Tdm>(db_->settings());
+        QVERIFY(folder_.isValid());
+        // Eight documents naming two senders: enough for one of each kind the day needs.
+        options_.seed = 3;
+        options_.senderCount = 2;
+        QCOMPARE(WriteIpraFolder(folder_.path(), 8, options_).size(), 8);
+        bool haveX = false, haveY = false;
+        for (int i = 0; i < 8; ++i) {
+            const GeneratedIpra g = GenerateIpra(i, options_);
+            // End dates far from today, so the rows show their state colours.
+            if (g.endDate.isValid() && WholeMonthsBetween(dayOfDate(g.endDate), Today()) <= 3)
+                continue;
+            const bool hasType2 = g.groups.front().typeId == 34;
+            if (!haveX && g.senderName == GeneratedSenderName(1) && hasType2 &&
+                g.groups.size() > 1) {
+                x_ = g;
+                haveX = true;
+            } else if (!haveY && g.senderName == GeneratedSenderName(0)) {
+                y_ = g;
+                haveY = true;
+            }
+        }
+        QVERIFY2(haveX && haveY, "the generated folder lacks the IPRAs the day needs");
+        for (const TypeChoice& t : kSecondTypes)
+            if (storedType(x_.groups[1].typeId) == t.type)
+                second_ = t;
+        const GeneratedGroup& g2 = x_.groups.front();
+        doneDate_ = std::max(g2.periodFrom, x_.issueDate);
+    }
+    void cleanupTestCase() {
+        window_.reset();
+        dm_.reset();
+        db_.reset();
+    }
+
+    void coordinatorImportsAndHarvests() {
+        signIn(u"ADMIN"_qs, u"DEMO10"_qs, 10);
+        QCOMPARE(window_->pcMain->currentWidget(), window_->tsDistribute);
+        openTab(window_->tsTools);
+        DialogScript script;
+        script.chooseFolder(folder_.path());
+        click(window_->tsTools->bLoadXML);
+        script.chooseFolder(folder_.path());
+        click(window_->tsTools->bLoadRealNames);
+        QCOMPARE(script.unanswered(), 0);
+        QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList{});
+        QCOMPARE(db_->count(u"prg"_qs), 8);
+        QCOMPARE(
+            sql(u"select count(*) from kv_ipra_mo where resp_mo_id is null and state=1"_qs).toInt(),
+            8);
+        QCOMPARE(db_->count(u"k_mo_names"_qs), 2);
+        QCOMPARE(sql(u"select count(*) from k_mo_names where tid is null"_qs).toInt(), 2);
+        xId_ = idOf(x_);
+        yId_ = idOf(y_);
+        QVERIFY(xId_ > 0 && yId_ > 0);
+        // The distribution list now shows every new IPRA in the colour of state 1.
+        openTab(window_->tsDistribute);
+        DbGrid* list = window_->tsDistribute->dbgDistrIpra;
+        QCOMPARE(list->model()->rowCount(), 8);
+        QCOMPARE(rowColour(list, rowOf(list, u"id"_qs, yId_)), kIpraNew);
+    }
+
+    void coordinatorAcceptsOneNameAndMatchesTheOther() {
+        openTab(window_->tsNames);
+        NamesPage& names = *window_->tsNames;
+        DialogScript script;
+        clickRow(names.dbgEmpTNames, u"rname"_qs, GeneratedSenderName(0));
+        script.answerYes();
+        click(names.bSetEvalName);
+        clickRow(names.dbgEmpTNames, u"rname"_qs, GeneratedSenderName(1));
+        clickRow(names.dbgRnames, u"tname"_qs, kHospital);
+        script.answerYes();
+        click(names.bSetTName);
+        QCOMPARE(script.texts(), (QStringList{u"Внести наименование в справочник?"_qs,
+                                              u"Установить соответствие со справочником?"_qs}));
+        QCOMPARE(sql(u"select tid from k_mo_names where rname='%1'"_qs.arg(GeneratedSenderName(0)))
+                     .toInt(),
+                 0);
+        QCOMPARE(sql(u"select tid from k_mo_names where rname='%1'"_qs.arg(GeneratedSenderName(1)))
+                     .toInt(),
+                 2);
+        QCOMPARE(
+            sql(u"select trim(ch_send_mo) from kv_ipra_mo where id=%1"_qs.arg(xId_)).toString(),
+            kHospital);
+        QCOMPARE(names.dbgEmpTNames->model()->rowCount(), 0);
+    }
+
+    void distributorAssignsThroughTheProposalAndByHand() {
+        signIn(u"DISTR"_qs, u"DEMO5"_qs, 5);
+        DistributePage& d = *window_->tsDistribute;
+        QCOMPARE(window_->pcMain->currentWidget(), &d);
+        DialogScript script;
+        // X: its sender is matched to the hospital, which is proposed.
+        clickRow(d.dbgDistrIpra, u"id"_qs, xId_);
+        QCOMPARE(d.cbRespMOlist->currentText(), kHospital);
+        script.answerYes();
+        click(d.bSetRespMo);
+        // Y: its sender was accepted unchanged, so nothing is proposed; picked by hand.
+        clickRow(d.dbgDistrIpra, u"id"_qs, yId_);
+        QCOMPARE(d.cbRespMOlist->currentIndex(), -1);
+        QVERIFY(!d.bSetRespMo->isEnabled());
+        pick(d.cbRespMOlist, kHospital);
+        script.answerYes();
+        click(d.bSetRespMo);
+        QCOMPARE(script.texts(), (QStringList(2, u"Сохранить изменения?"_qs)));
+        for (int id : {xId_, yId_}) {
+            QCOMPARE(sql(u"select resp_mo_id from k_ipra_mo where prgid=%1"_qs.arg(id)).toInt(), 2);
+            QCOMPARE(sql(u"select resp_mo from k_ipra_mo where prgid=%1"_qs.arg(id)).toString(),
+                     kHospital);
+            QCOMPARE(ipraState(id), 1);
+            QCOMPARE(rowOf(d.dbgDistrIpra, u"id"_qs, id), -1);  // left the undistributed list
+        }
+        QCOMPARE(d.dbgDistrIpra->model()->rowCount(), 6);
+        // The rows left are undistributed, in state 1; those far from their end in its colour.
+        int far = 0;
+        for (int r = 0; r < d.dbgDistrIpra->model()->rowCount(); ++r) {
+            const QDate end = QDate::fromString(
+                d.dbgDistrIpra->rawValue(r, u"strenddt"_qs).toString(), u"dd.MM.yyyy"_qs);
+            if (WholeMonthsBetween(dayOfDate(end), Today()) <= alertPeriod)
+                continue;
+            QCOMPARE(rowColour(d.dbgDistrIpra, r), kIpraNew);
+            ++far;
+        }
+        QVERIFY(far > 0);
+    }
+
+    void organisationRecordsClosesAndSendsTwoTypes() {
+        signIn(u"MO"_qs, u"DEMO0"_qs, 0);
+        OrgIpraPage& page = execution();
+        QCOMPARE(window_->pcMain->currentWidget(), &page);
+        QCOMPARE(page.dbgOrgIpra->model()->rowCount(), 2);
+        QCOMPARE(caseColour(xId_), kIpraNew);
+        clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
+        QCOMPARE(page.CurrentCase->id, xId_);
+        QVERIFY(page.pcEvnts->isTabVisible(0));
+        QVERIFY(page.pcEvnts->isTabVisible(PageOfType(second_.type)));
+        DialogScript script;
+
+        // Type 2, subtype 4: the name is typed and goes into the dictionary.
+        pickSubtype(2, 4);
+        clickAddRow(2);
+        QVERIFY(editor().chbEvMan->isChecked());
+        QCOMPARE(editor().cbEvExecut->currentText(), u"ГБ № 1"_qs);
+        typeInto(editor().cbEvName->lineEdit(), kTypedName);
+        script.answerYes();
+        click(editor().spbEvName);
+        typeDate(doneDate_);
+        pick(editor().cbEvRes, u"Выполнено"_qs);
+        script.answerYes();
+        click(editor().bEvEnd);
+        QVERIFY(!editor().isOpen());
+        typedEvent_ =
+            sql(u"select id from k_evdt where prgid=%1 and typeid=2"_qs.arg(xId_)).toInt();
+        QCOMPARE(sql(u"select concat_ws('|', stypeid, name, dicid, exid, resid, dt, state) from "
+                     "k_evdt where id=%1"_qs.arg(typedEvent_))
+                     .toString(),
+                 u"4|%1|0|2|1|%2|2"_qs.arg(kTypedName, doneDate_.toString(Qt::ISODate)));
+        const int entry = sql(u"select id from rhb_dic where name='%1'"_qs.arg(kTypedName)).toInt();
+        QCOMPARE(sql(u"select count(*) from k_ev_dic where type=2 and subtype=4 and evnt=%1"_qs.arg(
+                         entry))
+                     .toInt(),
+                 1);
+
+        // The second type: a name from the dictionary.
+        pickSubtype(second_.type, second_.subtype);
+        clickAddRow(second_.type);
+        QVERIFY(!editor().chbEvMan->isChecked());
+        pick(editor().cbEvName, second_.name);
+        const GeneratedGroup& g = x_.groups[1];
+        typeDate(std::max(g.periodFrom, x_.issueDate));
+        pick(editor().cbEvRes, u"Частично"_qs);
+        script.answerYes();
+        click(editor().bEvEnd);
+        secondEvent_ = sql(u"select id from k_evdt where prgid=%1 and typeid=%2"_qs.arg(xId_).arg(
+                               second_.type))
+                           .toInt();
+        QCOMPARE(
+            sql(u"select concat_ws('|', stypeid, name, dicid, exid, resid, state) from k_evdt "
+                "where id=%1"_qs.arg(secondEvent_))
+                .toString(),
+            u"%1||%2|2|2|2"_qs.arg(second_.subtype)
+                .arg(
+                    sql(u"select id from rhb_dic where shname='%1'"_qs.arg(second_.name)).toInt()));
+        QCOMPARE(script.texts(), (QStringList{u"Добавить мероприятие в словарь?"_qs,
+                                              u"Сохранить запись?"_qs, u"Сохранить запись?"_qs}));
+
+        QCOMPARE(ipraState(xId_), 3);
+        QCOMPARE(cellColour(*page.gridOfType(second_.type), eventRow(second_.type, secondEvent_)),
+                 kEventSent);
+        pickSubtype(2, 4);
+        QCOMPARE(cellColour(*page.gridOfType(2), eventRow(2, typedEvent_)), kEventSent);
+        QCOMPARE(caseColour(xId_), kIpraSent);
+        QCOMPARE(caseColour(yId_), kIpraNew);
+    }
+
+    void reviewerReturnsOneAndAcceptsTheOther() {
+        signIn(u"REVIEW"_qs, u"DEMO8"_qs, 8);
+        openTab(window_->tsOrgIpra);
+        OrgIpraPage& page = execution();
+        QCOMPARE(page.dbgOrgIpra->model()->rowCount(), 1);  // Y sent nothing
+        clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
+        DialogScript script;
+        clickEventCell(2, eventRow(2, typedEvent_));
+        QCOMPARE(editor().bEvSave->text(), u"Отклонить"_qs);
+        QVERIFY(editor().isEditable());
+        script.answerYes();
+        click(editor().bEvSave);
+        clickEventCell(second_.type, eventRow(second_.type, secondEvent_));
+        QCOMPARE(editor().bEvEnd->text(), u"Принять"_qs);
+        script.answerYes();
+        click(editor().bEvEnd);
+        QCOMPARE(script.texts(), QStringList(2, u"Сохранить запись?"_qs));
+        QCOMPARE(eventState(typedEvent_), 1);
+        QCOMPARE(eventState(secondEvent_), 3);
+        QCOMPARE(ipraState(xId_), 2);
+        QCOMPARE(cellColour(*page.gridOfType(2), eventRow(2, typedEvent_)), kEventReturned);
+        QCOMPARE(cellColour(*page.gridOfType(second_.type), eventRow(second_.type, secondEvent_)),
+                 kEventAccepted);
+        QCOMPARE(caseColour(xId_), kIpraReturned);
+    }
+
+    void organisationFixesAndResendsTheReturnedOne() {
+        signIn(u"MO"_qs, u"DEMO0"_qs, 0);
+        OrgIpraPage& page = execution();
+        QCOMPARE(caseColour(xId_), kIpraReturned);
+        clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
+        DialogScript script;
+        // The accepted one can only be looked at.
+        clickEventCell(second_.type, eventRow(second_.type, secondEvent_));
+        QVERIFY(!editor().isEditable());
+        click(editor().bEvCanc);
+        clickEventCell(2, eventRow(2, typedEvent_));
+        QVERIFY(editor().isEditable());
+        QCOMPARE(editor().cbEvName->currentText(), kTypedName);
+        typeDate(doneDate_.addDays(1));
+        typeInto(editor().mEvNote, u"Дата исправлена"_qs);
+        script.answerYes();
+        click(editor().bEvEnd);
+        QCOMPARE(script.texts(), QStringList{u"Сохранить запись?"_qs});
+        QCOMPARE(eventState(typedEvent_), 2);
+        QCOMPARE(sql(u"select concat_ws('|', dt, note) from k_evdt where id=%1"_qs.arg(typedEvent_))
+                     .toString(),
+                 u"%1|Дата исправлена"_qs.arg(doneDate_.addDays(1).toString(Qt::ISODate)));
+        QCOMPARE(ipraState(xId_), 3);
+        QCOMPARE(cellColour(*page.gridOfType(2), eventRow(2, typedEvent_)), kEventSent);
+        QCOMPARE(caseColour(xId_), kIpraSent);
+    }
+
+    void reviewerAcceptsTheResentOne() {
+        signIn(u"REVIEW"_qs, u"DEMO8"_qs, 8);
+        openTab(window_->tsOrgIpra);
+        OrgIpraPage& page = execution();
+        clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
+        DialogScript script;
+        clickEventCell(2, eventRow(2, typedEvent_));
+        script.answerYes();
+        click(editor().bEvEnd);
+        QCOMPARE(script.texts(), QStringList{u"Сохранить запись?"_qs});
+        QCOMPARE(eventState(typedEvent_), 3);
+        QCOMPARE(eventState(secondEvent_), 3);
+        QCOMPARE(ipraState(xId_), 4);
+        QCOMPARE(ipraState(yId_), 1);
+        QCOMPARE(cellColour(*page.gridOfType(2), eventRow(2, typedEvent_)), kEventAccepted);
+        QCOMPARE(caseColour(xId_), kIpraAccepted);
+        window_.reset();
+    }
+};
+
+QTEST_MAIN(TestWorkingDay)
+#include "test_working_day.moc"
