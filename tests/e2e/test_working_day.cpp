@@ -7,14 +7,13 @@
 #include "app/login_dialog.h"
 #include "app/main_window.h"
 #include "data/dm.h"
+#include "e2e/user_actions.h"
 #include "harness/test_database.h"
 #include "pages/distribute/distribute_page.h"
 #include "pages/grid/db_grid.h"
 #include "pages/names/names_page.h"
-#include "pages/orgipra/date_edit.h"
 #include "pages/orgipra/event_editor.h"
 #include "pages/orgipra/event_grid.h"
-#include "pages/orgipra/event_type_tab.h"
 #include "pages/orgipra/event_types.h"
 #include "pages/orgipra/limited_memo.h"
 #include "pages/orgipra/orgipra_page.h"
@@ -28,7 +27,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -37,7 +35,7 @@
 #include <QToolButton>
 
 using namespace korvel;
-using korvel::test::TestDatabase;
+using namespace korvel::test;
 
 namespace {
 
@@ -58,70 +56,6 @@ const TypeChoice kSecondTypes[] = {
 
 int storedType(int documentCode) {
     return documentCode == 37 ? 99 : documentCode - 32;
-}
-
-void typeInto(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
-void click(QAbstractButton* b) {
-    QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// A mouse click on the row of a data grid whose field holds the value.
-void clickRow(DbGrid* grid, const QString& field, const QVariant& value) {
-    const int rows = grid->model()->rowCount();
-    for (int r = 0; r < rows; ++r) {
-        if (grid->rawValue(r, field).toString().trimmed() != value.toString())
-            continue;
-        int column = 0;
-        while (grid->isColumnHidden(column))
-            ++column;
-        const QModelIndex index = grid->model()->index(r, column);
-        grid->scrollTo(index);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-        return;
-    }
-    QFAIL(qPrintable(u"no row with %1 = %2"_qs.arg(field, value.toString())));
-}
-
-int rowOf(const DbGrid* grid, const QString& field, const QVariant& value) {
-    for (int r = 0; r < grid->model()->rowCount(); ++r)
-        if (grid->rawValue(r, field).toString().trimmed() == value.toString())
-            return r;
-    return -1;
-}
-
-// The colour a data grid paints a row in when it is not selected.
-QColor rowColour(DbGrid* grid, int row) {
-    grid->selectionModel()->clear();
-    int column = 0;
-    while (grid->isColumnHidden(column))
-        ++column;
-    const QImage image = grid->viewport()->grab().toImage();
-    const QRect cell = grid->visualRect(grid->model()->index(row, column));
-    return image.pixelColor(cell.right() - 2, cell.bottom() - 2);
-}
-
-QColor cellColour(EventGrid& g, int row) {
-    g.setCurrentCell(-1, -1);
-    const QImage image = g.viewport()->grab().toImage();
-    const QRect cell = g.visualRect(g.model()->index(row, kColExecutor));
-    return image.pixelColor(cell.right() - 2, cell.bottom() - 2);
-}
-
-void pick(QComboBox* combo, const QString& text) {
-    const int item = combo->findText(text);
-    QVERIFY2(item >= 0, qPrintable(u"no item "_qs + text));
-    combo->setCurrentIndex(item);
-    emit combo->activated(item);
 }
 
 }  // namespace
@@ -178,53 +112,7 @@ class TestWorkingDay : public QObject {
     int idOf(const GeneratedIpra& g) {
         return sql(u"select id from prg where mseid='%1'"_qs.arg(g.id)).toInt();
     }
-    // Makes the type's tab the open one and clicks a cell of its grid.
-    void clickEventCell(int type, int row) {
-        OrgIpraPage& page = execution();
-        page.pcEvnts->setCurrentIndex(PageOfType(type));
-        EventGrid& g = *page.gridOfType(type);
-        QVERIFY(row >= 0 && row < g.rowCount());
-        const QModelIndex index = g.model()->index(row, kColName);
-        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(index).center());
-        QVERIFY(editor().isOpen());
-    }
-    int eventRow(int type, int id) {
-        const EventGrid& g = *execution().gridOfType(type);
-        for (int r = 0; r < g.rowCount(); ++r)
-            if (g.cellText(r, kColId) == QString::number(id))
-                return r;
-        return -1;
-    }
-    void pickSubtype(int type, int subtype) {
-        OrgIpraPage& page = execution();
-        const int p = PageOfType(type);
-        page.pcEvnts->setCurrentIndex(p);
-        QComboBox* combo = page.eventTabs[size_t(p)]->cbSubType;
-        const int item = int(page.SubtypeIds[size_t(p)].indexOf(subtype));
-        QVERIFY(item >= 0);
-        combo->setCurrentIndex(item);
-        emit combo->activated(item);
-    }
-    void clickAddRow(int type) {
-        const EventGrid& g = *execution().gridOfType(type);
-        for (int r = 0; r < g.rowCount(); ++r)
-            if (IsAddEventRow(g.rowAt(r)))
-                return clickEventCell(type, r);
-        QFAIL("no add row");
-    }
-    void typeDate(const QDate& date) {
-        QLineEdit* line = editor().dtEvExDate->lineEdit();
-        line->setFocus();
-        QTest::keyClick(line, Qt::Key_Home);
-        QTest::keyClicks(line, date.toString(u"ddMMyyyy"_qs));
-        QTest::keyClick(line, Qt::Key_Return);
-        QCOMPARE(editor().dtEvExDate->text(), date.toString(u"dd.MM.yyyy"_qs));
-    }
-    // The case list colour of X, with the other case selected when there is one.
-    QColor caseColour(int id) {
-        DbGrid* list = execution().dbgOrgIpra;
-        return rowColour(list, rowOf(list, u"id"_qs, id));
-    }
+    ExecutionPageUser user() { return ExecutionPageUser(execution()); }
 
   private slots:
     void initTestCase() {
@@ -360,7 +248,7 @@ class TestWorkingDay : public QObject {
         OrgIpraPage& page = execution();
         QCOMPARE(window_->pcMain->currentWidget(), &page);
         QCOMPARE(page.dbgOrgIpra->model()->rowCount(), 2);
-        QCOMPARE(caseColour(xId_), kIpraNew);
+        QCOMPARE(user().caseColour(xId_), kIpraNew);
         clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
         QCOMPARE(page.CurrentCase->id, xId_);
         QVERIFY(page.pcEvnts->isTabVisible(0));
@@ -368,14 +256,14 @@ class TestWorkingDay : public QObject {
         DialogScript script;
 
         // Type 2, subtype 4: the name is typed and goes into the dictionary.
-        pickSubtype(2, 4);
-        clickAddRow(2);
+        user().pickSubtype(2, 4);
+        user().clickAddRow(2);
         QVERIFY(editor().chbEvMan->isChecked());
         QCOMPARE(editor().cbEvExecut->currentText(), u"ГБ № 1"_qs);
         typeInto(editor().cbEvName->lineEdit(), kTypedName);
         script.answerYes();
         click(editor().spbEvName);
-        typeDate(doneDate_);
+        user().typeDate(doneDate_);
         pick(editor().cbEvRes, u"Выполнено"_qs);
         script.answerYes();
         click(editor().bEvEnd);
@@ -393,12 +281,12 @@ class TestWorkingDay : public QObject {
                  1);
 
         // The second type: a name from the dictionary.
-        pickSubtype(second_.type, second_.subtype);
-        clickAddRow(second_.type);
+        user().pickSubtype(second_.type, second_.subtype);
+        user().clickAddRow(second_.type);
         QVERIFY(!editor().chbEvMan->isChecked());
         pick(editor().cbEvName, second_.name);
         const GeneratedGroup& g = x_.groups[1];
-        typeDate(std::max(g.periodFrom, x_.issueDate));
+        user().typeDate(std::max(g.periodFrom, x_.issueDate));
         pick(editor().cbEvRes, u"Частично"_qs);
         script.answerYes();
         click(editor().bEvEnd);
@@ -416,12 +304,11 @@ class TestWorkingDay : public QObject {
                                               u"Сохранить запись?"_qs, u"Сохранить запись?"_qs}));
 
         QCOMPARE(ipraState(xId_), 3);
-        QCOMPARE(cellColour(*page.gridOfType(second_.type), eventRow(second_.type, secondEvent_)),
-                 kEventSent);
-        pickSubtype(2, 4);
-        QCOMPARE(cellColour(*page.gridOfType(2), eventRow(2, typedEvent_)), kEventSent);
-        QCOMPARE(caseColour(xId_), kIpraSent);
-        QCOMPARE(caseColour(yId_), kIpraNew);
+        QCOMPARE(user().eventColour(second_.type, secondEvent_), kEventSent);
+        user().pickSubtype(2, 4);
+        QCOMPARE(user().eventColour(2, typedEvent_), kEventSent);
+        QCOMPARE(user().caseColour(xId_), kIpraSent);
+        QCOMPARE(user().caseColour(yId_), kIpraNew);
     }
 
     void reviewerReturnsOneAndAcceptsTheOther() {
@@ -431,12 +318,12 @@ class TestWorkingDay : public QObject {
         QCOMPARE(page.dbgOrgIpra->model()->rowCount(), 1);  // Y sent nothing
         clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
         DialogScript script;
-        clickEventCell(2, eventRow(2, typedEvent_));
+        user().clickEventCell(2, user().eventRow(2, typedEvent_));
         QCOMPARE(editor().bEvSave->text(), u"Отклонить"_qs);
         QVERIFY(editor().isEditable());
         script.answerYes();
         click(editor().bEvSave);
-        clickEventCell(second_.type, eventRow(second_.type, secondEvent_));
+        user().clickEventCell(second_.type, user().eventRow(second_.type, secondEvent_));
         QCOMPARE(editor().bEvEnd->text(), u"Принять"_qs);
         script.answerYes();
         click(editor().bEvEnd);
@@ -444,26 +331,25 @@ class TestWorkingDay : public QObject {
         QCOMPARE(eventState(typedEvent_), 1);
         QCOMPARE(eventState(secondEvent_), 3);
         QCOMPARE(ipraState(xId_), 2);
-        QCOMPARE(cellColour(*page.gridOfType(2), eventRow(2, typedEvent_)), kEventReturned);
-        QCOMPARE(cellColour(*page.gridOfType(second_.type), eventRow(second_.type, secondEvent_)),
-                 kEventAccepted);
-        QCOMPARE(caseColour(xId_), kIpraReturned);
+        QCOMPARE(user().eventColour(2, typedEvent_), kEventReturned);
+        QCOMPARE(user().eventColour(second_.type, secondEvent_), kEventAccepted);
+        QCOMPARE(user().caseColour(xId_), kIpraReturned);
     }
 
     void organisationFixesAndResendsTheReturnedOne() {
         signIn(u"MO"_qs, u"DEMO0"_qs, 0);
         OrgIpraPage& page = execution();
-        QCOMPARE(caseColour(xId_), kIpraReturned);
+        QCOMPARE(user().caseColour(xId_), kIpraReturned);
         clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
         DialogScript script;
         // The accepted one can only be looked at.
-        clickEventCell(second_.type, eventRow(second_.type, secondEvent_));
+        user().clickEventCell(second_.type, user().eventRow(second_.type, secondEvent_));
         QVERIFY(!editor().isEditable());
         click(editor().bEvCanc);
-        clickEventCell(2, eventRow(2, typedEvent_));
+        user().clickEventCell(2, user().eventRow(2, typedEvent_));
         QVERIFY(editor().isEditable());
         QCOMPARE(editor().cbEvName->currentText(), kTypedName);
-        typeDate(doneDate_.addDays(1));
+        user().typeDate(doneDate_.addDays(1));
         typeInto(editor().mEvNote, u"Дата исправлена"_qs);
         script.answerYes();
         click(editor().bEvEnd);
@@ -473,8 +359,8 @@ class TestWorkingDay : public QObject {
                      .toString(),
                  u"%1|Дата исправлена"_qs.arg(doneDate_.addDays(1).toString(Qt::ISODate)));
         QCOMPARE(ipraState(xId_), 3);
-        QCOMPARE(cellColour(*page.gridOfType(2), eventRow(2, typedEvent_)), kEventSent);
-        QCOMPARE(caseColour(xId_), kIpraSent);
+        QCOMPARE(user().eventColour(2, typedEvent_), kEventSent);
+        QCOMPARE(user().caseColour(xId_), kIpraSent);
     }
 
     void reviewerAcceptsTheResentOne() {
@@ -483,7 +369,7 @@ class TestWorkingDay : public QObject {
         OrgIpraPage& page = execution();
         clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
         DialogScript script;
-        clickEventCell(2, eventRow(2, typedEvent_));
+        user().clickEventCell(2, user().eventRow(2, typedEvent_));
         script.answerYes();
         click(editor().bEvEnd);
         QCOMPARE(script.texts(), QStringList{u"Сохранить запись?"_qs});
@@ -491,8 +377,8 @@ class TestWorkingDay : public QObject {
         QCOMPARE(eventState(secondEvent_), 3);
         QCOMPARE(ipraState(xId_), 4);
         QCOMPARE(ipraState(yId_), 1);
-        QCOMPARE(cellColour(*page.gridOfType(2), eventRow(2, typedEvent_)), kEventAccepted);
-        QCOMPARE(caseColour(xId_), kIpraAccepted);
+        QCOMPARE(user().eventColour(2, typedEvent_), kEventAccepted);
+        QCOMPARE(user().caseColour(xId_), kIpraAccepted);
         window_.reset();
     }
 };
