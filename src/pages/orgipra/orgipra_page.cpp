@@ -128,7 +128,9 @@ void OrgIpraPage::tabShown() {
         q.setInteger(u"resp_mo_id"_qs, curOrg ? curOrg->id : 0);
     q.open();
     WriteGridTitles();
-    LoadResultList();
+    // An editor left open while another tab was visited keeps the result it shows.
+    if (!pEvnt->isOpen())
+        LoadResultList();
 }
 
 void OrgIpraPage::arrange(const QSize& pcMain, const QSize& page) {

@@ -307,6 +307,21 @@ class TestEventEditor : public QObject {
                  u"2021-05-05"_qs);  // nothing saved
     }
 
+    void reenteringTheTabKeepsTheOpenEditorsResult() {
+        openCase(29, 0, u"99:2020-03-01:2020-12-31"_qs);
+        f_->pickSubtype(99, 9);
+        f_->clickCell(99, f_->addRow(99));
+        OrgIpraFixture::pick(ed().cbEvRes, u"Отказ"_qs);
+        f_->page().tabShown();
+        QCOMPARE(ed().cbEvRes->currentText(), u"Отказ"_qs);
+        QCOMPARE(ed().mEvRes->toPlainText(), u"Не выполнено: отказ инвалида"_qs);
+        cancel();
+        // Closed, the tab reads the result list afresh, nothing chosen.
+        f_->page().tabShown();
+        QCOMPARE(ed().cbEvRes->currentIndex(), -1);
+        QCOMPARE(ed().cbEvRes->count(), 8);
+    }
+
     void theNoteTakesAtMost64Characters() {
         openCase(28, 0, u"99:2020-03-01:2020-12-31"_qs);
         f_->pickSubtype(99, 9);
