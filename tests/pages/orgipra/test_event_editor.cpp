@@ -96,8 +96,8 @@ class TestEventEditor : public QObject {
         OrgIpraPage& page = f_->page();
         // Whole type: no add row for a type with subtypes.
         QCOMPARE(f_->addRow(2), -1);
-        // A subtype's grid with the choice gone, as the reviewer of the old program met it
-        // with a nameless subtype: the add row asks for a subtype first.
+        // A subtype's grid whose combo has no choice (the page never leaves it so, but the
+        // add row must not rely on that): it asks for a subtype first.
         page.FillEventGridBySubtype(2, 1);
         QCOMPARE(page.tabOfType(2)->cbSubType->currentIndex(), -1);
         DialogScript script;
