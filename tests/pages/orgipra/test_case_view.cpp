@@ -240,6 +240,26 @@ class TestCaseView : public QObject {
         QVERIFY(script.shown().isEmpty());
     }
 
+    void thePanelsFollowTheLayoutRules() {
+        OrgIpraPage& page = f_->openPage(20, 0);
+        page.arrange(QSize(1600, 1000), QSize(1590, 960));
+        const CasePanels& p = *page.casePanels;
+        const QRect list = page.dbgOrgIpra->geometry();
+        const int left = list.x() + list.width() + 5;
+        QCOMPARE(p.pOrgPers->x(), left);
+        QCOMPARE(p.pOrgPers->width(), 1600 - left - 15);
+        QCOMPARE(p.pOrgPers->y(), p.pOrgIpraInfo->y() + p.pOrgIpraInfo->height() + 5);
+        QCOMPARE(p.lOrgPersFio->width(), p.pOrgPers->width() - 20);
+        for (const QPlainTextEdit* m : {p.mOrgPersDoc, p.mOrgPersAddr, p.mOrgReprDoc})
+            QCOMPARE(m->width(), p.pOrgPers->width() - 20);
+        QCOMPARE(p.pOrgRepr->x(), left);
+        QCOMPARE(p.pOrgRepr->width(), p.pOrgPers->width());
+        QCOMPARE(p.pOrgRepr->y(), p.pOrgPers->y() + p.pOrgPers->height() + 5);
+        QCOMPARE(p.pOrgRepr->height(), 960 - p.pOrgRepr->y() - 5);
+        QCOMPARE(p.pOrgIpraInfo->x(), left);
+        QCOMPARE(p.pOrgIpraInfo->width(), p.pOrgPers->width());
+    }
+
     void aCaseThatCannotLoadLeavesThePanelsAsTheyWere() {
         const int good = f_->caseFor(31, {u"2:2020-03-01:2020-12-31"_qs});
         const int broken = f_->caseFor(31);
