@@ -69,7 +69,7 @@ double seconds(const QElapsedTimer& t) {
 // Transactions the server has counted for the database so far. The program's own backend
 // reports its counts when it goes idle; it is told to do so at once.
 qint64 serverCommits(TestDatabase& db) {
-    dm->adoqTmp.setSql(u"select pg_stat_force_next_flush()"_qs);
+    dm->adoqTmp.setSql(u"select pg_stat_force_next_flush()::text"_qs);  // no void column
     dm->adoqTmp.open();
     dm->adoqTmp.close();
     return db
