@@ -109,7 +109,8 @@ RunOutcome importList(const QStringList& files, QuietReport& report) {
     return RunImportCommand(report, [&] { return std::optional<QStringList>(files); }, {});
 }
 
-// The import as the Parts first had it: the same steps, each statement its own commit.
+// The import without its transaction per file: the same steps, each statement committing
+// on its own.
 void importLiterally(const QStringList& files) {
     int added = 0;
     for (const QString& path : files) {
