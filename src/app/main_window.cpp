@@ -81,6 +81,9 @@ void TfMain::showEvent(QShowEvent* event) {
         return;
     shown_ = true;
     FormShow();
+    // Once the window has appeared, the page opened first runs its own show,
+    // after the set-ups it may rely on (however far FormShow got).
+    pageShown(pcMain->currentIndex());
 }
 
 void TfMain::FormShow() {
@@ -133,15 +136,12 @@ void TfMain::showPagesByLevel(int lvl) {
             visible = {tools, names, distribute, orgIpra, executors};
             break;
     }
-    {
-        // Showing tabs may move the current page; only the first page's own
-        // show counts.
-        const QSignalBlocker block(pcMain);
-        for (int i = 0; i < pcMain->count(); ++i)
-            pcMain->setTabVisible(i, visible.contains(i));
-        pcMain->setCurrentIndex(first);
-    }
-    pageShown(first);
+    // Showing tabs may move the current page; the first page shows itself
+    // once the window has appeared.
+    const QSignalBlocker block(pcMain);
+    for (int i = 0; i < pcMain->count(); ++i)
+        pcMain->setTabVisible(i, visible.contains(i));
+    pcMain->setCurrentIndex(first);
 }
 
 void TfMain::arrangePages() {

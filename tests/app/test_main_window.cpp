@@ -84,6 +84,32 @@ class TestMainWindow : public QObject {
         QVERIFY(script.shown().isEmpty());
     }
 
+    // The program's own order: the window is built before the data module
+    // exists, and the first page shows itself after the set-ups.
+    void startUpOrder_data() {
+        QTest::addColumn<int>("lvl");
+        for (int lvl : {0, 5, 8, 10})
+            QTest::addRow("%d", lvl) << lvl;
+    }
+    void startUpOrder() {
+        QFETCH(int, lvl);
+        dm_.reset();
+        QCOMPARE(dm, nullptr);
+        DialogScript script;
+        {
+            TfMain w;
+            dm_ = std::make_unique<Tdm>(db_->settings());
+            signIn(lvl);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            // The page opened first has shown itself: its list is open.
+            const Query& list = lvl == 0 ? dm->adoqOrgIpra : dm->adoqDistrIpra;
+            QVERIFY(list.isOpen());
+            w.close();
+        }
+        QVERIFY2(script.shown().isEmpty(), qPrintable(script.texts().join(u'\n')));
+    }
+
     void memoLine_data() {
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("line");

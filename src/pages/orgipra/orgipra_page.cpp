@@ -79,7 +79,6 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     QFont titles(cells);
     titles.setPointSizeF(cells.pointSizeF() + 1);
     dbgOrgIpra->horizontalHeader()->setFont(titles);
-    dbgOrgIpra->setDataSource(dm->dsOrgIpra, caseListColumns());
     dbgOrgIpra->setGeometry(8, 8, 900, 200);
     dbgOrgIpra->setRowColours([this](int row, bool selected) {
         return CaseRowColours(dbgOrgIpra->rawValue(row, u"state"_qs),
@@ -117,7 +116,16 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
 
 OrgIpraPage::~OrgIpraPage() = default;
 
+void OrgIpraPage::bindCaseList() {
+    // The page is built with the main window, before the data module exists.
+    if (caseListBound_)
+        return;
+    dbgOrgIpra->setDataSource(dm->dsOrgIpra, caseListColumns());
+    caseListBound_ = true;
+}
+
 void OrgIpraPage::tabShown() {
+    bindCaseList();
     Query& q = dm->adoqOrgIpra;
     q.close();
     if (curOrg && curOrg->lvl == 8)

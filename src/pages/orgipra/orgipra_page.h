@@ -81,6 +81,7 @@ class OrgIpraPage : public Page {
     TEventGroup* CurrentGroup = nullptr;   // a group of CurrentCase
 
   private:
+    void bindCaseList();
     void fillGrid(int type, std::optional<int> subtype, bool addRow);
     // The tabs of the case's event groups, their periods, deadline colours and grids.
     void showEventTypes();
@@ -89,6 +90,7 @@ class OrgIpraPage : public Page {
     void setInputOutsideEditor(bool on);
 
     Shell& shell_;
+    bool caseListBound_ = false;
 };
 
 }  // namespace korvel

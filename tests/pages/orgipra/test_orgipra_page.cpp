@@ -124,6 +124,10 @@ class TestOrgIpraPage : public QObject {
             QVERIFY(g.showGrid());
         }
         QVERIFY(page.tabOfType(5) == nullptr);
+        // The case list binds to the data module when the tab is first shown
+        // (the window is built before the module exists).
+        signIn(3, 0);
+        page.tabShown();
         // The case list: the designed columns, the technical ones hidden.
         const DbGrid& list = *page.dbgOrgIpra;
         QCOMPARE(list.gridColumns().first().title, u"№ ИПРА"_qs);
