@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -39,6 +40,11 @@ int runGui(int& argc, char** argv) {
     {
         TfLogin fLogin(*module);
         if (fLogin.exec() == QDialog::Accepted) {
+            // Give the window its maximised size before it is shown: the
+            // layout is computed once at show, and a window manager may
+            // maximise only after the window has appeared.
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                fMain->setGeometry(screen->availableGeometry());
             fMain->showMaximized();
             code = app.exec();
         } else {
