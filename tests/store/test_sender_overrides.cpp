@@ -19,9 +19,12 @@ const QString kId2 = u"a71c0d3e-94b2-4f68-8e15-2bd7c90f4e63"_qs;
 class TestSenderOverrides : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
+    int files_ = 0;
 
+    // A file of its own each time: QSettings keeps what it read of a path and
+    // may not notice a rewrite of the same size within the same second.
     QString settingsFile(const QByteArray& text) {
-        const QString path = dir_.path() + u"/korvel.ini"_qs;
+        const QString path = dir_.path() + u"/korvel-%1.ini"_qs.arg(++files_);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qFatal("cannot write %s", qPrintable(path));
