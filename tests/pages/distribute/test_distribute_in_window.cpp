@@ -1,0 +1,76 @@
+// The distribution tab as the main window opens it for a distributor.
+#include "app/main_window.h"
+#include "data/dm.h"
+#include "harness/test_database.h"
+#include "pages/distribute/distr_rows.h"
+#include "pages/distribute/distribute_page.h"
+#include "pages/grid/db_grid.h"
+#include "platform/dialogs.h"
+#include "records/org.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+using namespace korvel;
+using namespace korvel::test;
+
+class TestDistributeInWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Tdm> dm_;
+
+  private slots:
+    void initTestCase() {
+        db_ = std::make_unique<TestDatabase>();
+        dm_ = std::make_unique<Tdm>(db_->settings());
+    }
+    void cleanupTestCase() {
+        dm_.reset();
+        db_.reset();
+    }
+
+    void aDistributorStartsOnTheUndistributedListWithNothingChosen() {
+        insertIpra(*db_, {.prgnum = u"A"_qs, .prgdt = QDate(2023, 1, 1)});
+        insertIpra(*db_, {.prgnum = u"B"_qs, .prgdt = QDate(2023, 2, 1), .respMoId = 2});
+        insertSenderName(*db_, u"ГБУЗ ОКБ"_qs, 1, u"ОГБУЗ «Областная клиническая больница»"_qs);
+        auto org = std::make_unique<TOrg>();
+        org->id = 1;
+        org->name = u"ОГБУЗ «Областная клиническая больница»"_qs;
+        org->lvl = 5;
+        curOrg = std::move(org);
+        DialogScript script;
+        TfMain w;
+        w.resize(1600, 1000);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(script.shown().isEmpty());
+        DistributePage& page = *w.tsDistribute;
+        QCOMPARE(w.pcMain->currentWidget(), &page);
+        QVERIFY(dm_->adoqDistrIpra.isOpen());
+        QCOMPARE(dm_->adoqDistrIpra.recordCount(), 1);
+        QCOMPARE(page.lDistrIpraNum->text(), u"A"_qs);
+        QCOMPARE(page.cbRespMOlist->count(), 9);
+        QCOMPARE(page.cbRespMOlist->currentIndex(), -1);
+        QVERIFY(!page.bSetRespMo->isEnabled());
+        // Laid out once by the window's rules.
+        const int pc = w.pcMain->width();
+        QCOMPARE(page.dbgDistrIpra->width(), int(std::nearbyint(2.0 * pc / 3)) - 50);
+        QCOMPARE(page.cbRespMOlist->width(), page.pRespMO->width() - 10);
+        // A click on the row proposes its matched sender.
+        DbGrid* g = page.dbgDistrIpra;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(0, 2)).center());
+        QCOMPARE(page.cbRespMOlist->currentText(), u"ОГБУЗ «Областная клиническая больница»"_qs);
+        QVERIFY(page.bSetRespMo->isEnabled());
+        w.close();
+        QVERIFY(page.RespMoIds().empty());  // released by the window's tear-down
+    }
+};
+
+QTEST_MAIN(TestDistributeInWindow)
+#include "test_distribute_in_window.moc"
