@@ -1,0 +1,111 @@
+#include "measured_runs.h"
+
+#include "data/connection.h"
+#include "data/dm.h"
+#include "harness/test_database.h"
+#include "import/collect_xml_files.h"
+#include "import/import_run.h"
+#include "import/ipra_apply.h"
+#include "import/storable_check.h"
+#include "peak_memory.h"
+
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <optional>
+
+namespace korvel::bench {
+namespace {
+
+using korvel::test::TestDatabase;
+
+// Keeps nothing: the log of a 5,000-file run must not count as the run's memory.
+class QuietReport : public RunReport {
+  public:
+    void log(const QString&) override {}
+    void progress(int, int) override {}
+    void message(const QString& text) override { messages.append(text); }
+    QStringList messages;
+};
+
+double seconds(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// Transactions the server has counted for the database. The program's own backend reports
+// its counts when it goes idle; it is told to do so at once.
+qint64 serverCommits(TestDatabase& db) {
+    dm->adoqTmp.setSql(u"select pg_stat_force_next_flush()::text"_qs);  // no void column
+    dm->adoqTmp.open();
+    dm->adoqTmp.close();
+    return db
+        .scalar(
+            u"select xact_commit from pg_stat_database where datname = "
+            "current_database()"_qs)
+        .toLongLong();
+}
+
+double roundTrip(bool inTransaction) {
+    constexpr int kRuns = 2000;
+    std::optional<Transaction> transaction;
+    if (inTransaction)
+        transaction.emplace(dm->conPg);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kRuns; ++i)
+        TPRG::FindByMseId(u"00000000-0000-0000-0000-%1"_qs.arg(i, 12, 10, QChar(u'0')));
+    const double s = seconds(t) / kRuns;
+    if (transaction)
+        transaction->commit();
+    return s;
+}
+
+RunOutcome importFolder(const QString& folder, QuietReport& report) {
+    return RunImportCommand(
+        report, [&] { return std::optional<QStringList>(XmlFileList(folder, report)); }, {});
+}
+
+// The import without its transaction per file: the same steps, each statement committing
+// on its own.
+int importLiterally(const QString& folder, QuietReport& report) {
+    int added = 0;
+    for (const QString& path : XmlFileList(folder, report)) {
+        TPRG record;
+        if (ReadIpraRecord(path, record).isRead() && WhyNotStorable(record).isEmpty())
+            record.Save(added);
+    }
+    return added;
+}
+
+}  // namespace
+
+int RunMeasured(const QString& kind, const QString& folder) {
+    TestDatabase db(TestDatabase::Content::Empty, u"bench_"_qs + kind);
+    Tdm module(db.settings());
+    QTextStream out(stdout);
+    QuietReport report;
+    QElapsedTimer t;
+    if (kind == u"new"_qs) {
+        // The import first, in the state "korvel import" starts in.
+        const qint64 commits = serverCommits(db);
+        t.start();
+        const RunOutcome outcome = importFolder(folder, report);
+        out << "newSeconds=" << seconds(t) << " added=" << outcome.added;
+        out << " transactions=" << serverCommits(db) - commits - 1;
+        t.restart();
+        importFolder(folder, report);
+        out << " reSeconds=" << seconds(t);
+        out << " rtTx=" << roundTrip(true) << " rtAuto=" << roundTrip(false);
+    } else if (kind == u"literal"_qs) {
+        const qint64 commits = serverCommits(db);
+        t.start();
+        const int added = importLiterally(folder, report);
+        out << "literalSeconds=" << seconds(t) << " added=" << added;
+        out << " statements=" << serverCommits(db) - commits - 1;
+    } else {
+        return 2;
+    }
+    out << " peakKiB=" << PeakResidentKiB() << " rows=" << db.count(u"prg"_qs) << Qt::endl;
+    return report.messages.isEmpty() ? 0 : 1;
+}
+
+}  // namespace korvel::bench
