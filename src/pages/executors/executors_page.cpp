@@ -1,4 +1,5 @@
 #include "pages/executors/executors_page.h"
+#include "pages/widgets.h"
 
 #include "data/dm.h"
 #include "pages/executors/executor_list.h"
@@ -15,15 +16,7 @@
 
 namespace korvel {
 
-namespace {
-
-template <class W>
-W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ExecutorsPage::ExecutorsPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell) {
     setObjectName(u"tsExecutors"_qs);
@@ -93,7 +86,7 @@ void ExecutorsPage::bind() {
 void ExecutorsPage::arrange(const QSize& pcMain, const QSize& page) {
     Q_UNUSED(pcMain);
     // Rounding to the nearest, a half to the even neighbour.
-    const int gridWidth = int(std::lrint(2.0 * page.width() / 3.0)) - 50;
+    const int gridWidth = roundEven(2.0 * page.width() / 3.0) - 50;
     dbgExecs->setGeometry(dbgExecs->x(), dbgExecs->y(), gridWidth, page.height() - 70);
     const int left = dbgExecs->x() + dbgExecs->width() + 5;
     pExec->setGeometry(left, pExec->y(), page.width() - left - 5, pExec->height());

@@ -1,4 +1,5 @@
 #include "pages/names/names_page.h"
+#include "pages/widgets.h"
 
 #include "data/dm.h"
 #include "pages/grid/db_grid.h"
@@ -14,12 +15,6 @@
 namespace korvel {
 
 namespace {
-
-template <class W>
-W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 DbMemo* infoMemo(QWidget* parent, const QString& name) {
     auto* m = named(new DbMemo(parent), name);
@@ -101,7 +96,7 @@ void NamesPage::bind() {
 void NamesPage::arrange(const QSize& pcMain, const QSize& page) {
     Q_UNUSED(pcMain);
     // Rounding to the nearest, a half to the even neighbour.
-    const int gridWidth = int(std::lrint(2.0 * page.width() / 3.0)) - 50;
+    const int gridWidth = roundEven(2.0 * page.width() / 3.0) - 50;
     dbgEmpTNames->resize(gridWidth, dbgEmpTNames->height());
     const int left = dbgEmpTNames->x() + dbgEmpTNames->width() + 5;
     const int width = page.width() - left - 5;

@@ -1,4 +1,5 @@
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/widgets.h"
 
 #include "data/dm.h"
 #include "pages/executors/executor_list.h"
@@ -26,11 +27,6 @@
 namespace korvel {
 
 namespace {
-
-// Halves go to the even neighbour, as every layout rule of the main window rounds.
-int roundEven(double x) {
-    return int(std::nearbyint(x));
-}
 
 QList<GridColumn> caseListColumns() {
     return {
