@@ -57,6 +57,10 @@ void DistributePage::ShowDistrAddresses(int prgid) {
     addresses.setInteger(u"prgid"_qs, prgid);
     addresses.open();
     mPersAddr->setLines(addressLines(addresses));
+    fitAddressMemo();
+}
+
+void DistributePage::fitAddressMemo() {
     mPersAddr->resize(mPersAddr->width(), kAddressLinePixels * mPersAddr->shownLineCount());
 }
 

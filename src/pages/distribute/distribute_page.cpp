@@ -219,6 +219,7 @@ void DistributePage::arrange(const QSize& pcMain, const QSize& page) {
     for (QWidget* w : {static_cast<QWidget*>(mPersDoc), static_cast<QWidget*>(mPersAddr),
                        static_cast<QWidget*>(lPersFio), static_cast<QWidget*>(mReprDoc)})
         w->resize(memoWidth, w->height());
+    fitAddressMemo();  // the tab may have been shown at the designed width
     pDistRepr->setGeometry(pDistrIpra->x(), bottomOf(pDistrIpra) + 5, pDistrIpra->width(),
                            page.height() - (bottomOf(pDistrIpra) + 5) - 5);
     const int respTop = bottomOf(dbgDistrIpra) + 5;

@@ -91,6 +91,8 @@ class DistributePage : public Page {
     // organisations may share a name); -1 when none.
     int respMoIndex(const QString& name, int id) const;
     void setDetailPanelsVisible(bool visible);
+    // mPersAddr is as high as the lines it shows at its width.
+    void fitAddressMemo();
 
     Shell& shell_;
     std::vector<int> respMoIds_;

@@ -154,6 +154,22 @@ class TestDistributeDetails : public PageFixture {
         QVERIFY(page().mPersAddr->toPlainText().isEmpty());
     }
 
+    // The main window shows the first tab before it lays the pages out.
+    void theAddressMemoKeepsItsHeightRuleWhenLaidOut() {
+        const int a = insertIpra(*db_, {.prgnum = u"A"_qs});
+        const int owner = insertPerson(*db_, a, 0, u"Смирнова"_qs, u"Анна"_qs, u"Петровна"_qs);
+        insertAddress(*db_, owner, 1,
+                      u"156000, Костромская область, город Кострома, улица "
+                      "Советская, дом 1, квартира 15"_qs,
+                      u"1"_qs);
+        page().arrange(QSize(900, 900), QSize(890, 860));
+        openPage();
+        const int narrow = page().mPersAddr->height();
+        QVERIFY2(narrow > 60, qPrintable(QString::number(narrow)));  // the address wraps
+        page().arrange(QSize(2400, 900), QSize(2390, 860));
+        QCOMPARE(page().mPersAddr->height(), 60);
+    }
+
     void anIpraWithoutItsSenderRowShowsWithoutFailing() {
         insertIpra(*db_, {.prgnum = u"A"_qs, .senderRow = false});
         openPage();
