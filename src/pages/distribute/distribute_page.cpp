@@ -5,6 +5,7 @@
 #include "pages/distribute/distr_filters.h"
 #include "pages/distribute/row_colours.h"
 #include "pages/grid/db_grid.h"
+#include "pages/widgets.h"
 #include "platform/action.h"
 #include "records/deadline_alert.h"
 #include "records/org.h"
@@ -16,17 +17,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <cmath>
 
 namespace korvel {
 
 namespace {
-
-template <class W>
-W* named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 QFrame* panel(QWidget* parent, const QString& name) {
     auto* p = named(new QFrame(parent), name);
@@ -47,19 +41,6 @@ QLabel* nameLabel(QWidget* parent, const QString& name) {
     f.setPixelSize(20);
     l->setFont(f);
     return l;
-}
-
-// Rounding of the layout rules: to the nearest, a half to the even neighbour.
-int roundEven(double v) {
-    return int(std::nearbyint(v));
-}
-
-int rightOf(const QWidget* w) {
-    return w->x() + w->width();
-}
-
-int bottomOf(const QWidget* w) {
-    return w->y() + w->height();
 }
 
 QList<GridColumn> listColumns() {
