@@ -1,5 +1,7 @@
 #include "pages/distribute/row_colours.h"
 
+#include "pages/state_colours.h"
+
 #include "records/deadline_alert.h"
 
 namespace korvel {
@@ -17,18 +19,7 @@ std::optional<int> integerOf(const QVariant& v) {
 }  // namespace
 
 QColor ipraStateColour(int state) {
-    switch (state) {
-        case 1:
-            return {250, 234, 180};
-        case 2:
-            return {255, 128, 64};
-        case 3:
-            return {133, 205, 129};
-        case 4:
-            return {184, 238, 245};
-        default:
-            return {};
-    }
+    return IpraStateColour(state).value_or(QColor());
 }
 
 std::optional<Day> endDayOf(const QVariant& strEndDt) {

@@ -2,6 +2,7 @@
 
 #include "data/days.h"
 #include "pages/grid/grid_column.h"
+#include "pages/state_colours.h"
 
 #include <QColor>
 #include <QVariant>
@@ -12,7 +13,7 @@ namespace korvel {
 // State colours of the IPRA lists (IPRA states 1 to 4) and the deadline
 // highlight, shared with the execution page's list.
 QColor ipraStateColour(int state);  // invalid for any other state
-inline const QColor kDeadlineColour{255, 174, 201};
+inline const QColor kDeadlineColour = DeadlineColour();
 
 // strenddt (DD.MM.YYYY) as a day; none when it is NULL or no such date.
 std::optional<Day> endDayOf(const QVariant& strEndDt);

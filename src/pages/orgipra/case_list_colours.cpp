@@ -1,6 +1,6 @@
 #include "pages/orgipra/case_list_colours.h"
 
-#include "pages/orgipra/state_colours.h"
+#include "pages/state_colours.h"
 #include "records/deadline_alert.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "pages/orgipra/event_cell_delegate.h"
 
 #include "pages/orgipra/event_grid_rows.h"
-#include "pages/orgipra/state_colours.h"
+#include "pages/state_colours.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -10,7 +10,7 @@
 #include "pages/orgipra/event_type_tab.h"
 #include "pages/orgipra/event_types.h"
 #include "pages/orgipra/orgipra_page.h"
-#include "pages/orgipra/state_colours.h"
+#include "pages/state_colours.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
 #include "records/prg.h"

@@ -2,7 +2,7 @@
 #include "pages/orgipra/event_grid_rows.h"
 #include "pages/orgipra/event_types.h"
 #include "pages/orgipra/id_lookup.h"
-#include "pages/orgipra/state_colours.h"
+#include "pages/state_colours.h"
 #include "records/event_detail.h"
 
 #include <QPalette>
