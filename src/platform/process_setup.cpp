@@ -1,5 +1,6 @@
 #include "platform/process_setup.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace korvel {
@@ -7,7 +8,7 @@ namespace korvel {
 void prepareProcess() {
 #if defined(Q_OS_LINUX)
     if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
 #endif
 }
 
