@@ -15,6 +15,7 @@
 // targets (under 1 s, under 300 MB); the exit status is 0 when both are met.
 #include "data/bulk_fetch.h"
 #include "data/dm.h"
+#include "platform/process_setup.h"
 #include "distribution/ipra_fill.h"
 #include "distribution/peak_memory.h"
 #include "harness/test_database.h"
@@ -119,6 +120,7 @@ Timing psqlFloor(const QString& database, const QString& sql, int runs, qint64* 
 }  // namespace
 
 int main(int argc, char** argv) {
+    korvel::prepareProcess();  // as the program does at start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
