@@ -1,25 +1,27 @@
-// Import speed through the program's own code path, on databases of its own.
+// Import speed of the program itself, on databases of its own.
 //
 //   bench_import [N ...]        (default: 1000 5000)
 //
-// For each N: writes N generated IPRA files (about 10 KB each), times their parse alone,
-// then runs, each in a process of its own on a fresh database made from the template
-// korvel_empty of the cluster scripts/db-start.sh runs (source its env.sh first): the
-// import with its re-import, and the same import with every statement committing on its
-// own (see measured_runs.h). The two alternate, three times each, and the best of each
-// figure is kept, so that a passing load elsewhere on the machine weighs less. Prints the
-// figures and checks the targets; the exit status is 0 when all are met.
+// For each N: writes N generated IPRA files (about 10 KB each) and times their parse alone.
+// Then, three times over: runs "korvel import FOLDER" (the program, as a scheduler runs it)
+// into a fresh database made from the template korvel_empty of the cluster
+// scripts/db-start.sh runs (source its env.sh first), then again for the re-import, and the
+// same import with every statement committing on its own (see measured_runs.h). The best
+// of each figure is kept, so that a passing load elsewhere on the machine weighs less.
+// Prints the figures and checks the targets; the exit status is 0 when all are met.
+#include "child_process.h"
 #include "harness/test_database.h"
 #include "import/ipra_apply.h"
 #include "measured_runs.h"
 #include "support/ipra_generator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 #include <vector>
 
@@ -42,23 +44,37 @@ struct Figures {
     double literalSeconds = 1e9;
     double statementsPerFile = 0;    // counted by the server in the literal run
     double transactionsPerFile = 0;  // counted by the server in the new import
-    qint64 peakKiB = 0;              // the new import's process (with its re-import)
+    qint64 peakKiB = 0;              // of the new import's process
 };
 
-QHash<QString, double> measuredRun(const QString& kind, const QString& folder, int files) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {kRunOption, kind, folder});
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0)
-        qFatal("the %s run failed", qPrintable(kind));
+QHash<QString, double> figuresOf(const QByteArray& line) {
     QHash<QString, double> figures;
-    for (const QString& pair :
-         QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' '))
+    for (const QString& pair : QString::fromLatin1(line).simplified().split(u' '))
         figures.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1).toDouble());
-    if (figures.value(u"added"_qs) != files || figures.value(u"rows"_qs) != files)
-        qFatal("the %s run did not store every file", qPrintable(kind));
     return figures;
+}
+
+// The server counts a backend's transactions when it ends: waits until the count settles.
+qint64 settledCommits(TestDatabase& db) {
+    const QString sql =
+        u"select xact_commit from pg_stat_database where datname = current_database()"_qs;
+    qint64 last = -1;
+    for (int i = 0; i < 40; ++i) {
+        const qint64 now = db.scalar(sql).toLongLong();
+        if (now == last)
+            return now;
+        last = now;
+        QThread::msleep(100);
+    }
+    return last;
+}
+
+ChildRun korvelImport(const QString& folder, const TestDatabase& db) {
+    const ChildRun run = RunChild(QStringLiteral(KORVEL_PROGRAM),
+                                  {u"import"_qs, folder, u"--dsn"_qs, db.settings().dataSource});
+    if (run.exitCode != 0)
+        qFatal("korvel import failed (%d)", run.exitCode);
+    return run;
 }
 
 double parseAll(const QStringList& files) {
@@ -80,20 +96,34 @@ Figures measure(int n, const QString& root) {
     const QStringList files = WriteIpraFolder(folder, n, {1, 40});
     if (files.size() != n)
         qFatal("cannot write the files");
+    const QString empty = root + u"/empty"_qs;
+    QDir().mkpath(empty);
     parseAll(files);  // every run reads the files from the page cache alike
     f.parseSeconds = parseAll(files);
     for (int round = 1; round <= kRounds; ++round) {
         out << n << " files: round " << round << " of " << kRounds << "..." << Qt::endl;
-        const QHash<QString, double> fresh = measuredRun(u"new"_qs, folder, n);
-        f.roundTripTx = std::min(f.roundTripTx, fresh[u"rtTx"_qs]);
-        f.roundTripAuto = std::min(f.roundTripAuto, fresh[u"rtAuto"_qs]);
-        f.newSeconds = std::min(f.newSeconds, fresh[u"newSeconds"_qs]);
-        f.reSeconds = std::min(f.reSeconds, fresh[u"reSeconds"_qs]);
-        f.transactionsPerFile = fresh[u"transactions"_qs] / n;
-        f.peakKiB = std::max(f.peakKiB, qint64(fresh[u"peakKiB"_qs]));
-        const QHash<QString, double> literal = measuredRun(u"literal"_qs, folder, n);
-        f.literalSeconds = std::min(f.literalSeconds, literal[u"literalSeconds"_qs]);
-        f.statementsPerFile = literal[u"statements"_qs] / n;
+        TestDatabase db(TestDatabase::Content::Empty, u"bench%1r%2"_qs.arg(n).arg(round));
+        // What a run costs the server without files (connecting), to take off the count.
+        const qint64 before = settledCommits(db);
+        korvelImport(empty, db);
+        const qint64 commits = settledCommits(db);
+        const ChildRun first = korvelImport(folder, db);
+        f.transactionsPerFile = double(settledCommits(db) - commits - (commits - before)) / n;
+        if (db.count(u"prg"_qs) != n)
+            qFatal("korvel import did not store every file");
+        f.newSeconds = std::min(f.newSeconds, first.seconds);
+        f.peakKiB = std::max(f.peakKiB, first.peakKiB);
+        f.reSeconds = std::min(f.reSeconds, korvelImport(folder, db).seconds);
+
+        const ChildRun literal =
+            RunChild(QCoreApplication::applicationFilePath(), {kRunOption, u"literal"_qs, folder});
+        QHash<QString, double> figures = figuresOf(literal.output);
+        if (literal.exitCode != 0 || figures[u"added"_qs] != n || figures[u"rows"_qs] != n)
+            qFatal("the literal run failed");
+        f.literalSeconds = std::min(f.literalSeconds, figures[u"literalSeconds"_qs]);
+        f.statementsPerFile = figures[u"statements"_qs] / n;
+        f.roundTripTx = std::min(f.roundTripTx, figures[u"rtTx"_qs]);
+        f.roundTripAuto = std::min(f.roundTripAuto, figures[u"rtAuto"_qs]);
     }
     return f;
 }
@@ -124,7 +154,7 @@ void print(const Figures& f) {
                  (f.files * (f.statementsPerFile + 2 * f.transactionsPerFile)) * 1e6,
              0) +
              u" µs"_qs);
-    line("peak memory (import and re-import)", num(f.peakKiB / 1024.0, 1) + u" MiB"_qs);
+    line("peak memory of korvel import", num(f.peakKiB / 1024.0, 1) + u" MiB"_qs);
 }
 
 bool target(const char* what, double value, const char* relation, double limit, bool met) {
@@ -163,7 +193,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // No settings file of the user's: the connection comes with --dsn and the environment.
     QTemporaryDir root;
+    qputenv("KORVEL_SETTINGS", (root.path() + u"/none.ini"_qs).toLocal8Bit());
     std::vector<Figures> all;
     for (int n : sizes)
         all.push_back(measure(n, root.path()));

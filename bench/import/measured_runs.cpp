@@ -4,10 +4,8 @@
 #include "data/dm.h"
 #include "harness/test_database.h"
 #include "import/collect_xml_files.h"
-#include "import/import_run.h"
 #include "import/ipra_apply.h"
 #include "import/storable_check.h"
-#include "peak_memory.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -59,11 +57,6 @@ double roundTrip(bool inTransaction) {
     return s;
 }
 
-RunOutcome importFolder(const QString& folder, QuietReport& report) {
-    return RunImportCommand(
-        report, [&] { return std::optional<QStringList>(XmlFileList(folder, report)); }, {});
-}
-
 // The import without its transaction per file: the same steps, each statement committing
 // on its own.
 int importLiterally(const QString& folder, QuietReport& report) {
@@ -79,32 +72,20 @@ int importLiterally(const QString& folder, QuietReport& report) {
 }  // namespace
 
 int RunMeasured(const QString& kind, const QString& folder) {
-    TestDatabase db(TestDatabase::Content::Empty, u"bench_"_qs + kind);
+    if (kind != u"literal"_qs)
+        return 2;
+    TestDatabase db(TestDatabase::Content::Empty, u"bench_literal"_qs);
     Tdm module(db.settings());
     QTextStream out(stdout);
     QuietReport report;
+    const qint64 commits = serverCommits(db);
     QElapsedTimer t;
-    if (kind == u"new"_qs) {
-        // The import first, in the state "korvel import" starts in.
-        const qint64 commits = serverCommits(db);
-        t.start();
-        const RunOutcome outcome = importFolder(folder, report);
-        out << "newSeconds=" << seconds(t) << " added=" << outcome.added;
-        out << " transactions=" << serverCommits(db) - commits - 1;
-        t.restart();
-        importFolder(folder, report);
-        out << " reSeconds=" << seconds(t);
-        out << " rtTx=" << roundTrip(true) << " rtAuto=" << roundTrip(false);
-    } else if (kind == u"literal"_qs) {
-        const qint64 commits = serverCommits(db);
-        t.start();
-        const int added = importLiterally(folder, report);
-        out << "literalSeconds=" << seconds(t) << " added=" << added;
-        out << " statements=" << serverCommits(db) - commits - 1;
-    } else {
-        return 2;
-    }
-    out << " peakKiB=" << PeakResidentKiB() << " rows=" << db.count(u"prg"_qs) << Qt::endl;
+    t.start();
+    const int added = importLiterally(folder, report);
+    out << "literalSeconds=" << seconds(t) << " added=" << added;
+    out << " statements=" << serverCommits(db) - commits - 1;
+    out << " rtTx=" << roundTrip(true) << " rtAuto=" << roundTrip(false);
+    out << " rows=" << db.count(u"prg"_qs) << Qt::endl;
     return report.messages.isEmpty() ? 0 : 1;
 }
 

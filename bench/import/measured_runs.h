@@ -1,20 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace korvel::bench {
 
-// The runs the benchmark measures, each in a process of its own (bench_import --run KIND
-// FOLDER) on a fresh empty database, so that each one's time and peak memory are its own as
-// they are for "korvel import". Each prints one line of "name=value" figures.
-//
-//   new      the import of FOLDER as the page and the command line run it, then its
-//            re-import, then round trips of one prepared statement (in a transaction and
-//            committing on its own); peak memory; transactions per file counted by the
-//            server
-//   literal  the same import with every statement committing on its own; statements per
-//            file counted by the server (each statement is a transaction of its own)
+// bench_import --run literal FOLDER: in a process of its own, on a fresh empty database,
+// the import of FOLDER with every statement committing on its own (the same steps as
+// "korvel import" without its transaction per file), then round trips of one prepared
+// statement in a transaction and committing on its own. Prints one line of "name=value"
+// figures; the statements are counted by the server, each being a transaction of its own.
 inline const QString kRunOption = QStringLiteral("--run");
 int RunMeasured(const QString& kind, const QString& folder);
 
