@@ -69,9 +69,10 @@ qint64 settledCommits(TestDatabase& db) {
     return last;
 }
 
-ChildRun korvelImport(const QString& folder, const TestDatabase& db) {
-    const ChildRun run = RunChild(QStringLiteral(KORVEL_PROGRAM),
-                                  {u"import"_qs, folder, u"--dsn"_qs, db.settings().dataSource});
+ChildRun korvelImport(const QString& folder, const TestDatabase& db, bool quiet = false) {
+    const ChildRun run =
+        RunChild(QStringLiteral(KORVEL_PROGRAM),
+                 {u"import"_qs, folder, u"--dsn"_qs, db.settings().dataSource}, quiet);
     if (run.exitCode != 0)
         qFatal("korvel import failed (%d)", run.exitCode);
     return run;
@@ -105,7 +106,7 @@ Figures measure(int n, const QString& root) {
         TestDatabase db(TestDatabase::Content::Empty, u"bench%1r%2"_qs.arg(n).arg(round));
         // What a run costs the server without files (connecting), to take off the count.
         const qint64 before = settledCommits(db);
-        korvelImport(empty, db);
+        korvelImport(empty, db, true);  // "no files found" is expected here
         const qint64 commits = settledCommits(db);
         const ChildRun first = korvelImport(folder, db);
         f.transactionsPerFile = double(settledCommits(db) - commits - (commits - before)) / n;

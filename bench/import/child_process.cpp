@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,7 +13,7 @@ extern char** environ;
 namespace korvel::bench {
 
 // posix_spawn and wait4 rather than QProcess: wait4 gives the child's own peak memory.
-ChildRun RunChild(const QString& program, const QStringList& arguments) {
+ChildRun RunChild(const QString& program, const QStringList& arguments, bool quiet) {
     ChildRun run;
     std::vector<QByteArray> storage{program.toLocal8Bit()};
     for (const QString& a : arguments)
@@ -29,6 +30,8 @@ ChildRun RunChild(const QString& program, const QStringList& arguments) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     QElapsedTimer t;
     t.start();
     pid_t pid = 0;

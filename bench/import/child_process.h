@@ -11,9 +11,10 @@ struct ChildRun {
     int exitCode = -1;   // -1 when it did not end normally
     double seconds = 0;  // wall time from start to end
     qint64 peakKiB = 0;  // its peak resident memory (the system's maxrss of that child)
-    QByteArray output;   // its standard output; standard error is the caller's
+    QByteArray output;   // its standard output
 };
 
-ChildRun RunChild(const QString& program, const QStringList& arguments);
+// Standard error is the caller's, or dropped when `quiet`.
+ChildRun RunChild(const QString& program, const QStringList& arguments, bool quiet = false);
 
 }  // namespace korvel::bench
