@@ -348,8 +348,15 @@ bool fetchInBlocks(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {
     if (n == 0 || !driverReadsInsideBlocks(q))
         return false;
 
-    const SQLULEN blockRows =
+    // The driver has the whole result already and knows its size: a block
+    // no larger than the result keeps one-row finds as cheap as they were.
+    SQLLEN expected = -1;
+    if (!SQL_SUCCEEDED(SQLRowCount(h, &expected)))
+        expected = -1;
+    SQLULEN blockRows =
         std::clamp<SQLULEN>(SQLULEN(kBlockBytes / std::max<size_t>(rowBytes, 1)), 1, kMaxBlockRows);
+    if (expected >= 0)
+        blockRows = std::min(blockRows, SQLULEN(std::max<SQLLEN>(expected, 1)));
     Unbind unbind(h);
     SQLULEN fetched = 0;
     std::vector<SQLUSMALLINT> status(blockRows);
@@ -369,8 +376,7 @@ bool fetchInBlocks(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {
                                       c.length.data())))
             fail(h);
     }
-    SQLLEN expected = 0;
-    if (SQL_SUCCEEDED(SQLRowCount(h, &expected)) && expected > 0)
+    if (expected > 0)
         rows.reserve(size_t(expected));
     for (;;) {
         const SQLRETURN r = SQLFetch(h);
