@@ -1,4 +1,5 @@
 #include "pages/distribute/detail_texts.h"
+#include "records/address_types.h"
 
 #include "data/field.h"
 #include "data/query.h"
@@ -20,18 +21,7 @@ QStringList documentLines(const QString& title, const QString& series, const QSt
 }
 
 QString addressHeading(int atype) {
-    switch (atype) {
-        case 1:
-            return u"Адрес места жительства"_qs;
-        case 2:
-            return u"Адрес места пребывания (при отсутствии места жительства)"_qs;
-        case 3:
-            return u"Адрес фактического проживания (при отсутствии места жительства)"_qs;
-        case 5:
-            return u"Адрес места постоянной регистрации"_qs;
-        default:
-            return {};
-    }
+    return addressTypeLabel(atype);
 }
 
 QString panelText(const Field& field) {

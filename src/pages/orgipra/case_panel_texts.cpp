@@ -1,4 +1,5 @@
 #include "pages/orgipra/case_panel_texts.h"
+#include "records/address_types.h"
 
 #include "records/person.h"
 
@@ -22,19 +23,9 @@ QStringList OwnerDocumentsText(const TPerson& person) {
 }
 
 QString AddressHeading(int type) {
-    switch (type) {
-        case 1:
-            return u"Адрес места жительства"_qs;
-        case 2:
-            return u"Адрес места пребывания (при отсутствии места жительства)"_qs;
-        case 3:
-            return u"Адрес фактического проживания (при отсутствии места жительства)"_qs;
-        case 5:
-            return u"Адрес места постоянной регистрации"_qs;
-        default:
-            // A type the documents do not define still says what the lines below are.
-            return u"Адрес (тип %1)"_qs.arg(type);
-    }
+    // A type the documents do not define still says what the lines below are.
+    const QString label = addressTypeLabel(type);
+    return label.isEmpty() ? u"Адрес (тип %1)"_qs.arg(type) : label;
 }
 
 QStringList AddressLines(const TAddress& address) {
