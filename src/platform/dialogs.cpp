@@ -60,11 +60,15 @@ void Dialogs::refuse(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
-bool Dialogs::ask(QWidget* parent, const QString& text) {
+bool Dialogs::ask(QWidget* parent, const QString& text, Icon icon) {
     if (auto* s = DialogScript::active())
         return s->take(DialogScript::Kind::Question, text) == u"yes"_qs;
-    return QMessageBox::question(parent, QString(), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    const auto buttons = QMessageBox::Yes | QMessageBox::No;
+    const auto answer =
+        icon == Icon::Information
+            ? QMessageBox::information(parent, QString(), text, buttons, QMessageBox::No)
+            : QMessageBox::question(parent, QString(), text, buttons, QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 void Dialogs::inform(QWidget* parent, const QString& text) {

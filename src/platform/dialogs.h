@@ -13,8 +13,9 @@ class Dialogs {
   public:
     // Error icon and one OK button.
     static void refuse(QWidget* parent, const QString& text);
-    // Question icon, Yes and No; true only for Yes.
-    static bool ask(QWidget* parent, const QString& text);
+    enum class Icon { Question, Information };
+    // Yes and No, with the question icon unless told; true only for Yes.
+    static bool ask(QWidget* parent, const QString& text, Icon icon = Icon::Question);
     // A plain message box with OK.
     static void inform(QWidget* parent, const QString& text);
     // The folder chooser; empty when the user cancels.

@@ -127,7 +127,7 @@ void DistributePage::SetRespMo(int prgid, int respMoId, const QString& respMo) {
     // The tab is hidden from executing organisations; the write checks too.
     if (!curOrg || curOrg->lvl == 0)
         throw Error(u"Распределение ИПРА недоступно организации-исполнителю"_qs);
-    if (!Dialogs::ask(this, u"Сохранить изменения?"_qs))
+    if (!Dialogs::ask(this, u"Сохранить изменения?"_qs, Dialogs::Icon::Information))
         return;
     Command& set = dm->adocDistrSetRespMo;
     set.setInteger(u"prgid"_qs, prgid);

@@ -126,7 +126,7 @@ void NamesPage::bSetEvalNameClick() {
     DisabledWhileRunning running(bSetEvalName);
     if (!mayMatch())
         return;
-    if (!Dialogs::ask(this, u"Внести наименование в справочник?"_qs))
+    if (!Dialogs::ask(this, u"Внести наименование в справочник?"_qs, Dialogs::Icon::Information))
         return;
     const Query& names = dm->adoqEmpTNames;
     // With no unmatched name there is no row to update.
@@ -146,7 +146,8 @@ void NamesPage::bSetTNameClick() {
     DisabledWhileRunning running(bSetTName);
     if (!mayMatch())
         return;
-    if (!Dialogs::ask(this, u"Установить соответствие со справочником?"_qs))
+    if (!Dialogs::ask(this, u"Установить соответствие со справочником?"_qs,
+                      Dialogs::Icon::Information))
         return;
     const Query& names = dm->adoqEmpTNames;
     const Query& dictionary = dm->adoqTNames;
