@@ -4,35 +4,23 @@
 #include "data/errors.h"
 #include "import/ipra_reader.h"
 #include "import/run_texts.h"
+#include "import/unread_file.h"
 #include "records/query_read.h"
 
 namespace korvel {
 namespace {
 
-QString fileLine(const QString& path, const QString& text) {
-    return u"Файл %1 %2"_qs.arg(path, text);
-}
-
 void harvestFile(const QString& path, RunReport& report, int& newNames) {
     QStringList names;
     const IpraReadResult read = ReadIpraSenderNames(path, names);
-    switch (read.status) {
-        case IpraReadResult::Status::ParseFailed:
-            report.log(fileLine(path, u"не прочитан: "_qs + read.reason));
-            report.message(WithFileName(read.reason, path));
-            return;
-        case IpraReadResult::Status::Refused:
-            report.log(fileLine(path, u"не прочитан: "_qs + read.reason));
-            return;
-        case IpraReadResult::Status::Read:
-            break;
-    }
+    if (!ReportUnreadFile(path, read, report, u"не прочитан"_qs))
+        return;
     try {
         for (const QString& name : names) {
             HarvestSenderName(kSenderNameKey.toString(), name, newNames);
         }
     } catch (const DbError& e) {
-        report.log(fileLine(path, u"- обновление прервано: "_qs + e.text()));
+        report.log(FileLine(path, u"- обновление прервано: "_qs + e.text()));
         throw DbError(WithFileName(e.text(), path));
     }
 }

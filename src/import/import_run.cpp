@@ -6,18 +6,15 @@
 #include "import/ipra_apply.h"
 #include "import/run_texts.h"
 #include "import/storable_check.h"
+#include "import/unread_file.h"
 
 namespace korvel {
 namespace {
 
-QString fileLine(const QString& path, const QString& text) {
-    return u"Файл %1 %2"_qs.arg(path, text);
-}
-
 // The run ends at `path`: a log line, and the same kind of error with the file named.
 template <class E>
 [[noreturn]] void endRun(const E& error, const QString& path, RunReport& report) {
-    report.log(fileLine(path, u"- загрузка прервана: "_qs + error.text()));
+    report.log(FileLine(path, u"- загрузка прервана: "_qs + error.text()));
     throw E(WithFileName(error.text(), path));
 }
 
@@ -37,7 +34,7 @@ template <class E>
 void logSkippedGroups(const QString& path, const TPRG& record, RunReport& report) {
     for (const auto& group : record.eventGroups) {
         if (!TPRG::StoredGroupType(group->typeId)) {
-            report.log(fileLine(path,
+            report.log(FileLine(path,
                                 u"- группа мероприятий с кодом %1 не загружена: "
                                 "известны коды 34, 35, 36 и 37"_qs.arg(group->typeId)));
         }
@@ -54,19 +51,10 @@ void importFile(const QString& path, RunReport& report, const SenderNameOverride
     } catch (const Error&) {
         rethrowNamingFile(path, report);
     }
-    switch (read.status) {
-        case IpraReadResult::Status::ParseFailed:
-            report.log(fileLine(path, u"не прочитан: "_qs + read.reason));
-            report.message(WithFileName(read.reason, path));
-            return;
-        case IpraReadResult::Status::Refused:
-            report.log(fileLine(path, u"не загружен: "_qs + read.reason));
-            return;
-        case IpraReadResult::Status::Read:
-            break;
-    }
+    if (!ReportUnreadFile(path, read, report, u"не загружен"_qs))
+        return;
     if (const QString why = WhyNotStorable(record); !why.isEmpty()) {
-        report.log(fileLine(path, u"не загружен: "_qs + why));
+        report.log(FileLine(path, u"не загружен: "_qs + why));
         return;
     }
     logSkippedGroups(path, record, report);
