@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "data/dm.h"
+#include "harness/no_shell.h"
 #include "harness/test_database.h"
 #include "pages/executors/executor_list.h"
 #include "pages/executors/executors_page.h"
@@ -35,11 +36,7 @@ QString quoted(const QString& text) {
     return u'\'' + QString(text).replace(u'\'', u"''"_qs) + u'\'';
 }
 
-// For pages built alone, without a main window.
-struct NoShell : Shell {
-    void addSetUp(SetUpStep, std::function<void()>) override {}
-    void addTearDown(std::function<void()>) override {}
-};
+using korvel::test::NoShell;
 
 }  // namespace
 

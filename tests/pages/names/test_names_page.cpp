@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "data/dm.h"
+#include "harness/no_shell.h"
 #include "harness/test_database.h"
 #include "pages/grid/db_grid.h"
 #include "pages/grid/db_memo.h"
@@ -23,10 +24,7 @@ const QString kLong = QString(u'Я') + QString(399, u'ж');  // 400 characters
 const QString kAccept = u"Внести наименование в справочник?"_qs;
 const QString kMatch = u"Установить соответствие со справочником?"_qs;
 
-struct NoShell : Shell {
-    void addSetUp(SetUpStep, std::function<void()>) override {}
-    void addTearDown(std::function<void()>) override {}
-};
+using korvel::test::NoShell;
 
 }  // namespace
 
