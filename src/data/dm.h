@@ -158,10 +158,8 @@ class Tdm : public QObject {
                        "stypeid=:stypeid"_qs};
     Command adocEvDicIns{conPg, u"adocEvDicIns"_qs,
                          u"INSERT INTO rhb_dic(name, shname) VALUES (:name, :shname);"_qs};
-    Command adocEvDicRef{conPg, u"adocEvDicRef"_qs,
-                         u"INSERT INTO k_ev_dic(type, subtype, evnt) VALUES (:type, :subtype, "
-                         "(SElect MAX(id) from rhb_dic));"_qs};
-    // The link of the entry this session inserted last (not the table's highest id).
+    // The link of the entry this session inserted last, never the table's
+    // highest id (another workstation may have inserted one since).
     Command adocEvDicLink{conPg, u"adocEvDicLink"_qs,
                           u"INSERT INTO k_ev_dic(type, subtype, evnt) VALUES (:type, :subtype, "
                           "currval(pg_get_serial_sequence('rhb_dic', 'id')));"_qs};
