@@ -1,28 +1,32 @@
 #!/usr/bin/env bash
 # Start a throwaway PostgreSQL 15 cluster for korvel and write its ODBC setup.
 #
-#   scripts/db-start.sh [--demo] [DIR]
+#   scripts/db-start.sh [--demo] [--durable] [DIR]
 #
 # DIR defaults to $KORVEL_DB_DIR, else <repo>/.local/db. A cluster already
 # running in DIR is reused. Creates and provisions database korvel (--demo:
 # with the demo data) and the test templates korvel_empty (schema only) and
 # korvel_seeded (schema and demo data), then writes DIR/odbcinst.ini,
 # DIR/odbc.ini (data source "korvel") and DIR/env.sh.
-# Not for real data: fsync is off and the password sits in DIR/password.
+# Not for real data: fsync is off (--durable: the server's own durability
+# settings, as a production server has them, for benchmarks) and the password
+# sits in DIR/password.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib-db.sh"
 
 usage() {
-    sed -n '2,11s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+    sed -n '2,13s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
     exit "${1:-0}"
 }
 
 demo=0
+durable=0
 dir=
 while (($#)); do
     case $1 in
         --demo) demo=1 ;;
+        --durable) durable=1 ;;
         -h | --help) usage 0 ;;
         -*) echo "db-start.sh: unknown option: $1" >&2; usage 2 >&2 ;;
         *) [[ -z $dir ]] || usage 2 >&2; dir=$1 ;;
@@ -121,19 +125,25 @@ pick_port() {
 
 if server_running "$data"; then
     port=$(sed -n 4p "$data/postmaster.pid")
+    running_durable=1
+    as_server grep -qx 'fsync = off' "$data/korvel.conf" 2>/dev/null && running_durable=0
+    ((running_durable == durable)) ||
+        die "the cluster in $dir runs with other durability settings; stop it first (scripts/db-stop.sh $dir)"
     echo "db-start.sh: reusing the cluster running on port $port"
 else
     port=$(pick_port)
     sq_run=${run//\'/\'\'}
+    speed="fsync = off
+synchronous_commit = off
+full_page_writes = off"
+    ((durable)) && speed="# durable: fsync, synchronous_commit and full_page_writes as the server has them"
     as_server tee "$data/korvel.conf" >/dev/null <<EOF
 # Written by korvel scripts/db-start.sh: a throwaway cluster.
 listen_addresses = '127.0.0.1'
 port = $port
 unix_socket_directories = '$sq_run'
 unix_socket_permissions = 0700
-fsync = off
-synchronous_commit = off
-full_page_writes = off
+$speed
 datestyle = 'iso, dmy'
 jit = off
 log_min_messages = warning

@@ -3,6 +3,8 @@
 namespace korvel {
 
 int Command::execute() {
+    if (deferExecution())
+        return kNotYetKnown;
     QSqlQuery& q = Statement::execute();
     const int n = q.numRowsAffected();
     q.finish();

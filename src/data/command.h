@@ -10,8 +10,10 @@ class Command : public Statement {
     Q_OBJECT
   public:
     using Statement::Statement;
-    // Number of rows the statement touched.
+    // Number of rows the statement touched; kNotYetKnown when the transaction
+    // defers commands (it is sent with the next statement).
     int execute();
+    static constexpr int kNotYetKnown = -1;
 };
 
 }  // namespace korvel

@@ -1,5 +1,6 @@
 #include "data/connection.h"
 
+#include "data/deferred_commands.h"
 #include "data/errors.h"
 
 #include <QAtomicInt>
@@ -38,7 +39,8 @@ QString connectionString(const ConnectionSettings& s) {
 
 }  // namespace
 
-Connection::Connection(ConnectionSettings settings) : settings_(std::move(settings)) {
+Connection::Connection(ConnectionSettings settings)
+    : settings_(std::move(settings)), deferred_(std::make_unique<DeferredCommands>(*this)) {
     static QAtomicInt counter;
     name_ = QStringLiteral("korvel-%1").arg(counter.fetchAndAddRelaxed(1));
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
@@ -52,12 +54,15 @@ Connection::Connection(ConnectionSettings settings) : settings_(std::move(settin
 }
 
 Connection::~Connection() {
+    deferred_.reset();  // its prepared statements go before the connection
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
 }
 
 void Connection::open() {
+    deferred_->discard();
+    transaction_ = TransactionKind::None;
     if (db_.isOpen())
         db_.close();
     if (!db_.open()) {
@@ -105,20 +110,35 @@ void Connection::fail(const QSqlError& error) {
     throw DbError(text.isEmpty() ? QStringLiteral("Ошибка базы данных") : text);
 }
 
-void Connection::beginTransaction() {
+void Connection::beginTransaction(bool deferCommands) {
     ensureOpen();
     if (!db_.transaction())
         fail(db_.lastError());
+    transaction_ = deferCommands ? TransactionKind::DeferringCommands : TransactionKind::Driver;
 }
 
 void Connection::commit() {
+    // On a failure the transaction stays known as it is, for the rollback that ends it.
+    if (transaction_ == TransactionKind::DeferringCommands && !deferred_->isEmpty()) {
+        // COMMIT travels with the last commands; the driver sees the transaction ended
+        // and has nothing left to send.
+        deferred_->add(QStringLiteral("COMMIT"), {});
+        deferred_->send(QString(), {}).finish();
+    }
     if (!db_.commit())
         fail(db_.lastError());
+    transaction_ = TransactionKind::None;
 }
 
 void Connection::rollback() {
+    transaction_ = TransactionKind::None;
+    deferred_->discard();
     if (db_.isOpen() && !lost_)
         db_.rollback();
+}
+
+Transaction::Transaction(Connection& c, Commands commands) : c_(c) {
+    c_.beginTransaction(commands == Commands::DeferCommands);
 }
 
 Transaction::~Transaction() {
@@ -127,8 +147,8 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+    c_.commit();  // when it fails, leaving the scope rolls back
     done_ = true;
-    c_.commit();
 }
 
 }  // namespace korvel

@@ -4,10 +4,13 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 class QSqlError;
 
 namespace korvel {
+
+class DeferredCommands;
 
 // The one ODBC connection of the program (conPg). It never prompts. When the
 // server drops it, the next statement opens it again: statements re-prepare
@@ -34,23 +37,35 @@ class Connection {
     // connection is said as such, and marks the connection for reopening.
     [[noreturn]] void fail(const QSqlError& error);
 
-    void beginTransaction();
-    void commit();
+    // With deferCommands, commands wait to be sent with the next statement
+    // until the transaction ends (see DeferredCommands).
+    void beginTransaction(bool deferCommands = false);
+    void commit();  // sends the deferred commands with it
     void rollback();
+
+    bool defersCommands() const { return transaction_ == TransactionKind::DeferringCommands; }
+    DeferredCommands& deferred() { return *deferred_; }
 
   private:
     ConnectionSettings settings_;
     QString name_;
     QSqlDatabase db_;
+    std::unique_ptr<DeferredCommands> deferred_;
     int generation_ = 0;
     bool lost_ = false;
+    enum class TransactionKind { None, Driver, DeferringCommands };
+    TransactionKind transaction_ = TransactionKind::None;
 };
 
 // All statements of one scope run in one transaction: committed by commit(),
 // rolled back when the scope is left without it (an exception on the way).
+// With DeferCommands, each command travels with the statement after it (a
+// failing one then fails that statement, or the commit); the transaction
+// makes that the same outcome as failing at once.
 class Transaction {
   public:
-    explicit Transaction(Connection& c) : c_(c) { c_.beginTransaction(); }
+    enum class Commands { SendAtOnce, DeferCommands };
+    explicit Transaction(Connection& c, Commands commands = Commands::SendAtOnce);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -1,6 +1,7 @@
 #include "data/statement.h"
 
 #include "data/connection.h"
+#include "data/deferred_commands.h"
 #include "data/errors.h"
 
 #include <QSqlError>
@@ -61,8 +62,30 @@ void Statement::setNull(const QString& p) {
     setValue(p, QVariant(QMetaType(QMetaType::QString)));
 }
 
+QList<QVariant> Statement::boundValues() const {
+    QList<QVariant> values;
+    values.reserve(positional_.names.size());
+    for (const QString& n : positional_.names) {
+        const auto it = params_.constFind(n);
+        if (it == params_.constEnd())
+            throw DbError(QStringLiteral("%1: не задан параметр :%2").arg(name_, n));
+        values.append(*it);
+    }
+    return values;
+}
+
+bool Statement::deferExecution() {
+    if (!connection_.defersCommands())
+        return false;
+    connection_.deferred().add(positional_.text, boundValues());
+    return true;
+}
+
 QSqlQuery& Statement::execute() {
     connection_.ensureOpen();
+    const QList<QVariant> values = boundValues();
+    if (!connection_.deferred().isEmpty())
+        return connection_.deferred().send(positional_.text, values);
     if (!prepared_ || preparedGeneration_ != connection_.generation()) {
         prepared_.emplace(connection_.database());
         prepared_->setForwardOnly(true);
@@ -73,13 +96,8 @@ QSqlQuery& Statement::execute() {
         }
         preparedGeneration_ = connection_.generation();
     }
-    for (qsizetype i = 0; i < positional_.names.size(); ++i) {
-        const QString& n = positional_.names.at(i);
-        const auto it = params_.constFind(n);
-        if (it == params_.constEnd())
-            throw DbError(QStringLiteral("%1: не задан параметр :%2").arg(name_, n));
-        prepared_->bindValue(int(i), *it);
-    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        prepared_->bindValue(int(i), values.at(i));
     if (!prepared_->exec())
         connection_.fail(prepared_->lastError());
     return *prepared_;

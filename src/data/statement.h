@@ -41,12 +41,16 @@ class Statement : public QObject {
 
   protected:
     virtual void textAboutToChange() {}
-    // Binds every parameter (an unset one is an error) and executes.
+    // Binds every parameter (an unset one is an error) and executes, after
+    // the commands the connection holds back, if any.
     QSqlQuery& execute();
+    // Whether the connection holds commands back; if so, hands this one over.
+    bool deferExecution();
 
   private:
     void setValue(const QString& param, QVariant value);
     void textChanged();
+    QList<QVariant> boundValues() const;  // in the order of the "?" marks
 
     Connection& connection_;
     QString name_;

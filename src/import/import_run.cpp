@@ -60,8 +60,10 @@ void importFile(const QString& path, RunReport& report, const SenderNameOverride
     logSkippedGroups(path, record, report);
     int fileAdded = 0;
     try {
-        Transaction transaction(dm->conPg);
-        record.Save(fileAdded, overrides);
+        // A file's commands travel with its finds, and a find that its own writes answer
+        // is not sent: fewer round trips, the same rows.
+        Transaction transaction(dm->conPg, Transaction::Commands::DeferCommands);
+        record.Save(fileAdded, overrides, StoreFinds::KnownRows);
         transaction.commit();
     } catch (const Error&) {
         rethrowNamingFile(path, report);  // the transaction has rolled the file back

@@ -4,6 +4,7 @@
 #include "records/address.h"
 #include "records/bounded_text.h"
 #include "records/doc.h"
+#include "records/store_finds.h"
 
 #include <QtGlobal>
 #include <memory>
@@ -36,10 +37,13 @@ struct TPerson {
     // The id of the person row of programme `prgId` and type `personType`, or 0.
     static qint32 FindPerson(qint32 prgId, quint8 personType);
     // Overwrites the row found by (prgId, personType), or inserts it; then the addresses
-    // (one row per type code) and the documents (one row per person).
-    void Save();
-    void SaveAddresses();
-    void SaveDocuments();
+    // (one row per type code) and the documents (one row per person). `knownAbsent`: the
+    // caller knows there is no such row (see StoreFinds), so it is not looked for.
+    void Save(StoreFinds finds = StoreFinds::AsWritten, bool knownAbsent = false);
+    // With `answerFromWrites` (a person this Save created, StoreFinds::KnownRows) a find
+    // whose answer the loop's own writes settle is not sent.
+    void SaveAddresses(bool answerFromWrites);
+    void SaveDocuments(bool answerFromWrites);
 };
 
 }  // namespace korvel

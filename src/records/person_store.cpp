@@ -2,6 +2,7 @@
 #include "records/person.h"
 #include "records/query_read.h"
 
+#include <QSet>
 #include <optional>
 
 namespace korvel {
@@ -24,8 +25,9 @@ qint32 TPerson::FindPerson(qint32 prgId, quint8 personType) {
     return firstId(dm->adoqFindPers).value_or(0);
 }
 
-void TPerson::Save() {
-    id = FindPerson(prgId, personType);
+void TPerson::Save(StoreFinds finds, bool knownAbsent) {
+    id = knownAbsent ? 0 : FindPerson(prgId, personType);
+    const bool created = id == 0;
     Command& c = id != 0 ? dm->adocPersUpd : dm->adocPersIns;
     if (id != 0) {
         c.setInteger(u"id"_qs, id);
@@ -41,18 +43,24 @@ void TPerson::Save() {
     c.setInteger(u"docid"_qs, 0);
     c.setInteger(u"addrid"_qs, 0);
     c.execute();
-    if (id == 0) {
+    if (created) {
         id = FindPerson(prgId, personType);
     }
-    SaveAddresses();
-    SaveDocuments();
+    const bool answerFromWrites = created && finds == StoreFinds::KnownRows;
+    SaveAddresses(answerFromWrites);
+    SaveDocuments(answerFromWrites);
 }
 
-void TPerson::SaveAddresses() {
+void TPerson::SaveAddresses(bool answerFromWrites) {
+    QSet<int> written;  // a type written before still needs its row's id: found
     for (const auto& address : addresses) {
-        dm->adoqFindAddr.setInteger(u"pid"_qs, id);
-        dm->adoqFindAddr.setInteger(u"atype"_qs, address->addressType);
-        const std::optional<qint32> rowId = firstId(dm->adoqFindAddr);
+        std::optional<qint32> rowId;
+        if (!answerFromWrites || written.contains(address->addressType)) {
+            dm->adoqFindAddr.setInteger(u"pid"_qs, id);
+            dm->adoqFindAddr.setInteger(u"atype"_qs, address->addressType);
+            rowId = firstId(dm->adoqFindAddr);
+        }
+        written.insert(address->addressType);
         Command& c = rowId ? dm->adocAddrUpd : dm->adocAddrIns;
         if (rowId) {
             c.setInteger(u"id"_qs, *rowId);
@@ -70,11 +78,16 @@ void TPerson::SaveAddresses() {
     }
 }
 
-void TPerson::SaveDocuments() {
+void TPerson::SaveDocuments(bool answerFromWrites) {
     // Found by the person alone: the last document of the list is the one that stays.
+    bool written = false;
     for (const auto& document : documents) {
-        dm->adoqFindDoc.setInteger(u"pid"_qs, id);
-        const std::optional<qint32> rowId = firstId(dm->adoqFindDoc);
+        std::optional<qint32> rowId;
+        if (!answerFromWrites || written) {
+            dm->adoqFindDoc.setInteger(u"pid"_qs, id);
+            rowId = firstId(dm->adoqFindDoc);
+        }
+        written = true;
         Command& c = rowId ? dm->adocDocUpd : dm->adocDocIns;
         if (rowId) {
             c.setInteger(u"id"_qs, *rowId);

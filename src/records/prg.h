@@ -56,11 +56,14 @@ struct TPRG {
     // Save stores the record through the data module: the programme row when it is new
     // (then adds one to `newRecords`), its groups, the organisation row and the persons. It
     // runs its statements as they come; the caller decides whether they share a transaction.
-    void Save(int& newRecords, const SenderNameOverrides& overrides = {});
+    void Save(int& newRecords, const SenderNameOverrides& overrides = {},
+              StoreFinds finds = StoreFinds::AsWritten);
     static qint32 FindByMseId(const QString& mseId);  // 0 when no row has it
     void InsertPrg();
-    void SaveEventGroups();  // a group without a stored code (StoredGroupType) is left out
-    void SaveMo();
+    // With `answerFromWrites` (a programme this Save created, StoreFinds::KnownRows) a find
+    // is answered by what the loop has written.
+    void SaveEventGroups(bool answerFromWrites);  // a group without a stored code is left out
+    void SaveMo(bool answerFromWrites);
     // The stored code of a document's group type: 34→2, 35→3, 36→4, 37→99; none otherwise.
     static std::optional<qint32> StoredGroupType(qint32 documentCode);
 

@@ -2,9 +2,11 @@
 #include "records/prg.h"
 #include "records/query_read.h"
 
+#include <QSet>
+
 namespace korvel {
 
-void TPRG::Save(int& newRecords, const SenderNameOverrides& overrides) {
+void TPRG::Save(int& newRecords, const SenderNameOverrides& overrides, StoreFinds finds) {
     if (const auto found = overrides.constFind(mseId.text()); found != overrides.constEnd()) {
         senderName = *found;
     }
@@ -12,20 +14,23 @@ void TPRG::Save(int& newRecords, const SenderNameOverrides& overrides) {
         senderName.clear();
     }
     id = FindByMseId(mseId.text());
-    if (id == 0) {
+    const bool created = id == 0;
+    if (created) {
         InsertPrg();
         ++newRecords;
     }
-    SaveEventGroups();
-    SaveMo();
+    const bool answerFromWrites = created && finds == StoreFinds::KnownRows;
+    SaveEventGroups(answerFromWrites);
+    SaveMo(answerFromWrites);
     // The import stores no record without an owner; a record built elsewhere may lack one.
     if (owner) {
         owner->prgId = id;
-        owner->Save();
+        owner->Save(finds, answerFromWrites);
     }
     if (representative) {
         representative->prgId = id;
-        representative->Save();
+        const bool sameTypeWritten = owner && owner->personType == representative->personType;
+        representative->Save(finds, answerFromWrites && !sameTypeWritten);
     }
 }
 
@@ -68,15 +73,20 @@ std::optional<qint32> TPRG::StoredGroupType(qint32 documentCode) {
     }
 }
 
-void TPRG::SaveEventGroups() {
+void TPRG::SaveEventGroups(bool answerFromWrites) {
+    QSet<qint32> written;
     for (const auto& group : eventGroups) {
         const std::optional<qint32> typeId = StoredGroupType(group->typeId);
         if (!typeId) {
             continue;  // the execution page has no tab for it; the import logs it
         }
-        dm->adoqFindEvnt.setInteger(u"prgid"_qs, id);
-        dm->adoqFindEvnt.setInteger(u"typeid"_qs, *typeId);
-        const bool stored = !QueryRead(dm->adoqFindEvnt)->eof();
+        bool stored = written.contains(*typeId);
+        if (!answerFromWrites) {
+            dm->adoqFindEvnt.setInteger(u"prgid"_qs, id);
+            dm->adoqFindEvnt.setInteger(u"typeid"_qs, *typeId);
+            stored = !QueryRead(dm->adoqFindEvnt)->eof();
+        }
+        written.insert(*typeId);
         // The update rewrites every row of the programme with this code.
         Command& c = stored ? dm->adocEvntUpd : dm->adocEvntIns;
         c.setInteger(u"prgid"_qs, id);
@@ -89,10 +99,10 @@ void TPRG::SaveEventGroups() {
     }
 }
 
-void TPRG::SaveMo() {
-    dm->adoqFindMo.setInteger(u"prgid"_qs, id);
-    std::optional<qint32> rowId;
-    {
+void TPRG::SaveMo(bool answerFromWrites) {
+    std::optional<qint32> rowId;  // one row per programme: none yet below a new one
+    if (!answerFromWrites) {
+        dm->adoqFindMo.setInteger(u"prgid"_qs, id);
         const QueryRead found(dm->adoqFindMo);
         if (!found->eof()) {
             rowId = found[u"id"_qs].asInteger();
