@@ -4,6 +4,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "import/ipra_apply.h"
+#include "import/read_ahead.h"
 #include "import/run_texts.h"
 #include "import/storable_check.h"
 #include "import/unread_file.h"
@@ -41,17 +42,18 @@ void logSkippedGroups(const QString& path, const TPRG& record, RunReport& report
     }
 }
 
-// One file; adds one to `added` when it created a programme.
-void importFile(const QString& path, RunReport& report, const SenderNameOverrides& overrides,
-                int& added) {
-    TPRG record;
-    IpraReadResult read;
-    try {
-        read = ReadIpraRecord(path, record);
-    } catch (const Error&) {
-        rethrowNamingFile(path, report);
+// One file, as the read-ahead has read it; adds one to `added` when it created a programme.
+void importFile(const QString& path, IpraReadAhead::File read, RunReport& report,
+                const SenderNameOverrides& overrides, int& added) {
+    if (read.error) {
+        try {
+            std::rethrow_exception(read.error);
+        } catch (const Error&) {
+            rethrowNamingFile(path, report);
+        }
     }
-    if (!ReportUnreadFile(path, read, report, u"не загружен"_qs))
+    TPRG& record = read.record;
+    if (!ReportUnreadFile(path, read.result, report, u"не загружен"_qs))
         return;
     if (const QString why = WhyNotStorable(record); !why.isEmpty()) {
         report.log(FileLine(path, u"не загружен: "_qs + why));
@@ -78,13 +80,14 @@ RunOutcome ImportFiles(const QStringList& files, RunReport& report,
     RunOutcome outcome;
     const int total = int(files.size());
     report.begin(total);
+    IpraReadAhead reader(files);
     for (const QString& path : files) {
         if (report.stopRequested()) {
             outcome.stopped = true;
             report.log(StoppedLine(outcome.handled, total));
             break;
         }
-        importFile(path, report, overrides, outcome.added);
+        importFile(path, reader.next(), report, overrides, outcome.added);
         ++outcome.handled;
         report.progress(outcome.handled, total);
         report.breathe();
