@@ -5,7 +5,8 @@
 // For each N: writes N generated IPRA files (about 10 KB each) and times their parse alone.
 // Then, three times over: runs "korvel import FOLDER" (the program, as a scheduler runs it)
 // into a fresh database made from the template korvel_empty of the cluster
-// scripts/db-start.sh runs (source its env.sh first), then again for the re-import, and the
+// scripts/db-start.sh runs (source its env.sh first; start it with --durable, so that a
+// commit waits for the disk as on a production server), then again for the re-import, and the
 // same import with every statement committing on its own (see measured_runs.h). The best
 // of each figure is kept, so that a passing load elsewhere on the machine weighs less.
 // Prints the figures and checks the targets; the exit status is 0 when all are met.
@@ -143,18 +144,17 @@ void print(const Figures& f) {
     line("new import, each statement committing alone", rate(f.literalSeconds));
     line("parse only", num(f.parseSeconds, 2) + u" s, "_qs +
                            num(f.parseSeconds / f.files * 1e6, 0) + u" µs a file"_qs);
-    line("SQL statements per file (new import)", num(f.statementsPerFile, 2));
+    line("SQL statements per file, as written (literal run)", num(f.statementsPerFile, 2));
     line("transactions per file (new import)", num(f.transactionsPerFile, 2));
     line("round trip, one prepared statement",
          num(f.roundTripTx * 1e6, 0) + u" µs in a transaction, "_qs +
              num(f.roundTripAuto * 1e6, 0) + u" µs committing alone"_qs);
-    // The new import but its parse, spread over all it sent: the store's statements and
-    // BEGIN and COMMIT of each file.
-    line("new import less parse, per statement sent",
-         num((f.newSeconds - f.parseSeconds) /
-                 (f.files * (f.statementsPerFile + 2 * f.transactionsPerFile)) * 1e6,
-             0) +
-             u" µs"_qs);
+    // The import sends some statements together and leaves out finds its own writes
+    // answer, so a file can cost less than its statements one round trip each.
+    line("new import less parse, per file",
+         num((f.newSeconds - f.parseSeconds) / f.files * 1e6, 0) + u" µs, against "_qs +
+             num(f.statementsPerFile * f.roundTripTx * 1e6, 0) +
+             u" µs for its statements one round trip each"_qs);
     line("peak memory of korvel import", num(f.peakKiB / 1024.0, 1) + u" MiB"_qs);
 }
 
