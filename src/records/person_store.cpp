@@ -28,8 +28,8 @@ qint32 TPerson::FindPerson(qint32 prgId, quint8 personType) {
 void TPerson::Save(StoreFinds finds, bool knownAbsent) {
     id = knownAbsent ? 0 : FindPerson(prgId, personType);
     const bool created = id == 0;
-    Command& c = id != 0 ? dm->adocPersUpd : dm->adocPersIns;
-    if (id != 0) {
+    Command& c = created ? dm->adocPersIns : dm->adocPersUpd;
+    if (!created) {
         c.setInteger(u"id"_qs, id);
     } else {
         c.setInteger(u"prgid"_qs, prgId);
