@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Configure and build korvel into <repo>/build (RelWithDebInfo).
 # Extra arguments go to the configure step, e.g. -DCMAKE_BUILD_TYPE=Debug.
+# ccache is used when it is installed (several checkouts then share it).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+launcher=()
+if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR=$PWD
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
 cmake --build build -j"$(nproc)"
