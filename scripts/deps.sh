@@ -9,6 +9,8 @@ packages=(
     # Qt 6: Core, Gui, Widgets, Sql, Xml, Test come with qt6-base-dev;
     # the ODBC driver plugin of Qt Sql is a package of its own.
     qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libgl-dev
+    # Qt's own Russian texts (qtbase_ru.qm: standard buttons, file dialog)
+    qt6-translations-l10n
     # password hashing
     libsodium-dev
     # database server, client and ODBC

@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 #include "app/start_up.h"
+#include "data/driver_messages.h"
 #include "platform/process_setup.h"
+#include "platform/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -8,8 +10,10 @@
 
 int main(int argc, char** argv) {
     korvel::prepareProcess();
+    korvel::keepDriverWarningsOffStandardError();
     if (argc > 1 && std::strcmp(argv[1], "hash-password") == 0) {
         QCoreApplication app(argc, argv);
+        korvel::installQtTranslations();
         return korvel::runHashPassword();
     }
     QStringList arguments;
@@ -17,6 +21,7 @@ int main(int argc, char** argv) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     if (korvel::isFileCommand(arguments)) {
         QCoreApplication app(argc, argv);
+        korvel::installQtTranslations();
         return korvel::runFileCommand(QCoreApplication::arguments());
     }
     return korvel::runGui(argc, argv);

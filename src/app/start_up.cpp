@@ -8,6 +8,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "platform/dialogs.h"
+#include "platform/qt_translations.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -19,6 +20,7 @@ namespace korvel {
 
 int runGui(int& argc, char** argv) {
     QApplication app(argc, argv);
+    installQtTranslations();  // before any widget
     QGuiApplication::setApplicationDisplayName(u"ИПРА"_qs);
 
     // The main window comes first and stays invisible until the login.

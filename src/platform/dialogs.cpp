@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -36,20 +37,55 @@ QStringList DialogScript::texts(Kind kind) const {
     return out;
 }
 
+namespace {
+
+// Which prepared answers suit which dialog.
+enum class AnswerKind { YesNo, Folder, Tick };
+
+AnswerKind answerKind(const QString& answer) {
+    if (answer.startsWith(u"folder:"_qs))
+        return AnswerKind::Folder;
+    if (answer == u"tick"_qs)
+        return AnswerKind::Tick;
+    return AnswerKind::YesNo;
+}
+
+// The question box: Yes and No in the words Qt's translation gives them,
+// the default one focused.
+bool askWithDefault(QWidget* parent, const QString& text, QMessageBox::Icon icon,
+                    QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace
+
 QString DialogScript::take(Kind kind, const QString& text) {
     shown_.append({kind, text});
     if (kind == Kind::Refusal || kind == Kind::Information)
         return {};
-    const QString wanted = kind == Kind::Folder ? u"folder:"_qs : QString();
+    const AnswerKind wanted = kind == Kind::Folder ? AnswerKind::Folder : AnswerKind::YesNo;
     for (qsizetype i = 0; i < answers_.size(); ++i) {
-        const bool isFolder = answers_[i].startsWith(u"folder:"_qs);
-        if (isFolder == (kind == Kind::Folder)) {
+        if (answerKind(answers_[i]) == wanted) {
             const QString a = answers_.takeAt(i);
-            return isFolder ? a.mid(wanted.size()) : a;
+            return wanted == AnswerKind::Folder ? a.mid(7) : a;
         }
     }
     ++unanswered_;
     return {};
+}
+
+bool DialogScript::takeCheckBox(const QString& text) {
+    shown_.append({Kind::Information, text});
+    for (qsizetype i = 0; i < answers_.size(); ++i) {
+        if (answerKind(answers_[i]) == AnswerKind::Tick) {
+            answers_.removeAt(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Dialogs::refuse(QWidget* parent, const QString& text) {
@@ -63,12 +99,15 @@ void Dialogs::refuse(QWidget* parent, const QString& text) {
 bool Dialogs::ask(QWidget* parent, const QString& text, Icon icon) {
     if (auto* s = DialogScript::active())
         return s->take(DialogScript::Kind::Question, text) == u"yes"_qs;
-    const auto buttons = QMessageBox::Yes | QMessageBox::No;
-    const auto answer =
-        icon == Icon::Information
-            ? QMessageBox::information(parent, QString(), text, buttons, QMessageBox::No)
-            : QMessageBox::question(parent, QString(), text, buttons, QMessageBox::No);
-    return answer == QMessageBox::Yes;
+    return askWithDefault(
+        parent, text, icon == Icon::Information ? QMessageBox::Information : QMessageBox::Question,
+        QMessageBox::Yes);
+}
+
+bool Dialogs::askDestructive(QWidget* parent, const QString& text) {
+    if (auto* s = DialogScript::active())
+        return s->take(DialogScript::Kind::DestructiveQuestion, text) == u"yes"_qs;
+    return askWithDefault(parent, text, QMessageBox::Question, QMessageBox::No);
 }
 
 void Dialogs::inform(QWidget* parent, const QString& text) {
@@ -79,10 +118,26 @@ void Dialogs::inform(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QString(), text, QMessageBox::Ok);
 }
 
+bool Dialogs::informWithCheckBox(QWidget* parent, const QString& text,
+                                 const QString& checkBoxText) {
+    if (auto* s = DialogScript::active())
+        return s->takeCheckBox(text);
+    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, parent);
+    auto* check = new QCheckBox(checkBoxText, &box);
+    check->setObjectName(u"chbNoMore"_qs);
+    box.setCheckBox(check);
+    box.exec();
+    return check->isChecked();
+}
+
 QString Dialogs::chooseFolder(QWidget* parent, const QString& title) {
     if (auto* s = DialogScript::active())
         return s->take(DialogScript::Kind::Folder, title);
-    return QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
+    // Qt's own chooser, not the desktop's: it speaks the program's language
+    // whatever the desktop's is.
+    const QFileDialog::Options options =
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;
+    return QFileDialog::getExistingDirectory(parent, title, QString(), options);
 }
 
 }  // namespace korvel

@@ -15,9 +15,17 @@ class Dialogs {
     static void refuse(QWidget* parent, const QString& text);
     enum class Icon { Question, Information };
     // Yes and No, with the question icon unless told; true only for Yes.
+    // Yes is the default button, so Enter confirms.
     static bool ask(QWidget* parent, const QString& text, Icon icon = Icon::Question);
+    // A question whose Yes destroys something (a deletion): No is the
+    // default button, so Enter declines.
+    static bool askDestructive(QWidget* parent, const QString& text);
     // A plain message box with OK.
     static void inform(QWidget* parent, const QString& text);
+    // A plain message box with OK and a check box under the text; true when
+    // the user ticked it.
+    static bool informWithCheckBox(QWidget* parent, const QString& text,
+                                   const QString& checkBoxText);
     // The folder chooser; empty when the user cancels.
     static QString chooseFolder(QWidget* parent, const QString& title);
 };
@@ -27,7 +35,7 @@ class Dialogs {
 // is an error of the test and reads as No / cancelled.
 class DialogScript {
   public:
-    enum class Kind { Refusal, Question, Information, Folder };
+    enum class Kind { Refusal, Question, DestructiveQuestion, Information, Folder };
     struct Shown {
         Kind kind;
         QString text;
@@ -42,6 +50,9 @@ class DialogScript {
     void answerNo() { answers_.append(u"no"_qs); }
     void chooseFolder(const QString& path) { answers_.append(u"folder:"_qs + path); }
     void cancelFolder() { answers_.append(u"folder:"_qs); }
+    // The next message box with a check box is closed with it ticked
+    // (without this answer it is closed unticked).
+    void tickCheckBox() { answers_.append(u"tick"_qs); }
 
     const QList<Shown>& shown() const { return shown_; }
     QStringList texts() const;
@@ -52,6 +63,9 @@ class DialogScript {
 
     static DialogScript* active();
     QString take(Kind kind, const QString& text);
+    // A message box with a check box: recorded as Information; true when a
+    // tick was prepared for it.
+    bool takeCheckBox(const QString& text);
 
   private:
     QStringList answers_;

@@ -31,9 +31,18 @@ class TestCommandLine : public QObject {
         return QDir::toNativeSeparators(writeFile(dir_->path(), name, data));
     }
 
-    Run korvel(const QStringList& arguments, const QString& settingsFile = {}) {
+    // `locale` holds NAME=VALUE pairs that replace the locale variables of the environment.
+    Run korvel(const QStringList& arguments, const QString& settingsFile = {},
+               const QStringList& locale = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!locale.isEmpty()) {
+            for (const QString& name : env.keys())
+                if (name == u"LANG"_qs || name == u"LANGUAGE"_qs || name.startsWith(u"LC_"_qs))
+                    env.remove(name);
+            for (const QString& pair : locale)
+                env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        }
         env.insert(u"KORVEL_DSN"_qs, db_->settings().dataSource);
         env.insert(u"KORVEL_SETTINGS"_qs,
                    settingsFile.isEmpty() ? dir_->path() + u"/../none.ini"_qs : settingsFile);
@@ -96,6 +105,34 @@ class TestCommandLine : public QObject {
         QVERIFY2(run.err.endsWith(u"\nФайл: "_qs + broken + u'\n'), qPrintable(run.err));
         QVERIFY(run.out.contains(u"Файл %1 не прочитан: "_qs.arg(broken)));
         QVERIFY(run.out.contains(u"Загружено новых записей - 1\n"_qs));
+    }
+
+    // The driver converts texts by the locale the environment names; whatever that is, a
+    // Cyrillic record goes in whole.
+    void importWhateverTheLocale_data() {
+        QTest::addColumn<QStringList>("locale");
+        QTest::newRow("not installed") << QStringList{u"LANG=xx_YY.UTF-8"_qs};
+        QTest::newRow("Russian, maybe not installed") << QStringList{u"LANG=ru_RU.UTF-8"_qs};
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("C") << QStringList{u"LANG=C"_qs};
+        QTest::newRow("LC_ALL C over a UTF-8 LANG")
+            << QStringList{u"LANG=C.UTF-8"_qs, u"LC_ALL=C"_qs};
+        QTest::newRow("LC_CTYPE not installed")
+            << QStringList{u"LANG=C.UTF-8"_qs, u"LC_CTYPE=xx_YY.UTF-8"_qs};
+        QTest::newRow("LC_ALL not installed") << QStringList{u"LC_ALL=xx_YY.UTF-8"_qs};
+    }
+    void importWhateverTheLocale() {
+        QFETCH(QStringList, locale);
+        const GeneratedIpra ipra = FullIpra(5);
+        file(u"a.xml"_qs, IpraDocument(ipra));
+        // An empty list would keep the environment as it is: clear it with a harmless name.
+        const Run run = korvel({u"import"_qs, dir_->path()}, {},
+                               locale.isEmpty() ? QStringList{u"LC_KORVEL_NONE=1"_qs} : locale);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.err, QString());
+        QVERIFY(run.out.contains(u"Загружено новых записей - 1\n"_qs));
+        QCOMPARE(rows(*db_, u"select lname || ' ' || fname from prg"_qs),
+                 QStringList{ipra.lastName + u' ' + ipra.firstName});
     }
 
     void conversionErrorEndsWithStatusOne() {

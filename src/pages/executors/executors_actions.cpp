@@ -124,7 +124,7 @@ void ExecutorsPage::bExDelClick() {
         Dialogs::refuse(this, u"Есть связанные данные. Удалить невозможно"_qs);
         return;
     }
-    if (!Dialogs::ask(this, u"Удалить запись?"_qs))
+    if (!Dialogs::askDestructive(this, u"Удалить запись?"_qs))
         return;
     dm->adocExDel.setInteger(u"id"_qs, id);
     dm->adocExDel.execute();

@@ -199,7 +199,7 @@ void EventEditor::bEvDelClick() {
         return;  // the reviewer deletes nothing
     if (!mayWrite())
         return;
-    if (!Dialogs::ask(this, u"Удалить запись?"_qs))
+    if (!Dialogs::askDestructive(this, u"Удалить запись?"_qs))
         return;
     CurrentEvent->Delete();
     bEvCancClick();

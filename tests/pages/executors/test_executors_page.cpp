@@ -340,6 +340,7 @@ class TestExecutorsPage : public QObject {
         script_->answerYes();
         QTest::mouseClick(p_->bExDel, Qt::LeftButton);
         QCOMPARE(script_->texts(), QStringList{u"Удалить запись?"_qs});
+        QCOMPARE(script_->shown().first().kind, DialogScript::Kind::DestructiveQuestion);
         QCOMPARE(db_->scalar(u"select count(*) from rhb_exc where id=6"_qs).toInt(), 0);
         QCOMPARE(p_->dbgExecs->currentIndex().row(), 0);
         QCOMPARE(execs().currentRow(), 0);

@@ -252,6 +252,8 @@ class TestEventEditorStates : public QObject {
         QVERIFY(!ed().isOpen());
         QCOMPARE(lastEvent(id), 0);
         QCOMPARE(script.texts(), (QStringList{kDelete, kDelete, kDelete}));
+        // A deletion is asked so that Enter declines it.
+        QCOMPARE(script.texts(DialogScript::Kind::DestructiveQuestion), script.texts());
     }
 
     void theHandlersThemselvesCheckTheRights_data() {
