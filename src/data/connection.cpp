@@ -37,6 +37,22 @@ QString connectionString(const ConnectionSettings& s) {
     return s.dataSource;
 }
 
+// What failed and what to check, then the driver's own words. A connection
+// string may hold a password, so only a data-source name is quoted.
+QString openFailureText(const ConnectionSettings& s, const QString& driverText) {
+    const QString source = s.dataSource.contains(u'=')
+                               ? u"по строке подключения ODBC"_qs
+                               : u"через источник данных ODBC «%1»"_qs.arg(s.dataSource);
+    QString text =
+        u"Не удалось соединиться с базой данных %1 от имени пользователя «%2». "
+        "Проверьте, что источник данных описан в настройках ODBC, что сервер базы "
+        "данных запущен и доступен по сети, что имя пользователя и пароль верны."_qs.arg(source,
+                                                                                         s.user);
+    if (!driverText.isEmpty())
+        text += u"\nСообщение драйвера: "_qs + driverText;
+    return text;
+}
+
 }  // namespace
 
 Connection::Connection(ConnectionSettings settings)
@@ -66,8 +82,7 @@ void Connection::open() {
     if (db_.isOpen())
         db_.close();
     if (!db_.open()) {
-        const QString text = errorText(db_.lastError());
-        throw DbError(text.isEmpty() ? QStringLiteral("Не удалось открыть соединение") : text);
+        throw DbError(openFailureText(settings_, errorText(db_.lastError())));
     }
     ++generation_;
     lost_ = false;

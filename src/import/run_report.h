@@ -21,6 +21,9 @@ class RunReport {
     virtual void progress(int done, int total) = 0;
     // A message to the user: a plain message box on the page, standard error on a terminal.
     virtual void message(const QString& text) = 0;
+    // The message about a file the parser could not read; the run goes on. The page lets
+    // the user silence the rest of the run's (the log still gets every file).
+    virtual void unreadFile(const QString& text) { message(text); }
     // Between two directory entries and two files: the window handles its pending events.
     virtual void breathe() {}
     // Asked after breathe(): true ends the run before the next entry or file.

@@ -28,6 +28,18 @@ inline QString StoppedLine(int done, int total) {
     return u"Обработка остановлена: обработано файлов - %1 из %2"_qs.arg(done).arg(total);
 }
 
+// A file the parser could not read: what happened to it and what to check,
+// then the parser's own reason.
+inline QString UnreadFileMessage(const QString& path, const QString& reason) {
+    return u"Файл %1 пропущен: его не удалось прочитать как документ XML. Проверьте, что это "
+           "файл ИПРА и что он не повреждён.\nПричина: %2"_qs.arg(QDir::toNativeSeparators(path),
+                                                                  reason);
+}
+// The check box of that message, which silences the rest of the run's.
+inline QString NoMoreUnreadFileMessagesText() {
+    return u"Больше не показывать до конца загрузки"_qs;
+}
+
 // A reader's or a conversion's text names no file; what the user sees must.
 inline QString WithFileName(const QString& text, const QString& path) {
     return u"%1\nФайл: %2"_qs.arg(text, QDir::toNativeSeparators(path));

@@ -21,7 +21,7 @@ inline bool ReportUnreadFile(const QString& path, const IpraReadResult& read, Ru
     switch (read.status) {
         case IpraReadResult::Status::ParseFailed:
             report.log(FileLine(path, u"не прочитан: "_qs + read.reason));
-            report.message(WithFileName(read.reason, path));
+            report.unreadFile(UnreadFileMessage(path, read.reason));
             return false;
         case IpraReadResult::Status::Refused:
             report.log(FileLine(path, refusedVerb + u": "_qs + read.reason));

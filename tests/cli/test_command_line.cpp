@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -102,8 +103,13 @@ class TestCommandLine : public QObject {
         file(u"2.xml"_qs, IpraDocument(FullIpra(2)));
         const Run run = korvel({u"import"_qs, dir_->path()});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.err.endsWith(u"\nФайл: "_qs + broken + u'\n'), qPrintable(run.err));
-        QVERIFY(run.out.contains(u"Файл %1 не прочитан: "_qs.arg(broken)));
+        QVERIFY2(run.err.startsWith(u"Файл %1 пропущен: его не удалось прочитать как документ "
+                                    "XML."_qs.arg(broken)),
+                 qPrintable(run.err));
+        // The parser's reason follows, in Russian too.
+        const QString reason = run.err.section(u"\nПричина: "_qs, 1).trimmed();
+        QVERIFY2(reason.contains(QRegularExpression(u"^[А-Яа-яЁё]"_qs)), qPrintable(reason));
+        QVERIFY(run.out.contains(u"Файл %1 не прочитан: %2"_qs.arg(broken, reason)));
         QVERIFY(run.out.contains(u"Загружено новых записей - 1\n"_qs));
     }
 
@@ -170,7 +176,8 @@ class TestCommandLine : public QObject {
             << QStringList{u"import"_qs, u"FOLDER/none"_qs} << 2 << u"Папка не найдена"_qs;
         QTest::newRow("no such data source")
             << QStringList{u"harvest"_qs, u"--dsn"_qs, u"korvel-missing-dsn"_qs, u"FOLDER"_qs} << 1
-            << u""_qs;  // the driver's own text
+            << u"Не удалось соединиться с базой данных через источник данных ODBC "
+               "«korvel-missing-dsn»"_qs;
         QTest::newRow("option without its value")
             << QStringList{u"import"_qs, u"FOLDER"_qs, u"--user"_qs} << 2 << u"usage:"_qs;
     }

@@ -316,6 +316,46 @@ class TestDataModule : public QObject {
             QVERIFY(!d.contains(db_->settings().password));
     }
 
+    // What failed and what to check first, then the driver's own words; never the password.
+    void openFailureSaysWhatToCheck_data() {
+        QTest::addColumn<QString>("dataSource");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("driverSays");
+        QTest::addColumn<QString>("through");
+        QTest::newRow("no such data source")
+            << u"korvel-missing-dsn"_qs << u"secret-1"_qs << u"not found"_qs
+            << u"через источник данных ODBC «korvel-missing-dsn»"_qs;
+        // The test database is reached by a connection string, which is never quoted.
+        QVERIFY(db_->settings().dataSource.contains(u'='));
+        QTest::newRow("wrong password")
+            << db_->settings().dataSource + u";PWD=wrong-secret-2"_qs << u"wrong-secret-2"_qs
+            << u"password"_qs << u"по строке подключения ODBC"_qs;
+    }
+    void openFailureSaysWhatToCheck() {
+        QFETCH(QString, dataSource);
+        QFETCH(QString, password);
+        QFETCH(QString, driverSays);
+        QFETCH(QString, through);
+        ConnectionSettings settings = db_->settings();
+        settings.dataSource = dataSource;
+        settings.password = password;
+        try {
+            Tdm module(settings);
+            QFAIL("the connection opened");
+        } catch (const DbError& e) {
+            const QStringList lines = e.text().split(u'\n');
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[0],
+                     u"Не удалось соединиться с базой данных %1 от имени пользователя «%2». "
+                     "Проверьте, что источник данных описан в настройках ODBC, что сервер базы "
+                     "данных запущен и доступен по сети, что имя пользователя и пароль "
+                     "верны."_qs.arg(through, settings.user));
+            QVERIFY2(lines[1].startsWith(u"Сообщение драйвера: "_qs), qPrintable(lines[1]));
+            QVERIFY2(lines[1].contains(driverSays, Qt::CaseInsensitive), qPrintable(lines[1]));
+            QVERIFY(!e.text().contains(password));
+        }
+    }
+
     void lostConnectionIsSaidAndRecovered() {
         Query& q = tmp();
         sql(q, u"select pg_backend_pid() as pid"_qs);

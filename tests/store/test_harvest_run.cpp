@@ -103,8 +103,11 @@ class TestHarvestRun : public QObject {
         RecordingReport report;
         QCOMPARE(harvestList({broken, noSender, good}, report).added, 1);
         QCOMPARE(report.messages.size(), 1);
-        const QString reason = report.messages[0].section(u'\n', 0, 0);
-        QCOMPARE(report.messages[0], reason + u"\nФайл: "_qs + broken);
+        const QString reason = report.messages[0].section(u"\nПричина: "_qs, 1);
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(report.messages[0],
+                 u"Файл %1 пропущен: его не удалось прочитать как документ XML. Проверьте, что "
+                 "это файл ИПРА и что он не повреждён.\nПричина: %2"_qs.arg(broken, reason));
         QCOMPARE(report.events,
                  (QStringList{u"log Обновление списка наименований..."_qs, u"progress 1/3"_qs,
                               u"log Файл %1 не прочитан: %2"_qs.arg(broken, reason),

@@ -129,10 +129,11 @@ class TestImportRun : public QObject {
         const RunOutcome outcome = importList({broken, good}, report);
         QCOMPARE(outcome.added, 1);
         QCOMPARE(report.messages.size(), 1);
-        QVERIFY2(report.messages[0].endsWith(u"\nФайл: "_qs + broken),
-                 qPrintable(report.messages[0]));
-        const QString reason = report.messages[0].section(u'\n', 0, 0);
-        QVERIFY(!reason.isEmpty());
+        const QString reason = report.messages[0].section(u"\nПричина: "_qs, 1);
+        QVERIFY2(!reason.isEmpty(), qPrintable(report.messages[0]));
+        QCOMPARE(report.messages[0],
+                 u"Файл %1 пропущен: его не удалось прочитать как документ XML. Проверьте, что "
+                 "это файл ИПРА и что он не повреждён.\nПричина: %2"_qs.arg(broken, reason));
         QCOMPARE(report.events,
                  (QStringList{u"log Загрузка данных в БД..."_qs,
                               u"log Файл %1 не прочитан: %2"_qs.arg(broken, reason),

@@ -28,6 +28,7 @@ class ToolsPage::Running {
     explicit Running(ToolsPage& page) : page_(page) {
         page_.running_ = true;
         page_.stop_ = false;
+        page_.unreadFilesSilenced_ = false;
         page_.bLoadXML->setEnabled(false);
         page_.bLoadRealNames->setEnabled(false);
     }
@@ -153,6 +154,12 @@ void ToolsPage::progress(int done, int total) {
 
 void ToolsPage::message(const QString& text) {
     Dialogs::inform(this, text);
+}
+
+void ToolsPage::unreadFile(const QString& text) {
+    if (!unreadFilesSilenced_)
+        unreadFilesSilenced_ =
+            Dialogs::informWithCheckBox(this, text, NoMoreUnreadFileMessagesText());
 }
 
 void ToolsPage::breathe() {

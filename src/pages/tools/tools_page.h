@@ -54,12 +54,14 @@ class ToolsPage : public Page, private RunReport {
     void log(const QString& line) override;
     void progress(int done, int total) override;
     void message(const QString& text) override;
+    void unreadFile(const QString& text) override;
     void breathe() override;
     bool stopRequested() override { return stop_; }
 
     bool running_ = false;
     bool stop_ = false;
     bool closeAfterRun_ = false;
+    bool unreadFilesSilenced_ = false;  // for the rest of the run
 };
 
 }  // namespace korvel

@@ -162,12 +162,47 @@ class TestToolsPage : public QObject {
         page.bLoadXML->click();
         const QStringList boxes = script.texts(DialogScript::Kind::Information);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY(boxes[0].endsWith(u"\nФайл: "_qs + broken));
+        QVERIFY2(boxes[0].startsWith(u"Файл %1 пропущен: "_qs.arg(broken)), qPrintable(boxes[0]));
+        const QString reason = boxes[0].section(u"\nПричина: "_qs, 1);
+        QVERIFY(!reason.isEmpty());
         QVERIFY(script.texts(DialogScript::Kind::Refusal).isEmpty());
-        QVERIFY(memoLines(page).contains(
-            u"Файл %1 не прочитан: %2"_qs.arg(broken, boxes[0].section(u'\n', 0, 0))));
+        QVERIFY(memoLines(page).contains(u"Файл %1 не прочитан: %2"_qs.arg(broken, reason)));
         QCOMPARE(memoLines(page).last(), u"Загружено новых записей - 1"_qs);
         QCOMPARE(page.stpnLoadCount->text(), u"Обработано записей - 2"_qs);
+    }
+
+    // Three unreadable files: ticking the box of the first silences the others of that
+    // run, not those of the next; the log names every one.
+    void unreadFileBoxesCanBeSilencedForTheRun_data() {
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("ticked") << true << 1;
+        QTest::newRow("left") << false << 3;
+    }
+    void unreadFileBoxesCanBeSilencedForTheRun() {
+        QFETCH(bool, tick);
+        QFETCH(int, boxes);
+        QStringList broken;
+        for (int i = 1; i <= 3; ++i)
+            broken << file(u"%1.xml"_qs.arg(i), fixtureData(u"broken_not_well_formed.xml"_qs));
+        file(u"4.xml"_qs, IpraDocument(FullIpra(4)));
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        if (tick)
+            script.tickCheckBox();
+        ToolsPage page(shell_);
+        page.bLoadXML->click();
+        QStringList shown = script.texts(DialogScript::Kind::Information);
+        QCOMPARE(shown.size(), boxes);
+        for (const QString& path : broken)
+            QCOMPARE(memoLines(page).filter(u"Файл %1 не прочитан: "_qs.arg(path)).size(), 1);
+        QCOMPARE(memoLines(page).last(), u"Загружено новых записей - 1"_qs);
+
+        // The next run shows its first box again.
+        script.clear();
+        script.chooseFolder(dir_->path());
+        page.bLoadXML->click();
+        QCOMPARE(script.texts(DialogScript::Kind::Information).size(), 3);
     }
 
     void conversionErrorIsRefusedAndTheButtonComesBack() {
