@@ -1,5 +1,7 @@
 #include "data/command.h"
 
+#include "data/errors.h"
+
 namespace korvel {
 
 int Command::execute() {
@@ -8,6 +10,15 @@ int Command::execute() {
     QSqlQuery& q = Statement::execute();
     const int n = q.numRowsAffected();
     q.finish();
+    return n;
+}
+
+int Command::executeCounted() {
+    QSqlQuery& q = Statement::execute();
+    const int n = q.numRowsAffected();
+    q.finish();
+    if (n < 0)
+        throw DbError(u"%1: сервер не сообщил, сколько строк изменено"_qs.arg(name()));
     return n;
 }
 

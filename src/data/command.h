@@ -14,6 +14,11 @@ class Command : public Statement {
     // defers commands (it is sent with the next statement).
     int execute();
     static constexpr int kNotYetKnown = -1;
+    // Runs now, even where the transaction defers commands (the held ones travel with it),
+    // and returns the rows this statement touched. A write that decides by the count (one
+    // conditioned on the row being as the user saw it) uses this: "unknown" never passes
+    // for "done", so a driver that cannot tell is an error.
+    int executeCounted();
 };
 
 }  // namespace korvel

@@ -92,10 +92,14 @@ class Tdm : public QObject {
     Command adocExIns{conPg, u"adocExIns"_qs,
                       u"insert into rhb_exc (name, scode, inn, ogrn) values  (:name, :shname, "
                       ":inn, :ogrn)"_qs};
+    // Both only while the organisation is as it was read (udt).
     Command adocExUpd{conPg, u"adocExUpd"_qs,
                       u"UPDATE rhb_exc SET name=:name, scode=:shname, inn=:inn, ogrn=:ogrn WHERE "
-                      "id=:id;"_qs};
-    Command adocExDel{conPg, u"adocExDel"_qs, u"DELETE FROM rhb_exc WHERE id=:id;"_qs};
+                      "id=:id AND date_trunc('milliseconds', udt) IS NOT DISTINCT FROM "
+                      ":seen_udt;"_qs};
+    Command adocExDel{conPg, u"adocExDel"_qs,
+                      u"DELETE FROM rhb_exc WHERE id=:id AND date_trunc('milliseconds', udt) IS "
+                      "NOT DISTINCT FROM :seen_udt;"_qs};
 
     // Sender-name correspondence.
     Query adoqEmpTNames{conPg, u"adoqEmpTNames"_qs,
@@ -104,16 +108,24 @@ class Tdm : public QObject {
                      u"(select distinct id as tid, CAST(name as character(350)) as tname from "
                      "rhb_exc where name not LIKE '%пункт%' union select distinct tid, CAST(tname "
                      "as character(350)) from k_mo_names where tid=0) order by tname"_qs};
+    // Only a name still unmatched and unchanged since it was listed, and only to an
+    // organisation that still exists (tid 0: a name accepted unchanged).
     Command adocSetTname{conPg, u"adocSetTname"_qs,
-                         u"UPDATE k_mo_names SET tid=:tid, tname=:tname WHERE id=:id;"_qs};
+                         u"UPDATE k_mo_names SET tid=:tid, tname=:tname WHERE id=:id AND tname "
+                         "IS NULL AND date_trunc('milliseconds', udt)=:seen_udt AND (:tid=0 OR "
+                         "EXISTS (SELECT 1 FROM rhb_exc WHERE id=:tid));"_qs};
 
     // Distribution.
     Query adoqDistrIpra{conPg, u"adoqDistrIpra"_qs,
                         u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo "
                         "where resp_mo_id is null order by prgdt"_qs};
+    // Only while the IPRA's row is as the list showed it: the same responsible
+    // organisation (0 for none) and udt.
     Command adocDistrSetRespMo{conPg, u"adocDistrSetRespMo"_qs,
                                u"UPDATE k_ipra_mo SET  resp_mo=:resp_mo, resp_mo_id=:resp_mo_id "
-                               "WHERE prgid=:prgid;"_qs};
+                               "WHERE prgid=:prgid AND coalesce(resp_mo_id, 0)=:seen_resp_mo_id "
+                               "AND date_trunc('milliseconds', udt) IS NOT DISTINCT FROM "
+                               ":seen_udt;"_qs};
     Query adoqDistrDoc{conPg, u"adoqDistrDoc"_qs,
                        u"SELECT k_doc.*, k_person.ptype,k_person.lname,k_person.fname,"
                        "k_person.sname FROM public.k_doc INNER JOIN public.k_person ON "
@@ -130,15 +142,25 @@ class Tdm : public QObject {
                           u"select * from k_address where pid=:pid"_qs};
     Query adoqEvDetPrg{conPg, u"adoqEvDetPrg"_qs,
                        u"select * from k_evdt where prgid=:prgid order by id"_qs};
+    // An event is written only while its case is still the responsibility of the
+    // organisation it was shown for, and a stored one only while it is as it was read
+    // (state and udt): otherwise nothing is touched.
     Command adocEvDetIns{conPg, u"adocEvDetIns"_qs,
                          u"INSERT INTO k_evdt( prgid, typeid, stypeid, name, exid, exname, resid, "
-                         "resdesc,  note, dt, state,dicid) VALUES (:prgid, :typeid, :stypeid, "
-                         ":name, :exid, :exname, :resid, :resdesc, :note, :dt, :state,:dicid);"_qs};
+                         "resdesc,  note, dt, state,dicid) SELECT :prgid, :typeid, :stypeid, "
+                         ":name, :exid, :exname, :resid, :resdesc, :note, :dt, :state,:dicid "
+                         "WHERE EXISTS (SELECT 1 FROM k_ipra_mo WHERE prgid=:prgid AND "
+                         "resp_mo_id=:resp_mo_id);"_qs};
     Command adocEvDetUpd{conPg, u"adocEvDetUpd"_qs,
                          u"UPDATE k_evdt SET name=:name, exid=:exid, exname=:exname, "
                          "resid=:resid, resdesc=:resdesc, note=:note, dt=:dt, state=:state, "
-                         "dicid=:dicid WHERE id=:id"_qs};
-    Command adocEvDetDel{conPg, u"adocEvDetDel"_qs, u"DELETE FROM k_evdt WHERE id=:id"_qs};
+                         "dicid=:dicid WHERE id=:id AND state=:seen_state AND "
+                         "date_trunc('milliseconds', udt)=:seen_udt AND prgid IN (SELECT prgid "
+                         "FROM k_ipra_mo WHERE resp_mo_id=:resp_mo_id)"_qs};
+    Command adocEvDetDel{conPg, u"adocEvDetDel"_qs,
+                         u"DELETE FROM k_evdt WHERE id=:id AND state=:seen_state AND "
+                         "date_trunc('milliseconds', udt)=:seen_udt AND prgid IN (SELECT prgid "
+                         "FROM k_ipra_mo WHERE resp_mo_id=:resp_mo_id)"_qs};
 
     // Execution page.
     Query adoqOrgIpra{conPg, u"adoqOrgIpra"_qs,

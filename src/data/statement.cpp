@@ -58,6 +58,9 @@ void Statement::setDay(const QString& p, Day v) {
 void Statement::setDate(const QString& p, const QDate& v) {
     setValue(p, QVariant(v));
 }
+void Statement::setDateTime(const QString& p, const QDateTime& v) {
+    setValue(p, v.isValid() ? QVariant(v) : QVariant(QMetaType::fromType<QDateTime>()));
+}
 void Statement::setNull(const QString& p) {
     setValue(p, QVariant(QMetaType(QMetaType::QString)));
 }

@@ -3,6 +3,7 @@
 #include "data/days.h"
 #include "data/sql_text.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSqlQuery>
@@ -36,6 +37,8 @@ class Statement : public QObject {
     void setBoolean(const QString& param, bool value);
     void setDay(const QString& param, Day value);
     void setDate(const QString& param, const QDate& value);
+    // A timestamp; a null one goes as a NULL of that type.
+    void setDateTime(const QString& param, const QDateTime& value);
     void setNull(const QString& param);
     QVariant param(const QString& param) const { return params_.value(param); }
 

@@ -2,6 +2,7 @@
 
 #include "data/days.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -27,10 +28,19 @@ struct TEventDetail {
     Day doneDate = kNoDate;
     quint8 state = 0;  // 0 new, 1 rejected, 2 closed and sent, 3 accepted
 
+    // The row as it was read: its state and the time of its last change. A write applies
+    // only while the row is still so.
+    quint8 storedState = 0;
+    QDateTime storedUdt;
+
     // Writes the record: an insert when id is 0 (id stays 0), else an update of row id.
-    void Save() const;
-    // Deletes row id; a record never stored deletes nothing.
-    void Delete() const;
+    // Either applies only while the case is still the responsibility of the organisation
+    // it was shown for (responsibleOrgId) and a stored row is still as it was read; false
+    // when nothing was written for that reason.
+    bool Save(int responsibleOrgId) const;
+    // Deletes row id under the same conditions; a record never stored deletes nothing
+    // (and that counts as done).
+    bool Delete(int responsibleOrgId) const;
 };
 
 }  // namespace korvel

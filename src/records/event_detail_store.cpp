@@ -19,16 +19,23 @@ void setContent(Command& c, const TEventDetail& e) {
     c.setInteger(u"dicid"_qs, e.dictionaryId);
 }
 
+// The row as it was read, and the organisation the case was shown for.
+void setSeen(Command& c, const TEventDetail& e, int responsibleOrgId) {
+    c.setInteger(u"id"_qs, e.id);
+    c.setInteger(u"seen_state"_qs, e.storedState);
+    c.setDateTime(u"seen_udt"_qs, e.storedUdt);
+    c.setInteger(u"resp_mo_id"_qs, responsibleOrgId);
+}
+
 }  // namespace
 
-void TEventDetail::Save() const {
+bool TEventDetail::Save(int responsibleOrgId) const {
     if (id != 0) {
         // Programme, type and subtype of a stored event never change.
         Command& c = dm->adocEvDetUpd;
         setContent(c, *this);
-        c.setInteger(u"id"_qs, id);
-        c.execute();
-        return;
+        setSeen(c, *this, responsibleOrgId);
+        return c.executeCounted() == 1;
     }
     // The new row's id is not read back: the page reloads the events after every save.
     Command& c = dm->adocEvDetIns;
@@ -36,14 +43,16 @@ void TEventDetail::Save() const {
     c.setInteger(u"prgid"_qs, prgId);
     c.setInteger(u"typeid"_qs, typeId);
     c.setInteger(u"stypeid"_qs, subtypeId);
-    c.execute();
+    c.setInteger(u"resp_mo_id"_qs, responsibleOrgId);
+    return c.executeCounted() == 1;
 }
 
-void TEventDetail::Delete() const {
+bool TEventDetail::Delete(int responsibleOrgId) const {
     if (id == 0)
-        return;  // never stored
-    dm->adocEvDetDel.setInteger(u"id"_qs, id);
-    dm->adocEvDetDel.execute();
+        return true;  // never stored
+    Command& c = dm->adocEvDetDel;
+    setSeen(c, *this, responsibleOrgId);
+    return c.executeCounted() == 1;
 }
 
 }  // namespace korvel

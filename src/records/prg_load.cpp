@@ -138,6 +138,8 @@ void TPRG::LoadEventDetails() {
         e->note = q[u"note"_qs].asString();
         e->doneDate = q[u"dt"_qs].asDay();
         e->state = quint8(q[u"state"_qs].asInteger());
+        e->storedState = e->state;
+        e->storedUdt = q[u"udt"_qs].value().toDateTime();
         eventDetails.push_back(std::move(e));
     }
 }

@@ -13,6 +13,8 @@ using korvel::test::TestDatabase;
 
 namespace {
 
+constexpr int kOrg = 501, kOtherOrg = 502;
+
 QList<int> ids(const TPRG& p) {
     QList<int> out;
     for (const auto& e : p.eventDetails)
@@ -46,6 +48,14 @@ class TestEventDetails : public QObject {
         p->LoadEventDetails();
         return p;
     }
+    // A case distributed to the organisation kOrg, the one its events are written for.
+    int distributedCase() {
+        const int id = rows_->plainCase();
+        db_->exec(
+            u"update k_ipra_mo set resp_mo_id=%1, resp_mo='МО' where prgid=%2"_qs.arg(kOrg).arg(
+                id));
+        return id;
+    }
     int count(int prgId) {
         return db_->scalar(u"select count(*) from k_evdt where prgid=%1"_qs.arg(prgId)).toInt();
     }
@@ -55,6 +65,10 @@ class TestEventDetails : public QObject {
         db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Empty);
         dm_ = std::make_unique<Tdm>(db_->settings());
         rows_ = std::make_unique<CaseRows>(*db_);
+        db_->exec(
+            u"insert into rhb_exc (id, name, scode, inn, ogrn) values (%1, 'МО', 'МО', "
+            "'1', '1'), (%2, 'Другая МО', 'Другая', '2', '2')"_qs.arg(kOrg)
+                .arg(kOtherOrg));
     }
     void cleanupTestCase() {
         dm_.reset();
@@ -129,10 +143,10 @@ class TestEventDetails : public QObject {
     }
 
     void newEventSavedTwiceInsertsTwoRows() {
-        const int id = rows_->plainCase();
+        const int id = distributedCase();
         const TEventDetail e = filled(id);
-        e.Save();
-        e.Save();
+        QVERIFY(e.Save(kOrg));
+        QVERIFY(e.Save(kOrg));
         QCOMPARE(e.id, 0);
         QCOMPARE(count(id), 2);
         auto p = loaded(id);
@@ -157,10 +171,10 @@ class TestEventDetails : public QObject {
     }
 
     void noDateIsStoredAsDayZero() {
-        const int id = rows_->plainCase();
+        const int id = distributedCase();
         TEventDetail e(id, 2, 0);
         e.name = u"Беседа"_qs;
-        e.Save();
+        QVERIFY(e.Save(kOrg));
         QCOMPARE(db_->scalar(u"select dt::text from k_evdt where prgid=%1"_qs.arg(id)).toString(),
                  u"1899-12-30"_qs);
         QCOMPARE(db_->scalar(u"select count(*) from k_evdt where prgid=%1 and name='Беседа' and "
@@ -170,7 +184,7 @@ class TestEventDetails : public QObject {
     }
 
     void updateChangesContentButNeverTypeSubtypeOrProgramme() {
-        const int id = rows_->plainCase();
+        const int id = distributedCase();
         const int other = rows_->plainCase();
         const int stored = rows_->event(id, 2, 1, 0);
         auto p = loaded(id);
@@ -187,7 +201,7 @@ class TestEventDetails : public QObject {
         e.note = u"принято"_qs;
         e.doneDate = dayOfDate(QDate(2020, 7, 3));
         e.state = 3;
-        e.Save();
+        QVERIFY(e.Save(kOrg));
         QCOMPARE(count(id), 1);
         p->LoadEventDetails();
         const TEventDetail& back = *p->eventDetails[0];
@@ -205,11 +219,11 @@ class TestEventDetails : public QObject {
     }
 
     void deleteRemovesItsRowOnly() {
-        const int id = rows_->plainCase();
+        const int id = distributedCase();
         rows_->event(id, 2, 1, 0);
         rows_->event(id, 2, 1, 0);
         auto p = loaded(id);
-        p->eventDetails[0]->Delete();
+        QVERIFY(p->eventDetails[0]->Delete(kOrg));
         QCOMPARE(count(id), 1);
         p->LoadEventDetails();
         QCOMPARE(p->eventDetails.size(), size_t(1));
@@ -219,8 +233,75 @@ class TestEventDetails : public QObject {
         const int id = rows_->plainCase();
         rows_->event(id, 2, 1, 0);
         const int before = db_->count(u"k_evdt"_qs);
-        TEventDetail(id, 2, 1).Delete();
+        QVERIFY(TEventDetail(id, 2, 1).Delete(kOrg));
         QCOMPARE(db_->count(u"k_evdt"_qs), before);
+    }
+
+    // A write made from a record read before the row changed, or for a case that has gone
+    // to another organisation since, writes nothing and says so.
+    void staleWritesTouchNothing_data() {
+        QTest::addColumn<QString>("meanwhile");  // SQL run behind the record
+        QTest::addColumn<bool>("remove");        // Delete instead of Save
+        const QString accepted = u"update k_evdt set state=3 where id={event}"_qs;
+        const QString edited = u"update k_evdt set note='другой' where id={event}"_qs;
+        const QString gone = u"delete from k_evdt where id={event}"_qs;
+        const QString redistributed =
+            u"update k_ipra_mo set resp_mo_id=%1 where prgid={case}"_qs.arg(kOtherOrg);
+        const QString undistributed = u"update k_ipra_mo set resp_mo_id=null where prgid={case}"_qs;
+        for (bool remove : {false, true}) {
+            const char* what = remove ? "delete" : "save";
+            QTest::addRow("%s after accepted", what) << accepted << remove;
+            QTest::addRow("%s after edited", what) << edited << remove;
+            QTest::addRow("%s after deleted", what) << gone << remove;
+            QTest::addRow("%s after redistributed", what) << redistributed << remove;
+            QTest::addRow("%s after undistributed", what) << undistributed << remove;
+        }
+    }
+    void staleWritesTouchNothing() {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, remove);
+        const int id = distributedCase();
+        const int stored = rows_->event(id, 2, 1, 0);
+        auto p = loaded(id);
+        TEventDetail& e = *p->eventDetails[0];
+        db_->exec(QString(meanwhile)
+                      .replace(u"{event}"_qs, QString::number(stored))
+                      .replace(u"{case}"_qs, QString::number(id)));
+        const QString before = db_->scalar(
+                                      u"select coalesce((select concat_ws('|', note, "
+                                      "state, udt) from k_evdt where id=%1), '-')"_qs.arg(stored))
+                                   .toString();
+        e.note = u"моё"_qs;
+        e.state = 2;
+        QVERIFY(!(remove ? e.Delete(kOrg) : e.Save(kOrg)));
+        QCOMPARE(db_->scalar(u"select coalesce((select concat_ws('|', note, state, udt) from "
+                             "k_evdt where id=%1), '-')"_qs.arg(stored))
+                     .toString(),
+                 before);
+    }
+
+    void aNewEventOfACaseGoneElsewhereIsNotStored() {
+        const int id = distributedCase();
+        QVERIFY(!filled(id).Save(kOtherOrg));
+        QVERIFY(!filled(rows_->plainCase()).Save(0));
+        QCOMPARE(count(id), 0);
+    }
+
+    // Every update moves udt on, whoever writes it, so the record read before it is stale;
+    // one read afterwards writes again.
+    void everyUpdateMovesTheRowOn() {
+        const int id = distributedCase();
+        const int stored = rows_->event(id, 2, 1, 0);
+        auto p = loaded(id);
+        const QDateTime first = p->eventDetails[0]->storedUdt;
+        QVERIFY(first.isValid());
+        db_->exec(u"update k_evdt set udt='2000-01-01' where id=%1"_qs.arg(stored));
+        p->LoadEventDetails();
+        QVERIFY(p->eventDetails[0]->storedUdt > first);
+        QVERIFY(p->eventDetails[0]->Save(kOrg));
+        QVERIFY(!p->eventDetails[0]->Save(kOrg));
+        p->LoadEventDetails();
+        QVERIFY(p->eventDetails[0]->Save(kOrg));
     }
 };
 

@@ -267,6 +267,44 @@ class TestDataModule : public QObject {
         QCOMPARE(ins.execute(), 1);
     }
 
+    // A write conditioned on what was read: the count says whether it happened, and a
+    // timestamp read back matches its row again at the millisecond the client holds.
+    void rowsTouchedAreCountedAndTimestampsMatchAgain() {
+        db_->exec(
+            u"create table w(k int primary key, at timestamp, n int); insert into w values "
+            "(1, '2026-05-04 10:11:12.345678', 0), (2, null, 0)"_qs);
+        Query read(dm_->conPg, u"read"_qs, u"select at from w where k=:k"_qs);
+        Command upd(dm_->conPg, u"upd"_qs,
+                    u"update w set n=n+1 where k=:k and date_trunc('milliseconds', at) is not "
+                    "distinct from :at"_qs);
+        for (int k : {1, 2}) {
+            read.close();
+            read.setInteger(u"k"_qs, k);
+            read.open();
+            const QDateTime seen = read.field(u"at"_qs).value().toDateTime();
+            QCOMPARE(seen.isValid(), k == 1);
+            upd.setInteger(u"k"_qs, k);
+            upd.setDateTime(u"at"_qs, seen);
+            QCOMPARE(upd.executeCounted(), 1);
+            upd.setDateTime(u"at"_qs, k == 1 ? QDateTime() : QDateTime::currentDateTime());
+            QCOMPARE(upd.executeCounted(), 0);
+        }
+        upd.setInteger(u"k"_qs, 3);
+        QCOMPARE(upd.executeCounted(), 0);
+        QCOMPARE(db_->scalar(u"select string_agg(n::text, ',' order by k) from w"_qs).toString(),
+                 u"1,1"_qs);
+        // Inside a transaction that defers commands the count is still this statement's own.
+        Command ins(dm_->conPg, u"ins"_qs, u"insert into w values (:k, null, 0)"_qs);
+        Transaction tr(dm_->conPg, Transaction::Commands::DeferCommands);
+        ins.setInteger(u"k"_qs, 4);
+        QCOMPARE(ins.execute(), Command::kNotYetKnown);
+        upd.setInteger(u"k"_qs, 4);
+        upd.setDateTime(u"at"_qs, QDateTime());
+        QCOMPARE(upd.executeCounted(), 1);
+        tr.commit();
+        QCOMPARE(db_->scalar(u"select n from w where k=4"_qs).toInt(), 1);
+    }
+
     void transactionIsAllOrNothing() {
         db_->exec(u"create table tx(k int primary key)"_qs);
         Command ins(dm_->conPg, u"ins"_qs, u"insert into tx values (:k)"_qs);

@@ -1,6 +1,7 @@
 // The handlers of the list and of the assignment.
 #include "data/dm.h"
 #include "data/errors.h"
+#include "pages/changed_row.h"
 #include "pages/distribute/distr_filters.h"
 #include "pages/distribute/distribute_page.h"
 #include "platform/dialogs.h"
@@ -129,12 +130,18 @@ void DistributePage::SetRespMo(int prgid, int respMoId, const QString& respMo) {
         throw Error(u"Распределение ИПРА недоступно организации-исполнителю"_qs);
     if (!Dialogs::ask(this, u"Сохранить изменения?"_qs, Dialogs::Icon::Information))
         return;
+    Query& q = dm->adoqDistrIpra;
+    // The IPRA's row as the list shows it: the assignment applies only while it is still so.
+    const bool listed = !q.eof() && q[u"id"_qs].asInteger() == prgid;
+    const Field seenResp = q[u"resp_mo_id"_qs];
     Command& set = dm->adocDistrSetRespMo;
     set.setInteger(u"prgid"_qs, prgid);
     set.setInteger(u"resp_mo_id"_qs, respMoId);
     set.setText(u"resp_mo"_qs, respMo);
-    set.execute();
-    Query& q = dm->adoqDistrIpra;
+    set.setInteger(u"seen_resp_mo_id"_qs, listed && !seenResp.isNull() ? seenResp.asInteger() : 0);
+    set.setDateTime(u"seen_udt"_qs, listed ? q[u"mo_udt"_qs].value().toDateTime() : QDateTime());
+    if (set.executeCounted() != 1)
+        RefuseChangedRow(this);  // the list read again below shows the row as it is now
     q.close();
     q.open();
     dbgDistrIpraCellClick();

@@ -1,5 +1,6 @@
 // The handlers of "Список исполнителей".
 #include "data/dm.h"
+#include "pages/changed_row.h"
 #include "pages/executors/executor_list.h"
 #include "pages/executors/executors_page.h"
 #include "pages/executors/related_data.h"
@@ -58,6 +59,7 @@ void ExecutorsPage::dbgExecsDblClick() {
         eExInn->setText(panelText(q, u"inn"_qs));
         eExOgrn->setText(panelText(q, u"ogrn"_qs));
         pExec->Tag = q.field(u"id"_qs).asInteger();
+        panelUdt_ = q.field(u"udt"_qs).value().toDateTime();
     }
     mExFNameChange();
     const bool may = mayChange();
@@ -76,6 +78,7 @@ void ExecutorsPage::mExFNameChange() {
 
 void ExecutorsPage::ClearExecPanel() {
     pExec->Tag = 0;
+    panelUdt_ = QDateTime();
     mExFName->clear();
     mExShName->clear();
     eExInn->clear();
@@ -101,9 +104,14 @@ void ExecutorsPage::bExSaveClick() {
     c.setText(u"shname"_qs, shname);
     c.setText(u"inn"_qs, inn);
     c.setText(u"ogrn"_qs, ogrn);
-    if (tag > 0)
+    if (tag > 0) {
         c.setInteger(u"id"_qs, tag);
-    c.execute();
+        c.setDateTime(u"seen_udt"_qs, panelUdt_);
+        if (c.executeCounted() != 1)
+            RefuseChangedRow(this);  // changed or deleted meanwhile: the list shows it as it is
+    } else {
+        c.execute();
+    }
     ClearExecPanel();
     refreshList();
 }
@@ -116,6 +124,7 @@ void ExecutorsPage::bExDelClick() {
     if (idField.isNull())
         return;
     const int id = idField.asInteger();
+    const QDateTime seenUdt = dm->adoqExecs.field(u"udt"_qs).value().toDateTime();
     if (curOrg && id == curOrg->id) {
         Dialogs::refuse(this, u"Совпадает с текущей организацией. Удалить невозможно"_qs);
         return;
@@ -126,8 +135,11 @@ void ExecutorsPage::bExDelClick() {
     }
     if (!Dialogs::askDestructive(this, u"Удалить запись?"_qs))
         return;
-    dm->adocExDel.setInteger(u"id"_qs, id);
-    dm->adocExDel.execute();
+    Command& del = dm->adocExDel;
+    del.setInteger(u"id"_qs, id);
+    del.setDateTime(u"seen_udt"_qs, seenUdt);
+    if (del.executeCounted() != 1)
+        RefuseChangedRow(this);
     refreshList();
 }
 

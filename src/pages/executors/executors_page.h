@@ -2,6 +2,8 @@
 
 #include "pages/page.h"
 
+#include <QDateTime>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -59,6 +61,7 @@ class ExecutorsPage : public Page {
 
     Shell& shell_;
     bool bound_ = false;
+    QDateTime panelUdt_;  // of the organisation in the panel, as it was read
 };
 
 }  // namespace korvel

@@ -2,6 +2,7 @@
 #include "pages/widgets.h"
 
 #include "data/dm.h"
+#include "pages/changed_row.h"
 #include "pages/grid/db_grid.h"
 #include "pages/grid/db_memo.h"
 #include "platform/action.h"
@@ -135,7 +136,9 @@ void NamesPage::bSetEvalNameClick() {
         set.setInteger(u"id"_qs, names.field(u"id"_qs).asInteger());
         set.setInteger(u"tid"_qs, 0);
         set.setText(u"tname"_qs, names.field(u"rname"_qs).asString());
-        set.execute();
+        set.setDateTime(u"seen_udt"_qs, names.field(u"udt"_qs).value().toDateTime());
+        if (set.executeCounted() != 1)
+            RefuseChangedRow(this);  // both lists are read again below
     }
     reopen(dm->adoqEmpTNames);
     reopen(dm->adoqTNames);
@@ -157,7 +160,12 @@ void NamesPage::bSetTNameClick() {
         set.setInteger(u"tid"_qs, dictionary.field(u"tid"_qs).asInteger());
         // As delivered, blank-padded: readers trim it.
         set.setText(u"tname"_qs, dictionary.field(u"tname"_qs).asString());
-        set.execute();
+        set.setDateTime(u"seen_udt"_qs, names.field(u"udt"_qs).value().toDateTime());
+        if (set.executeCounted() != 1) {
+            // The name, or the organisation it was to be matched to, changed meanwhile.
+            RefuseChangedRow(this);
+            reopen(dm->adoqTNames);
+        }
     }
     reopen(dm->adoqEmpTNames);
     showCount();

@@ -1,6 +1,7 @@
 // The event editor's ways in and out: opening on an event, saving, closing and sending
 // (accepting), deleting, leaving, and adding a typed name to the dictionary.
 #include "data/errors.h"
+#include "pages/changed_row.h"
 #include "pages/executors/executor_list.h"
 #include "pages/orgipra/date_edit.h"
 #include "pages/orgipra/editor_rights.h"
@@ -177,7 +178,8 @@ void EventEditor::bEvSaveClick() {
         return;
     if (Dialogs::ask(this, u"Сохранить запись?"_qs)) {
         copyPanelIntoEvent();
-        CurrentEvent->Save();
+        if (!CurrentEvent->Save(page_.CaseResponsibleOrgId))
+            RefuseChangedRow(this);  // the refill below shows the row as it is now
     }
     bEvCancClick();
 }
@@ -201,7 +203,8 @@ void EventEditor::bEvDelClick() {
         return;
     if (!Dialogs::askDestructive(this, u"Удалить запись?"_qs))
         return;
-    CurrentEvent->Delete();
+    if (!CurrentEvent->Delete(page_.CaseResponsibleOrgId))
+        RefuseChangedRow(this);
     bEvCancClick();
 }
 

@@ -78,6 +78,7 @@ class OrgIpraPage : public Page {
     QList<int> ResultIds;                  // beside the items of cbEvRes
     std::array<QList<int>, 4> SubtypeIds;  // by page index, beside each subtype combo
     std::unique_ptr<TPRG> CurrentCase;     // none until a case is clicked
+    int CaseResponsibleOrgId = 0;          // as the case list showed it (0: none)
     TEventGroup* CurrentGroup = nullptr;   // a group of CurrentCase
 
   private:

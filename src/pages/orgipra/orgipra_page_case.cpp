@@ -36,12 +36,15 @@ void OrgIpraPage::dbgOrgIpraCellClick() {
         return;
     const int id = q.field(u"id"_qs).asInteger();
     const QString responsible = q.field(u"resp_mo"_qs).displayText();
+    const Field responsibleId = q.field(u"resp_mo_id"_qs);
     // Loaded aside first: a load that fails leaves the case and the panels as they were.
     auto loaded = std::make_unique<TPRG>();
     loaded->LoadCase(id);
     loaded->LoadEventDetails();
     CurrentGroup = nullptr;
     CurrentCase = std::move(loaded);
+    // The events are written only while the case stays with this organisation.
+    CaseResponsibleOrgId = responsibleId.isNull() ? 0 : responsibleId.asInteger();
     casePanels->showCase(*CurrentCase, signedInLevel() == 8, responsible);
     showEventTypes();
 }

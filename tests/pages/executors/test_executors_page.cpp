@@ -111,7 +111,7 @@ class TestExecutorsPage : public QObject {
     void init() {
         db_->exec(
             u"delete from k_evdt; delete from k_ipra_mo; delete from k_mo_names; "
-            "delete from prg; delete from rhb_exc"_qs);
+            "delete from prg; update k_login set mo_id=null; delete from rhb_exc"_qs);
         db_->exec(
             u"insert into rhb_exc (id, name, scode, inn, ogrn) values "
             "(1, 'Г', '  г ', '111', '1001'), (2, 'А', 'а', '222', '2002'), "
