@@ -17,6 +17,8 @@ packages=(
     postgresql-15 postgresql-client-15 odbc-postgresql unixodbc unixodbc-dev
     # formatting, headless GUI tests
     clang-format xvfb xauth
+    # reports: XLSX writer, a font with Cyrillic for PDF; reading files back in the tests
+    libxlsxwriter-dev fonts-dejavu-core python3-openpyxl poppler-utils
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/report_command.h"
 #include "app/start_up.h"
 #include "data/driver_messages.h"
 #include "platform/process_setup.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (korvel::isReportCommand(arguments))
+        return korvel::runReportCommand(argc, argv);
     if (korvel::isFileCommand(arguments)) {
         QCoreApplication app(argc, argv);
         korvel::installQtTranslations();

@@ -17,6 +17,17 @@ bool WithinAlertPeriod(Day date, Day today, int period) {
     return WholeMonthsBetween(date, today) <= period;
 }
 
+DayRange AlertPeriodDays(Day today, int period) {
+    // Walk out from a first guess to the last day the rule still admits; the rule is the same
+    // either way round, so the range is symmetric.
+    int k = int(double(period + 1) * 30.4375);
+    while (k > 0 && !WithinAlertPeriod(today + k, today, period))
+        --k;
+    while (WithinAlertPeriod(today + k + 1, today, period))
+        ++k;
+    return {today - k, today + k};
+}
+
 Day Today() {
     return dayOfDate(QDate::currentDate());
 }

@@ -11,6 +11,14 @@ int WholeMonthsBetween(Day a, Day b);
 // True when `date` lies at most `period` whole months from `today`, ahead or behind.
 bool WithinAlertPeriod(Day date, Day today, int period);
 
+// The first and last day that lie within `period` whole months of `today` by the rule above,
+// for statements that select by it on the server.
+struct DayRange {
+    Day first;
+    Day last;
+};
+DayRange AlertPeriodDays(Day today, int period);
+
 // The workstation's calendar day.
 Day Today();
 

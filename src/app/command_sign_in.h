@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/connection_settings.h"
+#include "records/org.h"
+
+#include <QList>
+#include <QProcessEnvironment>
+
+namespace korvel {
+
+class Tdm;
+
+// Signs a command in as a login of k_login, as the login dialog does, without asking: the
+// login and password come from the settings file ([signin] login, password), overridden by
+// KORVEL_LOGIN and KORVEL_LOGIN_PASSWORD. Returns the organisation and level it acts for.
+// Throws Error with the text to show when there is no login, it does not verify, the
+// organisation is not authorised, the version differs, or the level is not among `levels`.
+TOrg SignInForCommand(Tdm& dm, const CommandLineSettings& cli, const QProcessEnvironment& env,
+                      const QList<int>& levels);
+
+}  // namespace korvel

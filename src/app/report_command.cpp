@@ -1,0 +1,183 @@
+#include "app/report_command.h"
+
+#include "app/command_sign_in.h"
+#include "data/connection_settings.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "records/deadline_alert.h"
+#include "reports/ipra_lookup.h"
+#include "reports/report_builder.h"
+#include "reports/report_export.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTextStream>
+#include <memory>
+
+namespace korvel {
+
+namespace {
+
+const QString kReport = u"report"_qs;
+
+// A wrong command line: the text says what is wrong.
+struct UsageError {
+    QString text;
+};
+
+struct ReportLine {
+    ReportRequest request;
+    QString ipraNumber;
+    ExportFormat format = ExportFormat::Xlsx;
+    QString out;
+};
+
+QDate dateOption(const QString& option, const QString& text) {
+    for (const QString& form : {u"dd.MM.yyyy"_qs, u"yyyy-MM-dd"_qs}) {
+        const QDate d = QDate::fromString(text, form);
+        if (d.isValid())
+            return d;
+    }
+    throw UsageError{u"%1: не дата: %2 (ДД.ММ.ГГГГ или ГГГГ-ММ-ДД)"_qs.arg(option, text)};
+}
+
+int numberOption(const QString& option, const QString& text) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n <= 0)
+        throw UsageError{u"%1: не число: %2"_qs.arg(option, text)};
+    return n;
+}
+
+// rest: "report", the kind, then options with their values.
+ReportLine parseReportLine(const QStringList& rest) {
+    if (rest.size() < 2)
+        throw UsageError{u"не указан отчёт"_qs};
+    const std::optional<ReportKind> kind = KindOfWord(rest.at(1));
+    if (!kind)
+        throw UsageError{u"нет такого отчёта: "_qs + rest.at(1)};
+    ReportLine line;
+    line.request.kind = *kind;
+    bool format = false;
+    for (int i = 2; i < rest.size(); i += 2) {
+        const QString option = rest.at(i);
+        if (i + 1 >= rest.size())
+            throw UsageError{option + u": нет значения"_qs};
+        const QString value = rest.at(i + 1);
+        if (option == u"--from")
+            line.request.from = dateOption(option, value);
+        else if (option == u"--to")
+            line.request.to = dateOption(option, value);
+        else if (option == u"--org")
+            line.request.orgId = numberOption(option, value);
+        else if (option == u"--group")
+            line.request.group = numberOption(option, value);
+        else if (option == u"--ipra")
+            line.ipraNumber = value;
+        else if (option == u"--by") {
+            if (value != u"issued" && value != u"ending")
+                throw UsageError{u"--by: issued или ending"_qs};
+            line.request.basis = value == u"issued" ? PeriodBasis::Issued : PeriodBasis::Ending;
+        } else if (option == u"--format") {
+            const std::optional<ExportFormat> f = FormatOfWord(value);
+            if (!f)
+                throw UsageError{u"--format: xlsx, csv или pdf"_qs};
+            line.format = *f;
+            format = true;
+        } else if (option == u"--out")
+            line.out = value;
+        else
+            throw UsageError{u"неизвестный параметр: "_qs + option};
+    }
+    if (!format)
+        throw UsageError{u"не указан --format"_qs};
+    if (line.out.isEmpty())
+        throw UsageError{u"не указан --out"_qs};
+    if (*kind == ReportKind::Sheet) {
+        if (line.ipraNumber.trimmed().isEmpty())
+            throw UsageError{u"для листа исполнения нужен --ipra"_qs};
+    } else if (!line.request.from.isValid() || !line.request.to.isValid()) {
+        throw UsageError{u"нужны --from и --to"_qs};
+    } else if (line.request.from > line.request.to) {
+        throw UsageError{u"--from позже --to"_qs};
+    }
+    if (line.request.group != 0 && !IsGroupCode(line.request.group))
+        throw UsageError{u"--group: 2, 3, 4 или 99"_qs};
+    return line;
+}
+
+int usage(QTextStream& err, const QString& why) {
+    err << u"korvel report: "_qs << why << '\n'
+        << "usage: korvel report summary|overdue|sheet|results --from DATE --to DATE "
+           "[--by issued|ending] [--org ID] [--group N] [--ipra NUMBER] "
+           "--format xlsx|csv|pdf --out FILE [--settings FILE] [--dsn NAME] [--user NAME]\n";
+    return 2;
+}
+
+}  // namespace
+
+bool isReportCommand(const QStringList& arguments) {
+    try {
+        return parseCommandLine(arguments).rest.value(0) == kReport;
+    } catch (const SettingsError&) {
+        return arguments.value(1) == kReport;
+    }
+}
+
+namespace {
+
+// The offscreen platform's notice that a scheduler's environment names no runtime folder
+// (Qt then uses a private one in /tmp) would fill every run's log; it is dropped.
+void quietPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
+        return;
+    qt_message_output(type, context, text);
+}
+
+}  // namespace
+
+int runReportCommand(int& argc, char** argv) {
+    QTextStream err(stderr);
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    CommandLineSettings cli;
+    ReportLine line;
+    try {
+        cli = parseCommandLine(arguments);
+        line = parseReportLine(cli.rest);
+    } catch (const SettingsError& e) {
+        return usage(err, e.text());
+    } catch (const UsageError& e) {
+        return usage(err, e.text);
+    }
+    // Only a PDF needs fonts, and so the platform layer; a scheduler has no display.
+    std::unique_ptr<QCoreApplication> app;
+    if (line.format == ExportFormat::Pdf) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quietPlatformNotices);
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    try {
+        Tdm module(resolveConnectionSettings(cli, env));
+        const TOrg org = SignInForCommand(module, cli, env, {0, 5, 8, 10});
+        ReportRequest request = RestrictedToViewer(line.request, org);
+        if (request.kind == ReportKind::Sheet)
+            request.prgId = FindIpraByNumber(module.conPg, line.ipraNumber, request.orgId);
+        const ReportContext context{Today(), ReadAlertPeriod(module.conPg), org.name};
+        const Report report = BuildReport(module.conPg, request, context);
+        ExportReport(report, line.format, line.out);
+        QTextStream(stdout) << u"Отчёт записан: "_qs << QDir::toNativeSeparators(line.out)
+                            << u", строк: "_qs << report.rows.size() << '\n';
+        return 0;
+    } catch (const Error& e) {
+        err << e.text() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace korvel

@@ -1,0 +1,211 @@
+// PDF through Qt's PDF writer: A4, landscape when the table is wide; every page heads with
+// the organisation and the day the report was made and ends with its page number; the first
+// page carries the title, the period and the preamble; the table breaks between rows and
+// repeats its column titles on every page; the charts follow, one a page.
+#include "reports/report_export.h"
+#include "reports/report_layout.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <numeric>
+
+namespace korvel {
+
+namespace {
+
+constexpr double kPad = 3.0;  // points between a cell's border and its text
+
+struct Fonts {
+    QFont body{u"DejaVu Sans"_qs, 8};
+    QFont bold{u"DejaVu Sans"_qs, 8, QFont::Bold};
+    QFont title{u"DejaVu Sans"_qs, 13, QFont::Bold};
+    QFont small{u"DejaVu Sans"_qs, 7};
+};
+
+// Column widths in points filling `width`: each column as wide as its text asks, within a
+// minimum and a maximum share, then all scaled to the width.
+std::vector<double> columnWidths(const Report& report, const Fonts& fonts, double width,
+                                 QPaintDevice* device) {
+    const QFontMetricsF body(fonts.body, device), bold(fonts.bold, device);
+    std::vector<double> wanted;
+    const size_t sample = std::min<size_t>(report.rows.size(), 500);
+    for (int c = 0; c < report.columns.size(); ++c) {
+        double w = 0;
+        // A title may wrap at its blanks: its longest word must fit.
+        for (const QString& word : report.columns.at(c).title.split(u' '))
+            w = std::max(w, bold.horizontalAdvance(word));
+        double longest = 0;
+        for (size_t r = 0; r < sample; ++r)
+            longest = std::max(longest, body.horizontalAdvance(cellText(report.rows[r].value(c))));
+        w = std::max(w, std::min(longest, width * 0.35));
+        wanted.push_back(w + 2 * kPad);
+    }
+    const double sum = std::accumulate(wanted.begin(), wanted.end(), 0.0);
+    for (double& w : wanted)
+        w = w * width / std::max(sum, 1.0);
+    return wanted;
+}
+
+double rowHeight(const QStringList& cells, const std::vector<double>& widths, const QFont& font,
+                 QPaintDevice* device) {
+    const QFontMetricsF m(font, device);
+    double h = m.height();
+    for (int c = 0; c < cells.size(); ++c) {
+        const QRectF r = m.boundingRect(QRectF(0, 0, widths[size_t(c)] - 2 * kPad, 1e6),
+                                        Qt::TextWordWrap | Qt::AlignLeft, cells.at(c));
+        h = std::max(h, r.height());
+    }
+    return h + 2 * kPad;
+}
+
+void drawRow(QPainter& p, const QStringList& cells, const std::vector<double>& widths,
+             const QList<ReportColumn>& columns, double x, double y, double h, bool header) {
+    double left = x;
+    for (int c = 0; c < cells.size(); ++c) {
+        const double w = widths[size_t(c)];
+        const QRectF box(left, y, w, h);
+        if (header)
+            p.fillRect(box, QColor(230, 230, 230));
+        p.drawRect(box);
+        const bool number = !header && columns.at(c).kind == ColumnKind::Integer;
+        p.drawText(box.adjusted(kPad, kPad, -kPad, -kPad),
+                   Qt::TextWordWrap | (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop,
+                   cells.at(c));
+        left += w;
+    }
+}
+
+}  // namespace
+
+void WritePdf(const Report& report, const QString& path, const ExportProgress& progress) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ExportError(CannotWriteText(path, file.errorString()));
+    QPdfWriter pdf(&file);
+    pdf.setTitle(report.title);
+    pdf.setCreator(u"korvel"_qs);
+    pdf.setResolution(72);  // one unit a point
+    const bool wide = report.columns.size() > 6;
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                  wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                  QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+    const Fonts fonts;
+    const QRectF page(QPointF(0, 0), pdf.pageLayout().paintRectPoints().size());
+    const std::vector<double> widths = columnWidths(report, fonts, page.width(), &pdf);
+
+    QStringList titles;
+    for (const ReportColumn& c : report.columns)
+        titles.append(c.title);
+    const double headerHeight = rowHeight(titles, widths, fonts.bold, &pdf);
+    const QFontMetricsF smallMetrics(fonts.small, &pdf);
+    const double top = smallMetrics.height() + 6;                     // the running head
+    const double bottom = page.height() - smallMetrics.height() - 6;  // above the page number
+
+    // Lay the rows out on pages first, so that every page can say how many there are.
+    QStringList heading = HeadingLines(report);
+    heading.removeAll(report.organisation);  // the running head names it
+    heading.removeAll(MadeLine(report));
+    double firstTop = top;
+    {
+        const QFontMetricsF tm(fonts.title, &pdf), bm(fonts.body, &pdf);
+        for (int i = 0; i < heading.size(); ++i) {
+            const QFontMetricsF& m = i == 0 ? tm : bm;
+            firstTop +=
+                m.boundingRect(QRectF(0, 0, page.width(), 1e6), Qt::TextWordWrap, heading.at(i))
+                    .height() +
+                3;
+        }
+        firstTop += 6;
+    }
+    std::vector<std::vector<QStringList>> pages(1);
+    std::vector<std::vector<double>> heights(1);
+    std::vector<std::vector<bool>> bold(1);
+    double y = firstTop + headerHeight;
+    for (size_t r = 0; r < report.rows.size(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < report.columns.size(); ++c)
+            cells.append(cellText(report.rows[r].value(c)));
+        const bool total = report.isTotal(r);
+        double h = rowHeight(cells, widths, total ? fonts.bold : fonts.body, &pdf);
+        h = std::min(h, bottom - top - headerHeight);  // a row taller than a page is cut
+        if (y + h > bottom && !pages.back().empty()) {
+            pages.emplace_back();
+            heights.emplace_back();
+            bold.emplace_back();
+            y = top + headerHeight;
+        }
+        pages.back().push_back(cells);
+        heights.back().push_back(h);
+        bold.back().push_back(total);
+        y += h;
+    }
+    const int pageCount = int(pages.size()) + int(report.charts.size());
+
+    QPainter p;
+    if (!p.begin(&pdf))
+        throw ExportError(CannotWriteText(path, u"не удалось начать документ PDF"_qs));
+    p.setPen(QPen(Qt::black, 0.5));
+    int pageNo = 0;
+    auto frame = [&] {
+        ++pageNo;
+        p.setFont(fonts.small);
+        p.drawText(QRectF(0, 0, page.width(), top), Qt::AlignLeft | Qt::AlignTop,
+                   report.organisation);
+        p.drawText(QRectF(0, 0, page.width(), top), Qt::AlignRight | Qt::AlignTop,
+                   MadeLine(report));
+        p.drawText(QRectF(0, bottom, page.width(), page.height() - bottom),
+                   Qt::AlignHCenter | Qt::AlignBottom,
+                   u"Страница %1 из %2"_qs.arg(pageNo).arg(pageCount));
+    };
+    const qint64 total = qint64(report.rows.size());
+    qint64 done = 0;
+    for (size_t pg = 0; pg < pages.size(); ++pg) {
+        if (pg > 0)
+            pdf.newPage();
+        frame();
+        double at = top;
+        if (pg == 0) {
+            for (int i = 0; i < heading.size(); ++i) {
+                p.setFont(i == 0 ? fonts.title : fonts.body);
+                const QRectF r = p.boundingRect(QRectF(0, at, page.width(), 1e6), Qt::TextWordWrap,
+                                                heading.at(i));
+                p.drawText(r, Qt::TextWordWrap, heading.at(i));
+                at += r.height() + 3;
+            }
+            at = firstTop;
+        }
+        p.setFont(fonts.bold);
+        drawRow(p, titles, widths, report.columns, 0, at, headerHeight, true);
+        at += headerHeight;
+        for (size_t r = 0; r < pages[pg].size(); ++r) {
+            p.setFont(bold[pg][r] ? fonts.bold : fonts.body);
+            drawRow(p, pages[pg][r], widths, report.columns, 0, at, heights[pg][r], false);
+            at += heights[pg][r];
+            ++done;
+            if (progress && (done % 500 == 0 || done == total) && !progress(done, total)) {
+                p.end();
+                throw ExportCancelled();
+            }
+        }
+    }
+    for (const QImage& chart : report.charts) {
+        pdf.newPage();
+        frame();
+        const QRectF room(0, top, page.width(), bottom - top);
+        QSizeF size = chart.size();
+        size.scale(room.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(room.topLeft(), size), chart);
+    }
+    if (!p.end())
+        throw ExportError(CannotWriteText(path, u"не удалось завершить документ PDF"_qs));
+    file.close();
+    if (file.error() != QFile::NoError)
+        throw ExportError(CannotWriteText(path, file.errorString()));
+}
+
+}  // namespace korvel

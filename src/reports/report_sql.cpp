@@ -1,0 +1,154 @@
+#include "reports/report_sql.h"
+
+namespace korvel {
+
+namespace {
+
+// The IPRAs of the period and organisation. The condition is one of two fixed texts; no
+// value from outside reaches the SQL text, only the parameters.
+QString periodIpras(PeriodBasis basis) {
+    const QString when = basis == PeriodBasis::Issued ? u"p.prgdt"_qs : u"m.enddt"_qs;
+    return uR"(ipra AS MATERIALIZED (
+    SELECT p.id, m.resp_mo_id, m.enddt
+    FROM prg p
+    LEFT JOIN k_ipra_mo m ON m.prgid = p.id
+    WHERE %1 BETWEEN :from AND :to
+      AND (:org = 0 OR m.resp_mo_id = :org)
+))"_qs.arg(when);
+}
+
+// The recorded events of those IPRAs, counted per IPRA and group by their states.
+const QString kEventCounts =
+    uR"(ev AS (
+    SELECT e.prgid, e.typeid, count(*) AS n,
+           count(*) FILTER (WHERE e.state = 2) AS sent,
+           count(*) FILTER (WHERE e.state = 1) AS returned,
+           count(*) FILTER (WHERE e.state = 3) AS accepted
+    FROM k_evdt e
+    WHERE e.prgid IN (SELECT id FROM ipra)
+    GROUP BY e.prgid, e.typeid
+))"_qs;
+
+// A group of an IPRA is done when it has events and every one of them is accepted.
+const QString kGroupOpen = u"NOT coalesce(ev.n > 0 AND ev.accepted = ev.n, false)"_qs;
+
+// Overdue: a group not done whose IPRA's end date (a real one, not the endless 01.01.0001)
+// has passed. %1 is the end date column.
+QString overdue(const QString& endDate) {
+    return u"(%1 <> DATE '0001-01-01' AND %1 < :today AND %2)"_qs.arg(endDate, kGroupOpen);
+}
+
+}  // namespace
+
+QString SummarySql(PeriodBasis basis) {
+    return uR"(WITH %1,
+%2,
+grp AS (
+    SELECT i.id, i.resp_mo_id, g.typeid,
+           coalesce(ev.n, 0) AS n, coalesce(ev.sent, 0) AS sent,
+           coalesce(ev.returned, 0) AS returned, coalesce(ev.accepted, 0) AS accepted,
+           coalesce(%3, false) AS overdue
+    FROM ipra i
+    JOIN k_ipra_evnt g ON g.prgid = i.id
+    LEFT JOIN ev ON ev.prgid = g.prgid AND ev.typeid = g.typeid
+    WHERE :grp = 0 OR g.typeid = :grp
+),
+per_ipra AS (
+    SELECT i.id, i.resp_mo_id,
+           coalesce(bool_or(grp.n > 0), false) AS with_events,
+           coalesce(sum(grp.sent), 0) AS sent, coalesce(sum(grp.returned), 0) AS returned,
+           coalesce(sum(grp.accepted), 0) AS accepted,
+           coalesce(bool_or(grp.overdue), false) AS overdue
+    FROM ipra i
+    LEFT JOIN grp ON grp.id = i.id
+    GROUP BY i.id, i.resp_mo_id
+),
+figures AS (
+    SELECT resp_mo_id, typeid, GROUPING(resp_mo_id) AS all_orgs, 0 AS all_groups,
+           count(*) AS ipras, count(*) FILTER (WHERE n > 0) AS with_events,
+           sum(sent) AS sent, sum(returned) AS returned, sum(accepted) AS accepted,
+           count(*) FILTER (WHERE overdue) AS overdue
+    FROM grp
+    GROUP BY GROUPING SETS ((resp_mo_id, typeid), (typeid))
+    UNION ALL
+    SELECT resp_mo_id, NULL, GROUPING(resp_mo_id), 1,
+           count(*), count(*) FILTER (WHERE with_events),
+           sum(sent), sum(returned), sum(accepted), count(*) FILTER (WHERE overdue)
+    FROM per_ipra
+    GROUP BY GROUPING SETS ((resp_mo_id), ())
+    HAVING :grp = 0
+)
+SELECT f.resp_mo_id, x.name AS org_name, f.typeid, f.all_orgs, f.all_groups,
+       CAST(f.ipras AS integer) AS ipras, CAST(f.with_events AS integer) AS with_events,
+       CAST(f.sent AS integer) AS sent, CAST(f.returned AS integer) AS returned,
+       CAST(f.accepted AS integer) AS accepted, CAST(f.overdue AS integer) AS overdue
+FROM figures f
+LEFT JOIN rhb_exc x ON x.id = f.resp_mo_id
+ORDER BY f.all_orgs, x.name, f.resp_mo_id, f.all_groups, f.typeid)"_qs.arg(
+        periodIpras(basis), kEventCounts, overdue(u"i.enddt"_qs));
+}
+
+QString OverdueSql(PeriodBasis basis) {
+    // The list takes the state as kv_ipra_mo gives it; "due soon" is the lists' deadline
+    // alert: an end date inside the alert period, unless the IPRA has returned events.
+    return uR"(WITH %1,
+%2
+SELECT concat_ws(' ', v.lname, v.fname, v.sname) AS person, v.snils, v.prgnum, v.enddt,
+       coalesce(x.name, v.resp_mo) AS resp, g.typeid, v.state,
+       CASE WHEN v.enddt < :today THEN 1 ELSE 0 END AS is_overdue
+FROM ipra i
+JOIN kv_ipra_mo v ON v.id = i.id
+JOIN k_ipra_evnt g ON g.prgid = i.id
+LEFT JOIN ev ON ev.prgid = g.prgid AND ev.typeid = g.typeid
+LEFT JOIN rhb_exc x ON x.id = v.resp_mo_id
+WHERE (:grp = 0 OR g.typeid = :grp)
+  AND (%3
+       OR (v.enddt >= :today AND v.enddt BETWEEN :alert_from AND :alert_to
+           AND v.state <> 2 AND %4))
+ORDER BY v.enddt, person, v.prgnum, array_position(ARRAY[2, 3, 4, 99], g.typeid))"_qs.arg(
+        periodIpras(basis), kEventCounts, overdue(u"v.enddt"_qs), kGroupOpen);
+}
+
+QString ResultsSql(PeriodBasis basis) {
+    // A result from the list is named as the list names it; a typed one by its own text.
+    return uR"(WITH %1,
+events AS (
+    SELECT e.typeid, e.state, r.id AS res_order,
+           coalesce(r.name, nullif(btrim(e.resdesc), ''), 'Не указан') AS result
+    FROM k_evdt e
+    JOIN ipra i ON i.id = e.prgid
+    LEFT JOIN rhb_res r ON r.id = e.resid AND e.resid > 0
+    WHERE :grp = 0 OR e.typeid = :grp
+)
+SELECT typeid, result, GROUPING(typeid) AS all_groups, GROUPING(result) AS all_results,
+       CAST(count(*) AS integer) AS total,
+       CAST(count(*) FILTER (WHERE state = 3) AS integer) AS accepted,
+       CAST(count(*) FILTER (WHERE state = 2) AS integer) AS sent,
+       CAST(count(*) FILTER (WHERE state = 1) AS integer) AS returned,
+       CAST(count(*) FILTER (WHERE state IS DISTINCT FROM 1 AND state IS DISTINCT FROM 2
+                               AND state IS DISTINCT FROM 3) AS integer) AS recording
+FROM events
+GROUP BY GROUPING SETS ((typeid, result), (typeid), ())
+ORDER BY GROUPING(typeid), array_position(ARRAY[2, 3, 4, 99], typeid), typeid,
+         GROUPING(result), min(res_order) NULLS LAST, result)"_qs.arg(periodIpras(basis));
+}
+
+QString SheetSql() {
+    return uR"(SELECT v.id, v.lname, v.fname, v.sname, v.bdate, v.snils, v.prgnum, v.prgdt,
+       v.docnum, v.docdt, v.enddt, coalesce(x.name, v.resp_mo) AS resp, v.state,
+       g.typeid, g.pfrom, g.pto,
+       e.id AS ev_id, coalesce(d.name, e.name) AS ev_name,
+       coalesce(xe.name, e.exname) AS executor, coalesce(r.shname, e.resdesc) AS result,
+       e.dt AS done, e.state AS ev_state
+FROM kv_ipra_mo v
+LEFT JOIN rhb_exc x ON x.id = v.resp_mo_id
+LEFT JOIN k_ipra_evnt g ON g.prgid = v.id
+LEFT JOIN k_evdt e ON e.prgid = g.prgid AND e.typeid = g.typeid
+LEFT JOIN rhb_dic d ON d.id = e.dicid AND e.dicid > 0
+LEFT JOIN rhb_exc xe ON xe.id = e.exid AND e.exid > 0
+LEFT JOIN rhb_res r ON r.id = e.resid AND e.resid > 0
+WHERE v.id = :prgid AND (:org = 0 OR v.resp_mo_id = :org)
+ORDER BY array_position(ARRAY[2, 3, 4, 99], g.typeid), e.id)"_qs;
+}
+
+}  // namespace korvel
