@@ -9,9 +9,12 @@
 #include "platform/action.h"
 #include "records/org.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 
 namespace korvel {
@@ -23,6 +26,17 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     f.setPixelSize(16);
     f.setBold(true);
     setFont(f);
+
+    QMenu* session = menuBar()->addMenu(u"Файл"_qs);
+    actSwitchUser = session->addAction(u"Сменить пользователя"_qs);
+    actSwitchUser->setObjectName(u"actSwitchUser"_qs);
+    actSwitchUser->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    actSwitchUser->setShortcutContext(Qt::ApplicationShortcut);
+    connect(actSwitchUser, &QAction::triggered, this,
+            action(this, [this] { actSwitchUserExecute(); }));
+    QAction* quit = session->addAction(u"Выход"_qs);
+    quit->setObjectName(u"actExit"_qs);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -156,6 +170,19 @@ void TfMain::arrangePages() {
 void TfMain::pageShown(int index) {
     if (auto* page = qobject_cast<Page*>(pcMain->widget(index)))
         runAction(this, [page] { page->tabShown(); });
+}
+
+void TfMain::actSwitchUserExecute() {
+    // A run in progress would have to be stopped first; it is simpler to say so.
+    if (tsTools->isRunning()) {
+        Dialogs::refuse(this,
+                        u"Идёт обработка файлов. Сменить пользователя можно после её "
+                        "окончания."_qs);
+        return;
+    }
+    switchUser_ = true;
+    if (!close())
+        switchUser_ = false;
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QTabWidget;
 
@@ -33,8 +34,13 @@ class TfMain : public QMainWindow, public Shell {
     // or "PORT" comes first.
     static QString memoLine(const QString& description);
 
+    // True once the user asked to sign in as someone else; the window has
+    // then closed and the program shows the login again.
+    bool switchUserRequested() const { return switchUser_; }
+
     QLabel* lDescOrg;
     QTabWidget* pcMain;
+    QAction* actSwitchUser;  // «Сменить пользователя», Ctrl+Shift+L
     ToolsPage* tsTools;
     NamesPage* tsNames;
     DistributePage* tsDistribute;
@@ -51,11 +57,13 @@ class TfMain : public QMainWindow, public Shell {
     void showPagesByLevel(int lvl);
     void arrangePages();
     void pageShown(int index);
+    void actSwitchUserExecute();
 
     std::map<SetUpStep, std::vector<std::function<void()>>> setUps_;
     std::vector<std::function<void()>> tearDowns_;
     bool shown_ = false;
     bool closed_ = false;
+    bool switchUser_ = false;
 };
 
 }  // namespace korvel

@@ -9,6 +9,7 @@
 #include "data/errors.h"
 #include "platform/dialogs.h"
 #include "platform/qt_translations.h"
+#include "records/org.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -21,42 +22,55 @@ namespace korvel {
 int runGui(int& argc, char** argv) {
     QApplication app(argc, argv);
     installQtTranslations();  // before any widget
-    QGuiApplication::setApplicationDisplayName(u"ИПРА"_qs);
-
-    // The main window comes first and stays invisible until the login.
-    auto fMain = std::make_unique<TfMain>();
-    WheelAsArrows wheel;
-    app.installEventFilter(&wheel);
-
-    std::unique_ptr<Tdm> module;
+    ConnectionSettings settings;
     try {
         const CommandLineSettings cli = parseCommandLine(QCoreApplication::arguments());
-        module = std::make_unique<Tdm>(
-            resolveConnectionSettings(cli, QProcessEnvironment::systemEnvironment()));
+        settings = resolveConnectionSettings(cli, QProcessEnvironment::systemEnvironment());
     } catch (const Error& e) {
         Dialogs::refuse(nullptr, e.text());
         return 1;
     }
+    return runSessions(settings);
+}
 
-    int code = 0;
-    {
-        TfLogin fLogin(*module);
-        if (fLogin.exec() == QDialog::Accepted) {
-            // Give the window its maximised size before it is shown: the
-            // layout is computed once at show, and a window manager may
-            // maximise only after the window has appeared.
-            if (QScreen* screen = QGuiApplication::primaryScreen())
-                fMain->setGeometry(screen->availableGeometry());
-            fMain->showMaximized();
-            code = app.exec();
-        } else {
-            module.reset();
-            return 0;
+int runSessions(const ConnectionSettings& settings) {
+    WheelAsArrows wheel;
+    qApp->installEventFilter(&wheel);
+    for (;;) {
+        QGuiApplication::setApplicationDisplayName(u"ИПРА"_qs);
+        // The main window comes first and stays invisible until the login.
+        auto fMain = std::make_unique<TfMain>();
+        std::unique_ptr<Tdm> module;
+        try {
+            module = std::make_unique<Tdm>(settings);
+        } catch (const Error& e) {
+            Dialogs::refuse(nullptr, e.text());
+            return 1;
         }
+        {
+            TfLogin fLogin(*module);
+            if (fLogin.exec() != QDialog::Accepted) {
+                module.reset();
+                return 0;
+            }
+        }
+        // Give the window its maximised size before it is shown: the
+        // layout is computed once at show, and a window manager may
+        // maximise only after the window has appeared.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            fMain->setGeometry(screen->availableGeometry());
+        fMain->showMaximized();
+        const int code = QApplication::exec();
+        const bool again = fMain->switchUserRequested();
+        // Nothing of this login outlives it: the window with its pages and
+        // lists, the connection with its statements, the signed-in state.
+        fMain.reset();
+        module.reset();
+        curOrg.reset();
+        alertPeriod = 0;
+        if (!again)
+            return code;
     }
-    fMain.reset();
-    module.reset();
-    return code;
 }
 
 int runHashPassword() {

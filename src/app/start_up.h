@@ -8,6 +8,13 @@ namespace korvel {
 // order the program has always started in. Returns the exit code.
 int runGui(int& argc, char** argv);
 
+struct ConnectionSettings;
+
+// From the data module to the closed main window, once per sign-in: when the
+// user picks «Сменить пользователя» the window closes and all of it starts
+// again with the login. Needs the application object; returns the exit code.
+int runSessions(const ConnectionSettings& settings);
+
 // "korvel hash-password": reads a password on standard input and prints the
 // hash to store in k_login.passw.
 int runHashPassword();
