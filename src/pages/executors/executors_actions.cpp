@@ -133,6 +133,11 @@ void ExecutorsPage::bExDelClick() {
         Dialogs::refuse(this, u"Есть связанные данные. Удалить невозможно"_qs);
         return;
     }
+    if (const QString refusal = organisationUsersRefusal(organisationUsers(id));
+        !refusal.isEmpty()) {
+        Dialogs::refuse(this, refusal);
+        return;
+    }
     if (!Dialogs::askDestructive(this, u"Удалить запись?"_qs))
         return;
     Command& del = dm->adocExDel;

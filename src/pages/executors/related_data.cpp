@@ -22,4 +22,26 @@ int relatedDataCount(int id) {
     return q.recordCount();
 }
 
+OrganisationUsers organisationUsers(int id) {
+    Query& q = dm->adoqTmp;
+    CloseOnExit closer(q);
+    q.setSql(
+        u"select (select count(*) from k_login where mo_id=:id) as logins, (select "
+        "count(*) from k_mo_names where tid=:id) as names"_qs);
+    q.setInteger(u"id"_qs, id);
+    q.open();
+    return {q.field(u"logins"_qs).asInteger(), q.field(u"names"_qs).asInteger()};
+}
+
+QString organisationUsersRefusal(const OrganisationUsers& users) {
+    QStringList what;
+    if (users.logins > 0)
+        what << u"логины пользователей (%1)"_qs.arg(users.logins);
+    if (users.matchedNames > 0)
+        what << u"сопоставленные названия направивших организаций (%1)"_qs.arg(users.matchedNames);
+    if (what.isEmpty())
+        return {};
+    return u"Организацию используют %1. Удалить невозможно"_qs.arg(what.join(u", "_qs));
+}
+
 }  // namespace korvel

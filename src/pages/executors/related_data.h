@@ -14,4 +14,15 @@ QStringList relatedDataCheck(int id);
 // again whatever happens).
 int relatedDataCount(int id);
 
+// What else names the organisation: the logins that act for it and the sender
+// names matched to it. Either keeps it from being deleted.
+struct OrganisationUsers {
+    int logins = 0;
+    int matchedNames = 0;
+};
+OrganisationUsers organisationUsers(int id);
+
+// The refusal naming what refers to the organisation; empty when nothing does.
+QString organisationUsersRefusal(const OrganisationUsers& users);
+
 }  // namespace korvel

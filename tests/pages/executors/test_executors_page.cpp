@@ -306,16 +306,37 @@ class TestExecutorsPage : public QObject {
 
     void deleteIsRefused_data() {
         QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("users");  // rows that name the organisation, written first
         QTest::addColumn<QString>("refusal");
         const QString related = u"Есть связанные данные. Удалить невозможно"_qs;
+        const QString login =
+            u"insert into k_login (login, passw, mo_id, lvl) values ('ДЕЛЬТА', 'x', %1, 0); "_qs
+                .arg(kFree);
+        const QString names =
+            u"insert into k_mo_names (rname, tid, tname) values ('ЦРБ', %1, 'В'), ('ЦРБ 2', "
+            "%1, 'В'); "_qs.arg(kFree);
         QTest::newRow("signed-in organisation")
-            << kSignedIn << u"Совпадает с текущей организацией. Удалить невозможно"_qs;
-        QTest::newRow("executor of an event") << kExecutorOfEvent << related;
-        QTest::newRow("responsible for an IPRA") << kResponsible << related;
+            << kSignedIn << QString() << u"Совпадает с текущей организацией. Удалить невозможно"_qs;
+        QTest::newRow("executor of an event") << kExecutorOfEvent << QString() << related;
+        QTest::newRow("responsible for an IPRA") << kResponsible << QString() << related;
+        QTest::newRow("a login acts for it")
+            << kFree << login
+            << u"Организацию используют логины пользователей (1). Удалить невозможно"_qs;
+        QTest::newRow("sender names matched to it")
+            << kFree << names
+            << u"Организацию используют сопоставленные названия направивших организаций (2). "
+               "Удалить невозможно"_qs;
+        QTest::newRow("both")
+            << kFree << login + names
+            << u"Организацию используют логины пользователей (1), сопоставленные названия "
+               "направивших организаций (2). Удалить невозможно"_qs;
     }
     void deleteIsRefused() {
         QFETCH(int, id);
+        QFETCH(QString, users);
         QFETCH(QString, refusal);
+        if (!users.isEmpty())
+            db_->exec(users);
         open(10);
         clickRow(rowOfId(id));
         QTest::mouseClick(p_->bExDel, Qt::LeftButton);
@@ -324,13 +345,25 @@ class TestExecutorsPage : public QObject {
         QCOMPARE(db_->scalar(u"select count(*) from rhb_exc where id=%1"_qs.arg(id)).toInt(), 1);
         QCOMPARE(currentId(), id);
         QVERIFY(!dm_->adoqTmp.isOpen());
-        if (id != kSignedIn)
+        if (id != kSignedIn && users.isEmpty())
             QCOMPARE(dm_->adoqTmp.sql(),
                      u"select * from (select distinct exid from k_evdt \n"
                      "where exid>0 and exid is not null union\n"
                      "select distinct resp_mo_id as exid from k_ipra_mo \n"
                      "where resp_mo_id>0 and resp_mo_id is not null\n"
                      ") as tmp where tmp.exid=%1"_qs.arg(id));
+        db_->exec(u"delete from k_login where login='ДЕЛЬТА'"_qs);
+    }
+
+    // The database refuses too: no login is left pointing nowhere, whoever deletes.
+    void theDatabaseKeepsTheLoginsOrganisation() {
+        db_->exec(
+            u"insert into k_login (login, passw, mo_id, lvl) values ('ДЕЛЬТА', 'x', %1, "
+            "0)"_qs.arg(kFree));
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 db_->exec(u"delete from rhb_exc where id=%1"_qs.arg(kFree)));
+        QCOMPARE(db_->scalar(u"select mo_id from k_login where login='ДЕЛЬТА'"_qs).toInt(), kFree);
+        db_->exec(u"delete from k_login where login='ДЕЛЬТА'"_qs);
     }
 
     void deleteEndsOnTheFirstRow() {
