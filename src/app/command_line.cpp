@@ -8,6 +8,7 @@
 #include "import/import_run.h"
 #include "import/run_texts.h"
 #include "import/sender_overrides.h"
+#include "platform/settings_warning.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +123,7 @@ int runFileCommand(const QStringList& arguments) {
         err << u"Папка не найдена: "_qs << QDir::toNativeSeparators(folder) << '\n';
         return 2;
     }
+    warnAboutExposedSettings(err, settingsFilePath(cli, env));
     TerminalReport report;
     try {
         const bool import = cli.rest.at(0) == kImport;

@@ -9,6 +9,7 @@
 #include "data/errors.h"
 #include "platform/dialogs.h"
 #include "platform/qt_translations.h"
+#include "platform/settings_warning.h"
 #include "records/org.h"
 
 #include <QApplication>
@@ -25,7 +26,9 @@ int runGui(int& argc, char** argv) {
     ConnectionSettings settings;
     try {
         const CommandLineSettings cli = parseCommandLine(QCoreApplication::arguments());
-        settings = resolveConnectionSettings(cli, QProcessEnvironment::systemEnvironment());
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        warnAboutExposedSettings(nullptr, settingsFilePath(cli, env));
+        settings = resolveConnectionSettings(cli, env);
     } catch (const Error& e) {
         Dialogs::refuse(nullptr, e.text());
         return 1;

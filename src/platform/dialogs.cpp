@@ -64,7 +64,7 @@ bool askWithDefault(QWidget* parent, const QString& text, QMessageBox::Icon icon
 
 QString DialogScript::take(Kind kind, const QString& text) {
     shown_.append({kind, text});
-    if (kind == Kind::Refusal || kind == Kind::Information)
+    if (kind == Kind::Refusal || kind == Kind::Information || kind == Kind::Warning)
         return {};
     const AnswerKind wanted = kind == Kind::Folder ? AnswerKind::Folder : AnswerKind::YesNo;
     for (qsizetype i = 0; i < answers_.size(); ++i) {
@@ -116,6 +116,14 @@ void Dialogs::inform(QWidget* parent, const QString& text) {
         return;
     }
     QMessageBox::information(parent, QString(), text, QMessageBox::Ok);
+}
+
+void Dialogs::warn(QWidget* parent, const QString& text) {
+    if (auto* s = DialogScript::active()) {
+        s->take(DialogScript::Kind::Warning, text);
+        return;
+    }
+    QMessageBox::warning(parent, QString(), text, QMessageBox::Ok);
 }
 
 bool Dialogs::informWithCheckBox(QWidget* parent, const QString& text,

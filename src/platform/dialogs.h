@@ -22,6 +22,8 @@ class Dialogs {
     static bool askDestructive(QWidget* parent, const QString& text);
     // A plain message box with OK.
     static void inform(QWidget* parent, const QString& text);
+    // The warning icon and one OK button: the program goes on.
+    static void warn(QWidget* parent, const QString& text);
     // A plain message box with OK and a check box under the text; true when
     // the user ticked it.
     static bool informWithCheckBox(QWidget* parent, const QString& text,
@@ -35,7 +37,7 @@ class Dialogs {
 // is an error of the test and reads as No / cancelled.
 class DialogScript {
   public:
-    enum class Kind { Refusal, Question, DestructiveQuestion, Information, Folder };
+    enum class Kind { Refusal, Question, DestructiveQuestion, Information, Folder, Warning };
     struct Shown {
         Kind kind;
         QString text;

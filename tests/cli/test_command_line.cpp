@@ -163,6 +163,29 @@ class TestCommandLine : public QObject {
                  QStringList{u" МО по настройке"_qs});
     }
 
+    // A settings file that others may read and that holds the password: the run warns on
+    // standard error, names the file and the cure, and goes on.
+    void aReadablePasswordIsWarnedOf() {
+        const QString settings =
+            writeFile(dir_->path() + u"/.."_qs, u"cli_password.ini"_qs,
+                      "[connection]\npassword=" + db_->settings().password.toUtf8() + "\n");
+        for (const bool open : {true, false}) {
+            QFile::setPermissions(settings, open ? QFile::ReadOwner | QFile::WriteOwner |
+                                                       QFile::ReadGroup | QFile::ReadOther
+                                                 : QFile::ReadOwner | QFile::WriteOwner);
+            const Run run = korvel({u"harvest"_qs, dir_->path()}, settings);
+            QCOMPARE(run.exitCode, 0);
+            const bool warned = run.err.contains(u"chmod 600"_qs) &&
+                                run.err.contains(QDir::toNativeSeparators(settings));
+#ifdef Q_OS_WIN
+            QVERIFY(!warned);
+#else
+            QCOMPARE(warned, open);
+#endif
+        }
+        QFile::remove(settings);
+    }
+
     void exitStatus_data() {
         QTest::addColumn<QStringList>("arguments");  // FOLDER stands for the test folder
         QTest::addColumn<int>("status");
