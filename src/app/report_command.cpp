@@ -4,6 +4,7 @@
 #include "data/connection_settings.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "platform/qt_translations.h"
 #include "records/deadline_alert.h"
 #include "reports/ipra_lookup.h"
 #include "reports/report_builder.h"
@@ -162,6 +163,7 @@ int runReportCommand(int& argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    installQtTranslations();
     try {
         Tdm module(resolveConnectionSettings(cli, env));
         const TOrg org = SignInForCommand(module, cli, env, {0, 5, 8, 10});

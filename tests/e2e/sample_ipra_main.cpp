@@ -1,14 +1,17 @@
 // korvel-sample-ipra: writes realistic IPRA documents to import into a demo database.
 //
-//   korvel-sample-ipra FOLDER [COUNT] [--seed N] [--senders N]
+//   korvel-sample-ipra FOLDER [COUNT] [--seed N] [--senders N] [--today YYYY-MM-DD]
 //
 // COUNT files (default 10) named ipra_00000.xml, ... go into FOLDER (created when missing).
-// The same seed always writes the same documents; --senders sets how many sending
-// organisations the documents name (default 4), so that a few names repeat.
+// The same seed and day always write the same documents; --senders sets how many sending
+// organisations the documents name (default 4), so that a few names repeat. The documents
+// are dated around today (or --today): some end within the alert period, some are overdue,
+// some have no end.
 #include "support/ipra_generator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <cstdio>
 
@@ -24,8 +27,12 @@ int main(int argc, char** argv) {
                                   u"1"_qs);
     const QCommandLineOption senders(u"senders"_qs, u"Distinct sender names (default 4)."_qs,
                                      u"N"_qs, u"4"_qs);
+    const QCommandLineOption today(u"today"_qs,
+                                   u"The day the documents are dated around (default today)."_qs,
+                                   u"YYYY-MM-DD"_qs);
     parser.addOption(seed);
     parser.addOption(senders);
+    parser.addOption(today);
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
@@ -34,8 +41,10 @@ int main(int argc, char** argv) {
     korvel::IpraGeneratorOptions options;
     options.seed = parser.value(seed).toUInt(&seedOk);
     options.senderCount = parser.value(senders).toInt(&sendersOk);
+    options.today = parser.isSet(today) ? QDate::fromString(parser.value(today), Qt::ISODate)
+                                        : QDate::currentDate();
     if (args.isEmpty() || args.size() > 2 || !countOk || count < 1 || !seedOk || !sendersOk ||
-        options.senderCount < 1) {
+        options.senderCount < 1 || !options.today.isValid()) {
         std::fputs(qPrintable(parser.helpText()), stderr);
         return 2;
     }

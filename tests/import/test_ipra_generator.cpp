@@ -1,5 +1,6 @@
 #include "import/ipra_apply.h"
 #include "import/record_fields.h"
+#include "records/deadline_alert.h"
 #include "support/ipra_generator.h"
 
 #include <QDir>
@@ -172,6 +173,82 @@ class TestIpraGenerator : public QObject {
         QVERIFY(text.contains("<Email />"));
         QVERIFY(text.contains("&quot;"));  // odd indices write quotes as entities
         QVERIFY(!IpraDocument(GenerateIpra(2)).contains("&quot;"));
+    }
+
+    // Dated around the day given: the lists and tabs of a demo show every colour, and no
+    // document is dated before its holder's birth or after that day.
+    void datesLieAroundToday_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::newRow("default") << IpraGeneratorOptions().today;
+        QTest::newRow("winter") << QDate(2026, 12, 21);
+        QTest::newRow("leap day") << QDate(2032, 2, 29);
+    }
+    void datesLieAroundToday() {
+        QFETCH(QDate, today);
+        const int alert = 3;  // the demo database's AlertPeriod
+        const Day now = dayOfDate(today);
+        int soon = 0, lately = 0, longAgo = 0, endless = 0, later = 0;
+        int pinkTabs = 0, endlessGroups = 0;
+        for (int index = 0; index < 300; ++index) {
+            const GeneratedIpra g = GenerateIpra(index, {1, 4, today});
+            const QString at = u"index %1: "_s.arg(index);
+            if (!g.endDate.isValid()) {
+                ++endless;
+            } else {
+                const bool pink = WithinAlertPeriod(dayOfDate(g.endDate), now, alert);
+                if (g.endDate >= today)
+                    ++(pink ? soon : later);
+                else
+                    ++(pink ? lately : longAgo);
+            }
+            for (const GeneratedGroup& group : g.groups) {
+                if (group.periodTo == QDate(1, 1, 1)) {
+                    QVERIFY2(!group.periodFrom.isValid(), qPrintable(at));
+                    ++endlessGroups;
+                } else {
+                    QVERIFY2(group.periodFrom <= today && group.periodFrom < group.periodTo,
+                             qPrintable(at));
+                    pinkTabs += WithinAlertPeriod(dayOfDate(group.periodTo), now, alert);
+                }
+            }
+            QVERIFY2(g.birthDate < g.protocolDate && g.protocolDate <= g.developDate &&
+                         g.developDate <= g.issueDate && g.issueDate <= today,
+                     qPrintable(at));
+            QVERIFY2(!g.endDate.isValid() || g.developDate < g.endDate, qPrintable(at));
+            // Documents: after the birth of their holder, not after the programme.
+            const GeneratedDoc& id = g.identityDoc;
+            QVERIFY2(id.issueDate > g.birthDate && id.issueDate <= g.issueDate, qPrintable(at));
+            if (id.title.startsWith(u"Паспорт"_s))
+                QVERIFY2(id.issueDate >= g.birthDate.addYears(14), qPrintable(at));
+            else
+                QCOMPARE(id.title, u"Свидетельство о рождении"_s);
+            if (g.representative) {
+                QVERIFY2(g.representative->identityDoc.issueDate <= g.issueDate, qPrintable(at));
+                QVERIFY2(g.representative->authorityDoc.issueDate > g.birthDate &&
+                             g.representative->authorityDoc.issueDate <= g.issueDate,
+                         qPrintable(at));
+            }
+        }
+        // Of 300: pink rows ahead and behind, rows overdue beyond the alert, rows without
+        // end, rows in their state colour; pink tabs and tabs «Бессрочно».
+        const QString counts = u"soon %1, lately %2, long ago %3, endless %4, later %5"_s.arg(soon)
+                                   .arg(lately)
+                                   .arg(longAgo)
+                                   .arg(endless)
+                                   .arg(later);
+        QVERIFY2(soon >= 45 && lately >= 15 && longAgo >= 15 && endless >= 30 && later >= 90,
+                 qPrintable(counts));
+        QVERIFY2(pinkTabs >= 50 && endlessGroups >= 50,
+                 qPrintable(u"%1 %2"_s.arg(pinkTabs).arg(endlessGroups)));
+    }
+
+    void sameSeedAndDayGiveTheSameDocument() {
+        const IpraGeneratorOptions a{1, 4, QDate(2026, 12, 21)};
+        IpraGeneratorOptions b = a;
+        QCOMPARE(IpraDocument(GenerateIpra(3, a)), IpraDocument(GenerateIpra(3, b)));
+        b.today = a.today.addDays(1);
+        QVERIFY(IpraDocument(GenerateIpra(3, a)) != IpraDocument(GenerateIpra(3, b)));
+        QCOMPARE(GenerateIpra(3, b).endDate, GenerateIpra(3, a).endDate.addDays(1));
     }
 
     void sendersComeFromTheFirstK() {

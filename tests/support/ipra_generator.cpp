@@ -149,12 +149,26 @@ class IpraDraw {
         return a;
     }
 
-    GeneratedDoc passport(const QDate& birthDate, const QString& place) {
+    // A day from `from` to `to`, both included (`from` when `to` comes first).
+    QDate between(const QDate& from, const QDate& to) {
+        const qint64 span = from.daysTo(to);
+        return span <= 0 ? from : from.addDays(upTo(int(qMin<qint64>(span, 1 << 30)) + 1));
+    }
+
+    // The identity document its holder could have on `asOf`: a passport from the age of
+    // 14, a birth certificate before.
+    GeneratedDoc identityDoc(const QDate& birthDate, const QDate& asOf, const QString& place) {
+        const QDate fourteen = birthDate.addYears(14);
+        if (fourteen > asOf) {
+            return {QStringLiteral("Свидетельство о рождении"), QStringLiteral("I-ФО"), digits(6),
+                    u"Отдел ЗАГС администрации "_s + place + u" Ивановской области"_s,
+                    between(birthDate.addDays(3), qMin(birthDate.addDays(30), asOf))};
+        }
         return {chance(50) ? QStringLiteral("Паспорт гражданина Российской Федерации")
                            : QStringLiteral("Паспорт"),
                 u"24 "_s + digits(2), digits(6),
                 u"Отделом УФМС России по Ивановской области в "_s + place,
-                birthDate.addYears(20).addDays(upTo(300))};
+                between(fourteen, qMin(fourteen.addYears(8), asOf))};
     }
 
   private:
@@ -331,10 +345,26 @@ GeneratedIpra GenerateIpra(int index, const IpraGeneratorOptions& options) {
     GeneratedIpra ipra;
     ipra.id = draw.guid(quint64(index));
     ipra.personId = draw.guid();
-    ipra.developDate = QDate(2016, 1, 11).addDays(draw.upTo(2500));
+    // The programme's term, placed against today.
+    const QDate today = options.today;
+    const int kind = draw.upTo(100);
+    if (kind < 25) {  // ends within the alert period ahead
+        ipra.endDate = today.addDays(draw.upTo(76));
+    } else if (kind < 42) {  // overdue: lately, or long ago
+        ipra.endDate = today.addDays(-1 - (draw.chance(50) ? draw.upTo(60) : draw.upTo(900)));
+    } else if (kind < 58) {  // without end
+        ipra.endDate = QDate();
+    } else {  // ends later
+        ipra.endDate = today.addDays(120 + draw.upTo(600));
+    }
+    if (ipra.endDate.isValid()) {
+        const int years = today.daysTo(ipra.endDate) > 300 ? 2 : 1 + draw.upTo(2);
+        ipra.developDate = ipra.endDate.addYears(-years).addDays(-draw.upTo(20));
+    } else {
+        ipra.developDate = today.addDays(-10 - draw.upTo(1200));
+    }
     ipra.protocolDate = ipra.developDate.addDays(-draw.upTo(5));
-    ipra.issueDate = ipra.developDate.addDays(draw.upTo(7));
-    ipra.endDate = draw.chance(90) ? ipra.developDate.addYears(1 + draw.upTo(2)) : QDate();
+    ipra.issueDate = qMin(ipra.developDate.addDays(draw.upTo(7)), today);
     ipra.protocolNum = QString::number(1 + draw.upTo(2000));
     ipra.number = ipra.protocolNum + u'.' + QString::number(1 + draw.upTo(20)) + u".37/"_s +
                   QString::number(ipra.developDate.year());
@@ -344,7 +374,8 @@ GeneratedIpra GenerateIpra(int index, const IpraGeneratorOptions& options) {
     ipra.lastName = ipra.male ? surname : surname + u'а';
     ipra.firstName = ipra.male ? draw.pick(kMaleNames) : draw.pick(kFemaleNames);
     ipra.secondName = draw.patronymic(ipra.male);
-    ipra.birthDate = QDate(1940, 1, 1).addDays(draw.upTo(27000));
+    // From a year old to about 85 when the programme was made.
+    ipra.birthDate = ipra.developDate.addDays(-365 - draw.upTo(84 * 365));
     const quint64 snils = (quint64(index) * 7919 + options.seed * 104729ull) % 1000000000ull;
     const QString nine = QStringLiteral("%1").arg(snils, 9, 10, QLatin1Char('0'));
     ipra.snils =
@@ -365,7 +396,7 @@ GeneratedIpra GenerateIpra(int index, const IpraGeneratorOptions& options) {
     const QString place = ipra.regAddress      ? ipra.regAddress->place
                           : ipra.livingAddress ? ipra.livingAddress->place
                                                : QStringLiteral("г. Иваново");
-    ipra.identityDoc = draw.passport(ipra.birthDate, place);
+    ipra.identityDoc = draw.identityDoc(ipra.birthDate, ipra.issueDate, place);
 
     if (draw.chance(33)) {
         GeneratedRepresentative r;
@@ -375,13 +406,15 @@ GeneratedIpra GenerateIpra(int index, const IpraGeneratorOptions& options) {
         r.secondName = draw.patronymic(false);
         r.snils =
             draw.digits(3) + u'-' + draw.digits(3) + u'-' + draw.digits(3) + u' ' + draw.digits(2);
-        r.identityDoc = draw.passport(ipra.birthDate.addYears(-28), place);
+        // A parent or guardian, born some 20 to 40 years before the holder.
+        r.identityDoc =
+            draw.identityDoc(ipra.birthDate.addYears(-20 - draw.upTo(21)), ipra.issueDate, place);
         r.authorityDoc = {draw.chance(50)
                               ? QStringLiteral("Свидетельство о рождении ребенка")
                               : QStringLiteral("Распоряжение органа опеки и попечительства"),
                           QStringLiteral("I-ФО"), draw.digits(6),
                           u"Отдел ЗАГС администрации "_s + place + u" Ивановской области"_s,
-                          ipra.birthDate.addDays(10)};
+                          qMin(ipra.birthDate.addDays(10), ipra.issueDate)};
         ipra.representative = r;
     }
 
@@ -391,10 +424,15 @@ GeneratedIpra GenerateIpra(int index, const IpraGeneratorOptions& options) {
         types.erase(types.begin() + draw.upTo(int(types.size())));
     }
     for (const int type : types) {
-        const QDate from = ipra.developDate.addDays(draw.upTo(30));
-        ipra.groups.push_back({type, groupTypeName(type), draw.chance(70), from,
-                               draw.chance(20) ? QDate(1, 1, 1) : from.addYears(1),
-                               draw.pick(kExecutors)});
+        // A group without term has neither start nor end («Бессрочно»); the others end
+        // with the programme or a year after they start.
+        const bool endless = draw.chance(20);
+        const QDate from = endless ? QDate() : ipra.developDate.addDays(draw.upTo(30));
+        const QDate to = endless                                     ? QDate(1, 1, 1)
+                         : ipra.endDate.isValid() && draw.chance(50) ? ipra.endDate
+                                                                     : from.addYears(1);
+        ipra.groups.push_back(
+            {type, groupTypeName(type), draw.chance(70), from, to, draw.pick(kExecutors)});
     }
     ipra.senderName = GeneratedSenderName(draw.upTo(qMax(1, options.senderCount)));
     ipra.quotesAsEntities = index % 2 == 1;

@@ -38,8 +38,8 @@ struct GeneratedGroup {
     int typeId = 0;  // 34..37
     QString typeName;
     bool need = false;
-    QDate periodFrom;
-    QDate periodTo;  // 0001-01-01 for a term without end
+    QDate periodFrom;  // none (an empty element) for a group without term
+    QDate periodTo;    // 0001-01-01 for a term without end
     QString executor;
 };
 
@@ -81,6 +81,12 @@ struct GeneratedIpra {
 struct IpraGeneratorOptions {
     quint32 seed = 1;
     int senderCount = 10;  // senders are drawn from the first senderCount sender names
+    // The day the documents are written around: about a quarter end within two and a half
+    // months of it, a sixth have ended before it (some of those long ago), a sixth have no
+    // end, the rest end later; a fifth of the groups have no term. Nothing is dated after
+    // it, and every document follows its holder's birth. A fixed day unless told, so that
+    // a seed always gives the same documents; the sample tool passes the real today.
+    QDate today = QDate(2024, 6, 3);
 };
 
 // The k-th of the sender names (k from 0), as written in the documents.
