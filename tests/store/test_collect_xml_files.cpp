@@ -3,11 +3,14 @@
 #include "store/store_test_support.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#if defined(Q_OS_UNIX)
+#include <dirent.h>
+#endif
 
 using namespace korvel;
 using namespace korvel::test;
@@ -75,18 +78,34 @@ class TestCollectXmlFiles : public QObject {
         QCOMPARE(files.last(), newXml);
     }
 
+    // The order is the directory's own, as the operating system reads it back, not sorted
+    // by name nor by creation.
     void entriesComeInTheFileSystemsOrder() {
-        for (int i = 0; i < 60; ++i)
-            touch(dir_.path() + u"/f%1.xml"_qs.arg((i * 37) % 60));
-        QStringList listed;
-        QDirIterator it(dir_.path(),
-                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        while (it.hasNext()) {
-            it.next();
-            listed << at(it.fileName());
+#if defined(Q_OS_UNIX)
+        QStringList created;
+        for (int i = 0; i < 60; ++i) {
+            const QString name = u"f%1.xml"_qs.arg((i * 37) % 60);
+            touch(dir_.path() + u'/' + name);
+            created << at(name);
         }
+        QStringList listed;
+        DIR* d = opendir(QFile::encodeName(dir_.path()).constData());
+        QVERIFY(d);
+        while (const dirent* entry = readdir(d)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (name != u"."_qs && name != u".."_qs)
+                listed << at(name);
+        }
+        closedir(d);
+        QStringList byName = listed;
+        byName.sort();
+        if (listed == byName || listed == created)
+            QSKIP("this file system lists by name or by creation; the order shows nothing");
         RecordingReport report;
         QCOMPARE(collect(dir_.path(), report), listed);
+#else
+        QSKIP("reads the directory with the POSIX calls");
+#endif
     }
 
     void pathsAreFolderSeparatorName() {

@@ -26,6 +26,9 @@ class TestDistributePage : public PageFixture {
         openPage();
         QVERIFY(page().rgrpDistIpraItems->button(1)->isChecked());
         QCOMPARE(page().rgrpDistIpraItems->button(0)->text(), u"Показать все "_qs);
+        QCOMPARE(page().rgrpDistIpraItems->button(1)->text(),
+                 u"Показать только нераспределенные"_qs);
+        QCOMPARE(page().rgrpDistIpraItems->button(2)->text(), u"Показать только распределенные"_qs);
         QCOMPARE(list().recordCount(), 1);
         const QStringList titles = {u"№ ИПРА"_qs,      u"Дата разраб."_qs, u"Фамилия"_qs,
                                     u"Имя"_qs,         u"Отчество"_qs,     u"Дата рожд."_qs,

@@ -1,7 +1,6 @@
 // What the distribution page decides without a window: row colours and the
 // deadline alert, the list texts and the detail texts.
 #include "pages/distribute/detail_texts.h"
-#include "pages/distribute/distr_filters.h"
 #include "pages/distribute/row_colours.h"
 
 #include <QTest>
@@ -112,23 +111,6 @@ class TestDistributionRules : public QObject {
         QCOMPARE(d.has_value(), day != -1000000);
         if (d)
             QCOMPARE(*d, day);
-    }
-
-    void filters() {
-        const auto& f = distrFilters();
-        QCOMPARE(f[0].caption, u"Показать все "_qs);
-        QCOMPARE(f[1].caption, u"Показать только нераспределенные"_qs);
-        QCOMPARE(f[2].caption, u"Показать только распределенные"_qs);
-        QCOMPARE(f[0].sql,
-                 u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo "
-                 "order by prgdt"_qs);
-        QCOMPARE(f[1].sql,
-                 u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo "
-                 "where resp_mo_id is null order by prgdt"_qs);
-        QCOMPARE(f[2].sql,
-                 u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo "
-                 "where not resp_mo_id is null order by prgdt"_qs);
-        QCOMPARE(kDefaultDistrFilter, 1);
     }
 
     void termText_data() {

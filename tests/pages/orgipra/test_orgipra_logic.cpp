@@ -260,11 +260,17 @@ class TestOrgIpraLogic : public QObject {
         QTest::addColumn<bool>("boxes");
         QTest::addColumn<QString>("save");
         QTest::addColumn<QString>("close");
-        QTest::newRow("0") << 0 << 2 << true << false << u"Сохранить"_qs << u"Закрыть/отправить"_qs;
-        QTest::newRow("5") << 5 << 0 << true << true << u"Сохранить"_qs << u"Закрыть/отправить"_qs;
-        QTest::newRow("8") << 8 << 3 << false << true << u"Отклонить"_qs << u"Принять"_qs;
-        QTest::newRow("10") << 10 << 0 << true << true << u"Сохранить"_qs
-                            << u"Закрыть/отправить"_qs;
+        // The state «Сохранить» (or «Отклонить») leaves an event of state 0, 1, 2, 3 in:
+        // only the reviewer's save of a sent event changes it, to returned.
+        QTest::addColumn<QList<int>>("saved");
+        QTest::newRow("0") << 0 << 2 << true << false << u"Сохранить"_qs << u"Закрыть/отправить"_qs
+                           << QList<int>{0, 1, 2, 3};
+        QTest::newRow("5") << 5 << 0 << true << true << u"Сохранить"_qs << u"Закрыть/отправить"_qs
+                           << QList<int>{0, 1, 2, 3};
+        QTest::newRow("8") << 8 << 3 << false << true << u"Отклонить"_qs << u"Принять"_qs
+                           << QList<int>{0, 1, 1, 3};
+        QTest::newRow("10") << 10 << 0 << true << true << u"Сохранить"_qs << u"Закрыть/отправить"_qs
+                            << QList<int>{0, 1, 2, 3};
     }
     void levelRules() {
         QFETCH(int, level);
@@ -273,15 +279,17 @@ class TestOrgIpraLogic : public QObject {
         QFETCH(bool, boxes);
         QFETCH(QString, save);
         QFETCH(QString, close);
+        QFETCH(QList<int>, saved);
         QCOMPARE(ClosingState(level), closing);
         QCOMPARE(MayDeleteEvent(level), deletes);
         QCOMPARE(ModeBoxesEnabled(level, true), boxes);
         QVERIFY(!ModeBoxesEnabled(level, false));
         QCOMPARE(QString::fromUtf16(SaveCaption(level)), save);
         QCOMPARE(QString::fromUtf16(CloseCaption(level)), close);
-        // Only the reviewer's save of a sent event changes its state: it is returned.
+        QList<int> after;
         for (int state = 0; state <= 3; ++state)
-            QCOMPARE(SavedState(level, state), level == 8 && state == 2 ? 1 : state);
+            after << SavedState(level, state);
+        QCOMPARE(after, saved);
     }
 
     void requiredFields_data() {
