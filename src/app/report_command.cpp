@@ -129,10 +129,15 @@ namespace {
 
 // The offscreen platform's notice that a scheduler's environment names no runtime folder
 // (Qt then uses a private one in /tmp) would fill every run's log; it is dropped.
+QtMessageHandler g_nextHandler =
+    nullptr;  // the one installed before (it keeps driver warnings off)
 void quietPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (text.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
         return;
-    qt_message_output(type, context, text);
+    if (g_nextHandler)
+        g_nextHandler(type, context, text);
+    else
+        qt_message_output(type, context, text);
 }
 
 }  // namespace
@@ -158,7 +163,7 @@ int runReportCommand(int& argc, char** argv) {
     if (line.format == ExportFormat::Pdf) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(quietPlatformNotices);
+        g_nextHandler = qInstallMessageHandler(quietPlatformNotices);
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -14,6 +14,28 @@ namespace {
 // Qt's catalogues the program's windows use: base covers widgets, dialogs,
 // the XML parser's messages and the SQL module's.
 const QString kCatalogue = u"qtbase_ru"_qs;
+
+// Qt 6 asks for the file chooser's type names («Папка», «Диск», …) under a
+// context the catalogue may still hold under Qt 5's names; those are taken
+// from there.
+class QtTranslator : public QTranslator {
+  public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        QString text = QTranslator::translate(context, source, disambiguation, n);
+        if (!text.isEmpty() || !context || qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return text;
+        for (const char* older : {"QFileSystemModel", "QFileDialog"}) {
+            text = QTranslator::translate(older, source, disambiguation, n);
+            if (text.isEmpty())
+                text = QTranslator::translate(older, source, nullptr, n);
+            if (!text.isEmpty())
+                break;
+        }
+        return text;
+    }
+};
 }  // namespace
 
 QStringList qtTranslationFolders() {
@@ -24,7 +46,7 @@ QStringList qtTranslationFolders() {
 QString installQtTranslations() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     for (const QString& folder : qtTranslationFolders()) {
-        auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+        auto translator = std::make_unique<QtTranslator>(QCoreApplication::instance());
         if (translator->load(kCatalogue, folder)) {
             const QString file = translator->filePath();
             QCoreApplication::installTranslator(translator.release());

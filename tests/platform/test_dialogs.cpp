@@ -8,10 +8,13 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -151,7 +154,11 @@ class TestDialogs : public QObject {
     // Qt's own chooser, in Russian, with the program's title.
     void folderChooserIsRussian() {
         bool seen = false;
-        QString lookIn, choose, cancel, title;
+        QString lookIn, choose, cancel, title, folderType;
+        QTemporaryDir dir;
+        const QString folderWithin = dir.path() + u"/sub"_qs;
+        QVERIFY(QDir().mkpath(folderWithin));
+        QDir::setCurrent(dir.path());  // where the chooser opens
         whenShown<QFileDialog>(
             [&](QFileDialog* d) {
                 title = d->windowTitle();
@@ -161,6 +168,11 @@ class TestDialogs : public QObject {
                 auto* box = d->findChild<QDialogButtonBox*>(u"buttonBox"_qs);
                 QVERIFY(box);
                 choose = withoutMnemonic(box->button(QDialogButtonBox::Open)->text());
+                // The type column names a folder in Russian too.
+                auto* model = d->findChild<QFileSystemModel*>();
+                QVERIFY(model);
+                QTRY_VERIFY(model->index(folderWithin).isValid());
+                folderType = model->index(folderWithin).siblingAtColumn(2).data().toString();
                 cancel = withoutMnemonic(box->button(QDialogButtonBox::Cancel)->text());
                 d->reject();
             },
@@ -172,6 +184,7 @@ class TestDialogs : public QObject {
         QCOMPARE(lookIn, u"Перейти к:"_qs);
         QCOMPARE(choose, u"Выбрать"_qs);
         QCOMPARE(cancel, u"Отмена"_qs);
+        QCOMPARE(folderType, u"Папка"_qs);
     }
 
     // The calendar of the date fields names Russian months and days.
