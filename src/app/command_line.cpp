@@ -88,8 +88,8 @@ class TerminalReport : public RunReport {
 };
 
 int usage(QTextStream& err) {
-    err << "usage: korvel import FOLDER | korvel harvest FOLDER "
-           "[--settings FILE] [--dsn NAME] [--user NAME]\n";
+    err << u"Использование: korvel import ПАПКА | korvel harvest ПАПКА "
+           u"[--settings ФАЙЛ] [--dsn ИМЯ] [--user ИМЯ]; справка: korvel --help\n"_qs;
     return 2;
 }
 

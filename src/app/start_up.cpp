@@ -8,6 +8,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "platform/dialogs.h"
+#include "platform/display.h"
 #include "platform/qt_translations.h"
 #include "platform/settings_warning.h"
 #include "records/org.h"
@@ -21,7 +22,9 @@
 namespace korvel {
 
 int runGui(int& argc, char** argv) {
+    WindowSystemGuard windowSystem;  // no display: one line and status 1, not an abort
     QApplication app(argc, argv);
+    windowSystem.release();
     installQtTranslations();  // before any widget
     ConnectionSettings settings;
     try {

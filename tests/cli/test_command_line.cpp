@@ -192,9 +192,9 @@ class TestCommandLine : public QObject {
         QTest::addColumn<QString>("err");  // what standard error holds
         QTest::newRow("empty folder") << QStringList{u"import"_qs, u"FOLDER"_qs} << 0
                                       << u"Не найдены файлы *.xml! Выберите другую папку."_qs;
-        QTest::newRow("no folder") << QStringList{u"import"_qs} << 2 << u"usage:"_qs;
+        QTest::newRow("no folder") << QStringList{u"import"_qs} << 2 << u"Использование:"_qs;
         QTest::newRow("two folders")
-            << QStringList{u"harvest"_qs, u"FOLDER"_qs, u"FOLDER"_qs} << 2 << u"usage:"_qs;
+            << QStringList{u"harvest"_qs, u"FOLDER"_qs, u"FOLDER"_qs} << 2 << u"Использование:"_qs;
         QTest::newRow("missing folder")
             << QStringList{u"import"_qs, u"FOLDER/none"_qs} << 2 << u"Папка не найдена"_qs;
         QTest::newRow("no such data source")
@@ -202,7 +202,7 @@ class TestCommandLine : public QObject {
             << u"Не удалось соединиться с базой данных через источник данных ODBC "
                "«korvel-missing-dsn»"_qs;
         QTest::newRow("option without its value")
-            << QStringList{u"import"_qs, u"FOLDER"_qs, u"--user"_qs} << 2 << u"usage:"_qs;
+            << QStringList{u"import"_qs, u"FOLDER"_qs, u"--user"_qs} << 2 << u"Использование:"_qs;
     }
     void exitStatus() {
         QFETCH(QStringList, arguments);

@@ -1,0 +1,91 @@
+#include "app/command_table.h"
+
+#include "app/command_line.h"
+#include "app/report_command.h"
+#include "app/start_up.h"
+#include "platform/qt_translations.h"
+
+#include <QCoreApplication>
+
+namespace korvel {
+
+template <int (*command)(const QStringList& arguments)>
+int underCoreApplication(int& argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    installQtTranslations();
+    return command(QCoreApplication::arguments());
+}
+
+namespace {
+
+int hashPasswordCommand(const QStringList&) {
+    return runHashPassword();
+}
+
+const QString kFileCommandExits =
+    u"0 — прогон прошёл (пропущенные файлы названы в журнале); 1 — прогон прерван: ошибка "
+    u"преобразования значения, оператор отвергнут базой, нет соединения, ошибка в настройках; "
+    u"2 — ошибка в командной строке или ПАПКА не папка"_qs;
+
+}  // namespace
+
+const std::vector<CommandEntry>& commandTable() {
+    static const std::vector<CommandEntry> table{
+        {u"import"_qs, u"ПАПКА"_qs,
+         u"загрузить в базу данных все файлы ИПРА (*.xml) папки, как кнопка «Загрузить ИПРА "
+         u"в базу данных»; журнал на стандартный вывод, сообщения на стандартный поток ошибок"_qs,
+         kFileCommandExits, underCoreApplication<runFileCommand>},
+        {u"harvest"_qs, u"ПАПКА"_qs,
+         u"собрать из файлов папки наименования направивших организаций, как кнопка «Обновить "
+         u"список организаций из ИПРА»"_qs,
+         kFileCommandExits, underCoreApplication<runFileCommand>},
+        {u"hash-password"_qs, QString(),
+         u"прочитать пароль со стандартного ввода и вывести его хеш для k_login.passw (пароль "
+         u"берётся прописными буквами, как его посылает окно входа)"_qs,
+         u"0 — хеш выведен; 1 — хеш не получен; 2 — на стандартном вводе нет пароля"_qs,
+         underCoreApplication<hashPasswordCommand>},
+        {u"report"_qs,
+         u"summary|overdue|sheet|results --from ДАТА --to ДАТА [--by issued|ending] [--org ID] "
+         u"[--group N] [--ipra НОМЕР] --format xlsx|csv|pdf --out ФАЙЛ"_qs,
+         u"составить отчёт без окна, как страница отчётов; вход по логину из настроек, уровень "
+         u"решает, что можно получить"_qs,
+         u"0 — файл записан; 1 — отчёт не получен: нет соединения, нет входа, ничего не "
+         u"найдено, файл не записать; 2 — ошибка в командной строке"_qs,
+         runReportCommand},
+    };
+    return table;
+}
+
+const std::vector<OptionEntry>& optionTable() {
+    static const std::vector<OptionEntry> table{
+        {u"--settings ФАЙЛ"_qs,
+         u"файл настроек (иначе KORVEL_SETTINGS, иначе ~/.config/korvel/korvel.ini); для окна "
+         u"и команд, работающих с базой"_qs},
+        {u"--dsn ИМЯ"_qs,
+         u"источник данных ODBC или строка подключения ODBC (вместо connection/dsn и "
+         u"KORVEL_DSN)"_qs},
+        {u"--user ИМЯ"_qs, u"пользователь базы данных (вместо connection/user и KORVEL_USER)"_qs},
+        {u"-h, --help"_qs, u"вывести эту справку и выйти"_qs},
+        {u"--version"_qs, u"вывести версию программы и выйти"_qs},
+    };
+    return table;
+}
+
+const std::vector<OptionEntry>& exitStatusTable() {
+    static const std::vector<OptionEntry> table{
+        {u"0"_qs, u"окно программы закрыто (или вход отменён); справка или версия выведены"_qs},
+        {u"1"_qs,
+         u"окно не открыто: нет дисплея, нет соединения с базой данных, ошибка в настройках"_qs},
+        {u"2"_qs, u"ошибка в командной строке: неизвестная команда или параметр"_qs},
+    };
+    return table;
+}
+
+const CommandEntry* findCommand(const QString& name) {
+    for (const CommandEntry& c : commandTable())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+}  // namespace korvel
