@@ -14,6 +14,7 @@
 #include "records/org.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QTextStream>
 #include <cstdio>
@@ -26,6 +27,7 @@ int runGui(int& argc, char** argv) {
     QApplication app(argc, argv);
     windowSystem.release();
     installQtTranslations();  // before any widget
+    QApplication::setWindowIcon(programIcon());
     ConnectionSettings settings;
     try {
         const CommandLineSettings cli = parseCommandLine(QCoreApplication::arguments());
@@ -77,6 +79,10 @@ int runSessions(const ConnectionSettings& settings) {
         if (!again)
             return code;
     }
+}
+
+QIcon programIcon() {
+    return QIcon(u":/icons/korvel.svg"_qs);
 }
 
 int runHashPassword() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QStringList>
 
 namespace korvel {
@@ -14,6 +15,9 @@ struct ConnectionSettings;
 // user picks «Сменить пользователя» the window closes and all of it starts
 // again with the login. Needs the application object; returns the exit code.
 int runSessions(const ConnectionSettings& settings);
+
+// The program's icon (the one the desktop entry shows), for every window.
+QIcon programIcon();
 
 // "korvel hash-password": reads a password on standard input and prints the
 // hash to store in k_login.passw.

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/start_up.h"
 #include "app/wheel_as_arrows.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -8,6 +9,8 @@
 #include "records/org.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -50,6 +53,18 @@ class TestMainWindow : public QObject {
     void cleanupTestCase() {
         dm_.reset();
         db_.reset();
+    }
+
+    // The icon comes from the program itself (no theme needed) and draws at a desktop's sizes.
+    void programIconDraws() {
+        const QIcon icon = programIcon();
+        QVERIFY(!icon.isNull());
+        for (int size : {16, 48, 256}) {
+            const QImage image = icon.pixmap(size, size).toImage();
+            QCOMPARE(image.size(), QSize(size, size));
+            QVERIFY(qAlpha(image.pixel(size / 2, size / 2)) == 255);  // drawn, not blank
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);                   // rounded corner
+        }
     }
 
     void pagesByLevel_data() {

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Build the Debian package of korvel into <repo>/build and check it.
+#
+#   bash scripts/package.sh
+#
+# Prints the path of the package. Fails when lintian finds an error in it or
+# the desktop entry does not validate.
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+bash "$repo/scripts/deps.sh" >/dev/null
+bash "$repo/scripts/build.sh" >/dev/null
+rm -f "$repo"/build/korvel_*.deb
+log=$(cmake --build "$repo/build" --target package 2>&1) || {
+    echo "$log" >&2
+    exit 1
+}
+
+debs=("$repo"/build/korvel_*.deb)
+((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || {
+    echo "package.sh: no package was built" >&2
+    exit 1
+}
+deb=${debs[0]}
+
+desktop-file-validate "$repo/packaging/korvel.desktop"
+# Lintian's tags, errors and warnings, on standard error (its note about running as
+# root left out).
+status=0
+findings=$(lintian --fail-on error "$deb" 2>&1) || status=$?
+grep -v 'running with root privileges' <<<"$findings" >&2 || true
+((status == 0)) || {
+    echo "package.sh: lintian found errors in $deb" >&2
+    exit 1
+}
+echo "$deb"
