@@ -77,7 +77,7 @@ QString wrapped(const QString& text, qsizetype indent, qsizetype firstColumn) {
 }
 
 QString row(const QString& head, const QString& text) {
-    QString line = u"  "_qs + head;
+    QString line = u"  "_qs + wrapped(head, 4, 2);
     if (line.size() + 2 > kHelpIndent)
         line += u'\n' + QString(kHelpIndent, u' ');
     else

@@ -48,7 +48,9 @@ class TestProgramOptions : public QObject {
         QVERIFY(run.out.startsWith(u"Использование: korvel"_qs));
         const QString flat = run.out.simplified();
         for (const CommandEntry& c : commandTable()) {
-            QVERIFY2(run.out.contains(u"\n  "_qs + c.name), qPrintable(c.name));
+            const QString head = c.synopsis.isEmpty() ? c.name : c.name + u' ' + c.synopsis;
+            QVERIFY2(run.out.contains(u"\n  "_qs + c.name) && flat.contains(head.simplified()),
+                     qPrintable(c.name));
             QVERIFY2(flat.contains(u"Коды выхода: "_qs + c.exits.simplified()), qPrintable(c.name));
         }
         for (const OptionEntry& o : optionTable())
