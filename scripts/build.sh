@@ -11,4 +11,7 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
+# Start no new compiler while the machine is already busy (several builds at
+# once would otherwise run out of memory).
+export MAKEFLAGS="${MAKEFLAGS:-} -l$(nproc)"
 cmake --build build -j"$(nproc)"
