@@ -13,6 +13,12 @@
 using namespace korvel;
 using korvel::test::TestDatabase;
 
+namespace {
+// Whether the program's own set-up left the environment naming a UTF-8 character type
+// (the test database's set-up would mend it as well, so it is asked before).
+bool g_setUpMended = false;
+}  // namespace
+
 class TestSignInLocale : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db_;
@@ -20,6 +26,7 @@ class TestSignInLocale : public QObject {
   private slots:
     void initTestCase() {
         QCOMPARE(qgetenv("LANG"), QByteArray("xx_YY.UTF-8"));
+        QVERIFY(g_setUpMended);
         db_ = std::make_unique<TestDatabase>();
         db_->exec(u"update k_vars set val='1.0.0.0' where name='AppVer'"_qs);
     }
@@ -41,6 +48,7 @@ int main(int argc, char** argv) {
         qunsetenv(name);
     qputenv("LANG", "xx_YY.UTF-8");
     prepareProcess();
+    g_setUpMended = useUtf8CharacterType();  // true: nothing left to change
     QApplication app(argc, argv);
     TestSignInLocale test;
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,7 @@
 #include "harness/test_database.h"
 
+#include "platform/process_setup.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
@@ -51,6 +53,9 @@ void TestDatabase::requireEnvironment() {
 
 TestDatabase::TestDatabase(Content content, const QString& tag) {
     requireEnvironment();
+    // As the program does at start: the driver needs a UTF-8 character type for any
+    // Cyrillic text, and a bare machine's environment may name none.
+    useUtf8CharacterType();
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
     name_ = u"t_%1_%2_%3"_qs.arg(program, tag.isEmpty() ? u"db"_qs : tag)
                 .arg(QCoreApplication::applicationPid())
