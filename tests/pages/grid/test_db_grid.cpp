@@ -2,7 +2,6 @@
 #include "harness/test_database.h"
 #include "pages/grid/db_grid.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -312,8 +311,6 @@ class TestDbGrid : public QObject {
         });
         q_->setSql(u"select * from big order by id"_qs);
         q_->open();
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(grid_->model()->rowCount(), 50000);
         QCOMPARE(grid_->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(grid_->rowHeight(49999), grid_->rowHeight(0));
@@ -324,14 +321,16 @@ class TestDbGrid : public QObject {
         const int visibleRows = grid_->viewport()->height() / grid_->rowHeight(0) + 2;
         QVERIFY2(asked > 0 && asked <= visibleRows * 4, qPrintable(QString::number(asked)));
         grid_->setFocus();
-        for (int i = 0; i < 200; ++i) {
+        asked = 0;
+        const int pages = 200;
+        for (int i = 0; i < pages; ++i) {
             QTest::keyClick(grid_.get(), Qt::Key_PageUp);
             grid_->viewport()->repaint();
         }
-        QVERIFY(q_->currentRow() < 49999 - 200 * (visibleRows - 4));
+        QVERIFY(q_->currentRow() < 49999 - pages * (visibleRows - 4));
         QVERIFY(grid_->viewport()->rect().contains(cellCentre(q_->currentRow(), 0)));
-        // Generous: measuring or laying out every row would take far longer.
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // Paging repaints only what comes into view, never the rows in between.
+        QVERIFY2(asked <= pages * visibleRows * 4, qPrintable(QString::number(asked)));
     }
 };
 
