@@ -2,6 +2,7 @@
 
 #include "app/login_check.h"
 #include "data/dm.h"
+#include "pages/ui_state.h"
 #include "platform/action.h"
 #include "platform/dialogs.h"
 #include "platform/keyboard_layout.h"
@@ -174,6 +175,7 @@ void TfLogin::bbOkClick() {
             break;
     }
     curOrg.reset(outcome.org.release());
+    UiState::setUser(eLogin->text().trimmed());
     accept();
 }
 

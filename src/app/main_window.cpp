@@ -2,6 +2,7 @@
 
 #include "data/dm.h"
 #include "pages/distribute/distribute_page.h"
+#include "pages/elided_label.h"
 #include "pages/executors/executors_page.h"
 #include "pages/names/names_page.h"
 #include "pages/orgipra/orgipra_page.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace korvel {
 
@@ -40,19 +42,25 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    lDescOrg = new QLabel(central);
+    lDescOrg = new ElidedLabel(central);
     lDescOrg->setObjectName(u"lDescOrg"_qs);
     QFont orgFont(u"Tahoma"_qs);
     orgFont.setPixelSize(21);
     orgFont.setBold(true);
     orgFont.setItalic(true);
     lDescOrg->setFont(orgFont);
-    lDescOrg->setGeometry(8, 4, 1200, 30);
 
     pcMain = new QTabWidget(central);
     pcMain->setObjectName(u"pcMain"_qs);
-    pcMain->setGeometry(8, 40, 900, 600);
-    pcMain->setUsesScrollButtons(false);  // tabs wrap rather than scroll
+    // Every tab stays in sight: on a narrow window the captions are cut, and read whole in
+    // their hints.
+    pcMain->setUsesScrollButtons(false);
+    pcMain->setElideMode(Qt::ElideRight);
+    // The pages follow the window's size.
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(8, 4, 8, 8);
+    column->addWidget(lDescOrg);
+    column->addWidget(pcMain, 1);
     tsTools = new ToolsPage(*this);
     tsNames = new NamesPage(*this);
     tsDistribute = new DistributePage(*this);
@@ -63,6 +71,8 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     pcMain->addTab(tsDistribute, u"Распределение ИПРА "_qs);
     pcMain->addTab(tsOrgIpra, u"Исполнение ИПРА"_qs);
     pcMain->addTab(tsExecutors, u"Список исполнителей"_qs);
+    for (int i = 0; i < pcMain->count(); ++i)
+        pcMain->setTabToolTip(i, pcMain->tabText(i));
     // Nothing is reachable until the level is known.
     for (int i = 0; i < pcMain->count(); ++i)
         pcMain->setTabVisible(i, false);
@@ -159,7 +169,6 @@ void TfMain::showPagesByLevel(int lvl) {
 }
 
 void TfMain::arrangePages() {
-    pcMain->resize(width() - 35, height() - 120);
     const QSize pc = pcMain->size();
     // A hidden page has no size of its own: give every page the open one's.
     const QSize page = pcMain->currentWidget() ? pcMain->currentWidget()->size() : pc;

@@ -4,7 +4,12 @@
 #include <QWidget>
 #include <functional>
 
+class QKeyEvent;
+class QPushButton;
+
 namespace korvel {
+
+class Query;
 
 // The fixed order in which the main window runs the pages' set-ups when it
 // is shown, whatever order the pages were added in.
@@ -31,12 +36,24 @@ class Page : public QWidget {
 
     // Runs each time the tab becomes the open one (tsXxxShow).
     virtual void tabShown() {}
+    // F5 and the page's «Обновить»: its lists read again, on the row they were on.
+    virtual void refresh() {}
     // Places the page's own controls once, when the main window is shown;
     // pcMain is the page control's size, page the size of this page.
     virtual void arrange(const QSize& pcMain, const QSize& page) {
         Q_UNUSED(pcMain);
         Q_UNUSED(page);
     }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
+
+// The list read again and put back on the row with the same key (else on the row
+// number it was on, else its last row); the bound grids see only the end result.
+void reopenKeepingRow(Query& q, const QString& keyColumn);
+
+// The «Обновить» button of a list page, named `name`; it and F5 run the page's refresh.
+QPushButton* refreshButton(Page* page, const QString& name);
 
 }  // namespace korvel

@@ -208,17 +208,18 @@ class TestMainWindow : public QObject {
         QCOMPARE(visibleTabs(w).size(), 2);
     }
 
-    void layoutIsSetOnceAtShow() {
+    // The pages follow the window, so a window made larger after it opened shows more.
+    void thePagesFollowTheWindowSize() {
         signIn(10);
         TfMain w;
         w.resize(1000, 700);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QSize size = w.pcMain->size();
-        QCOMPARE(size, QSize(w.width() - 35, w.height() - 120));
-        w.resize(1200, 800);
-        QCoreApplication::processEvents();
-        QCOMPARE(w.pcMain->size(), size);
+        QVERIFY(size.width() > 950 && size.height() > 600);
+        QVERIFY(w.lDescOrg->geometry().bottom() < w.pcMain->geometry().top());
+        w.resize(1400, 900);
+        QTRY_COMPARE(w.pcMain->size(), size + QSize(400, 200));
     }
 
     void wheelStepMovesTheGridRow() {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSqlError>
@@ -56,6 +57,12 @@ TestDatabase::TestDatabase(Content content, const QString& tag) {
     // As the program does at start: the driver needs a UTF-8 character type for any
     // Cyrillic text, and a bare machine's environment may name none.
     useUtf8CharacterType();
+    // The screen arrangement an earlier run of this program left is not this run's.
+    static const bool freshUiState = [] {
+        const QString file = qEnvironmentVariable("KORVEL_UI_STATE");
+        return file.isEmpty() || !QFile::exists(file) || QFile::remove(file);
+    }();
+    Q_UNUSED(freshUiState);
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
     name_ = u"t_%1_%2_%3"_qs.arg(program, tag.isEmpty() ? u"db"_qs : tag)
                 .arg(QCoreApplication::applicationPid())

@@ -18,7 +18,9 @@ namespace korvel {
 
 void DistributePage::tsDistributeShow() {
     bind();
-    dm->adoqDistrIpra.open();  // an open list is not read again
+    // Read afresh on every visit, on the IPRA it stood on: another desk may have
+    // distributed or imported since.
+    reopenKeepingRow(dm->adoqDistrIpra, u"id"_qs);
     dbgDistrIpraCellClick();
     LoadRespMoList();
     cbRespMOlistChange();
@@ -45,6 +47,7 @@ void DistributePage::setDetailPanelsVisible(bool visible) {
 void DistributePage::dbgDistrIpraCellClick() {
     Query& q = dm->adoqDistrIpra;
     if (q.recordCount() == 0 || q.eof()) {
+        shownPrgId_ = 0;
         setDetailPanelsVisible(false);
         pDistRepr->hide();
         return;
@@ -118,10 +121,10 @@ void DistributePage::bSetRespMoClick() {
     bSetRespMo->setEnabled(false);
     const auto settle = qScopeGuard([this] { cbRespMOlistChange(); });
     const int item = cbRespMOlist->currentIndex();
-    const Query& q = dm->adoqDistrIpra;
-    if (item < 0 || size_t(item) >= respMoIds_.size() || q.eof())
+    // The IPRA whose details the user reads, not whichever row the list stands on.
+    if (item < 0 || size_t(item) >= respMoIds_.size() || shownPrgId_ <= 0)
         return;
-    SetRespMo(q[u"id"_qs].asInteger(), respMoIds_[size_t(item)], cbRespMOlist->currentText());
+    SetRespMo(shownPrgId_, respMoIds_[size_t(item)], cbRespMOlist->currentText());
 }
 
 void DistributePage::SetRespMo(int prgid, int respMoId, const QString& respMo) {

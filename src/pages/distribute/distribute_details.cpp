@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QResizeEvent>
 
 namespace korvel {
 
@@ -20,12 +21,12 @@ void DistributePage::ShowDistrDetails() {
     const Query& q = dm->adoqDistrIpra;
     lDistrIpraNum->setText(panelText(q[u"prgnum"_qs]));
     lDistrIpraEndDt->setText(ipraTermText(panelText(q[u"strenddt"_qs])));
-    lPersFio->resize(mPersDoc->width(), lPersFio->height());
     lPersFio->setText(
         personFio(panelText(q[u"lname"_qs]), panelText(q[u"fname"_qs]), panelText(q[u"sname"_qs])));
     lPersBDate->setText(panelText(q[u"bdate"_qs]));
     lPersSnils->setText(panelText(q[u"snils"_qs]));
     const int prgid = q[u"id"_qs].asInteger();
+    shownPrgId_ = prgid;
     ShowDistrDocs(prgid);
     ShowDistrAddresses(prgid);
 }
@@ -42,7 +43,6 @@ void DistributePage::ShowDistrDocs(int prgid) {
     const DocumentTexts texts = documentTexts(docs);
     mPersDoc->setLines(texts.owner);
     if (texts.hasRepresentative) {
-        lReprFio->resize(mReprDoc->width(), lReprFio->height());
         pDistRepr->show();
         lReprFio->setText(texts.representativeFio);
         mReprDoc->setLines(texts.representative);
@@ -61,7 +61,18 @@ void DistributePage::ShowDistrAddresses(int prgid) {
 }
 
 void DistributePage::fitAddressMemo() {
-    mPersAddr->resize(mPersAddr->width(), kAddressLinePixels * mPersAddr->shownLineCount());
+    mPersAddr->setFixedHeight(kAddressLinePixels * mPersAddr->shownLineCount());
+}
+
+bool DistributePage::eventFilter(QObject* watched, QEvent* event) {
+    // Lines wrap anew when the memo gets another width (window, splitter).
+    if (watched == mPersAddr && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            QMetaObject::invokeMethod(
+                this, [this] { fitAddressMemo(); }, Qt::QueuedConnection);
+    }
+    return Page::eventFilter(watched, event);
 }
 
 }  // namespace korvel

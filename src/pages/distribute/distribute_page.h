@@ -8,6 +8,9 @@ class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
+class QSplitter;
+class QVBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -26,7 +29,8 @@ class DistributePage : public Page {
     ~DistributePage() override;
 
     void tabShown() override { tsDistributeShow(); }
-    void arrange(const QSize& pcMain, const QSize& page) override;
+    // The list read again under its filter, on the IPRA it stood on.
+    void refresh() override;
 
     // The handlers, named after the control and the event.
     void tsDistributeShow();
@@ -43,6 +47,14 @@ class DistributePage : public Page {
 
     // The dictionary ids beside the items of cbRespMOlist.
     const std::vector<int>& RespMoIds() const { return respMoIds_; }
+
+    // Beside the filter, above the list: room for the list's own tools.
+    QHBoxLayout* listBar;
+    // The detail panels, top to bottom, above a stretch.
+    QVBoxLayout* detailsColumn;
+    QSplitter* splDistr;      // list | details
+    QSplitter* splDistrList;  // list over the assignment
+    QPushButton* bDistrRefresh;
 
     QGroupBox* rgrpDistIpra;
     QButtonGroup* rgrpDistIpraItems;
@@ -79,10 +91,14 @@ class DistributePage : public Page {
     QComboBox* cbRespMOlist;
     QPushButton* bSetRespMo;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void buildList();
     void buildDetails();
     void buildAssignment();
+    void buildLayout();
     // The data module exists only once the window is built, so the grid is
     // bound on first use.
     void bind();
@@ -96,6 +112,7 @@ class DistributePage : public Page {
 
     Shell& shell_;
     std::vector<int> respMoIds_;
+    int shownPrgId_ = 0;  // the IPRA the detail panels show; "Назначить" acts on it
     bool bound_ = false;
 };
 

@@ -3,10 +3,15 @@
 #include "data/data_source.h"
 #include "data/query.h"
 #include "pages/grid/grid_model.h"
+#include "pages/ui_state.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <memory>
@@ -30,7 +35,10 @@ class RowColourDelegate : public QStyledItemDelegate {
         }
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        const RowColours c = colours(index.row(), opt.state.testFlag(QStyle::State_Selected));
+        const bool selected = opt.state.testFlag(QStyle::State_Selected);
+        const RowColours c = colours(index.row(), selected);
+        if (selected)
+            opt.font.setBold(true);
         if (c.background.isValid()) {
             // The page's colour wins over the highlight.
             opt.state &= ~QStyle::State_Selected;
@@ -43,9 +51,34 @@ class RowColourDelegate : public QStyledItemDelegate {
         const QWidget* w = option.widget;
         (w ? w->style() : QApplication::style())
             ->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        if (selected)
+            frameSelectedCell(painter, opt.rect, index);
     }
 
   private:
+    // The selected row keeps the page's colour (state, deadline) and is told
+    // apart by a dark frame around the whole row and bold text.
+    void frameSelectedCell(QPainter* painter, const QRect& r, const QModelIndex& index) const {
+        const QHeaderView* h = grid_->horizontalHeader();
+        int first = -1, last = -1;
+        for (int v = 0; v < h->count(); ++v) {
+            const int logical = h->logicalIndex(v);
+            if (h->isSectionHidden(logical))
+                continue;
+            if (first < 0)
+                first = logical;
+            last = logical;
+        }
+        // Two-pixel strips along the row's edges, inside the cell.
+        const QColor frame(0, 0, 0);
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), frame);
+        painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), frame);
+        if (index.column() == first)
+            painter->fillRect(QRect(r.left(), r.top(), 2, r.height()), frame);
+        if (index.column() == last)
+            painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), frame);
+    }
+
     DbGrid* grid_;
 };
 
@@ -64,20 +97,24 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     fitRowHeight();
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { emit titleClick(fieldOf(section)); });
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) {
-                // Hiding a column reports size 0; that is no width to keep.
-                if (size > 0 && section >= 0 && section < widths_.size())
-                    widths_[section] = size;
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { keepColumns(); });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { keepColumns(); });
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                QMenu* menu = columnMenu();
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(horizontalHeader()->mapToGlobal(at));
             });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid() || !model_)
             return;
+        clickMovedRow_ = rowBeforePress_ != index.row();
         model_->source().setCurrentRow(index.row());
         emit cellClick(index.row(), fieldOf(index.column()));
     });
@@ -98,12 +135,10 @@ DbGrid::~DbGrid() {
 void DbGrid::setDataSource(DataSource& source, QList<GridColumn> columns) {
     auto model = std::make_unique<GridModel>(source, std::move(columns));
     model_ = model.get();
-    widths_.clear();
-    for (const GridColumn& c : model_->columns())
-        widths_.append(c.width);
     setModel(model_);
     ownedModel_ = std::move(model);
     lastColumn_ = -1;
+    columnState_ = UiState::value(stateKey()).toByteArray();
     // Connected after the view's own, so these run once the view has reset.
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { applyColumnLayout(); });
     connect(&source, &DataSource::currentRowChanged, model_, [this](int row) { followQuery(row); });
@@ -160,17 +195,111 @@ void DbGrid::fitRowHeight() {
     verticalHeader()->setDefaultSectionSize(h);
 }
 
+void DbGrid::mousePressEvent(QMouseEvent* event) {
+    rowBeforePress_ = currentIndex().isValid() ? currentIndex().row() : -1;
+    QTableView::mousePressEvent(event);
+}
+
+QModelIndex DbGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
+QString DbGrid::stateKey() const {
+    // The column set is part of the key: a grid whose columns changed starts afresh.
+    QStringList fields;
+    for (const GridColumn& c : gridColumns())
+        fields << c.field;
+    return u"grids/"_qs + objectName() + u'/' + QString::number(qHash(fields.join(u','), 0), 16);
+}
+
+// A reset of the model (every re-query) forgets the header's arrangement, so the one the
+// user left is put back each time.
 void DbGrid::applyColumnLayout() {
     if (!model_)
         return;
+    const QScopedValueRollback guard(applying_, true);
+    applyDesignedColumns();
+    if (!columnState_.isEmpty() && !horizontalHeader()->restoreState(columnState_))
+        columnState_.clear();
+}
+
+void DbGrid::applyDesignedColumns() {
     const QList<GridColumn>& columns = model_->columns();
+    QHeaderView* h = horizontalHeader();
+    for (int logical = 0; logical < h->count(); ++logical)  // back to the designed order
+        if (h->visualIndex(logical) != logical)
+            h->moveSection(h->visualIndex(logical), logical);
+    const QFontMetrics titles(h->font());
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const int c = int(i);
-        setColumnHidden(c, columns[i].hidden);
-        if (!columns[i].hidden)
-            setColumnWidth(c,
-                           widths_[i] > 0 ? widths_[i] : horizontalHeader()->defaultSectionSize());
+        const GridColumn& col = columns[i];
+        setColumnHidden(c, col.hidden);
+        int width = col.width > 0 ? col.width : h->defaultSectionSize();
+        if (!col.sample.isEmpty()) {
+            // Key data is shown whole, and so is its title.
+            QFont bold = font();
+            bold.setBold(true);  // the selected row is drawn bold
+            width = qMax(width, QFontMetrics(bold).horizontalAdvance(col.sample) + margin);
+            width = qMax(
+                width, titles.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) +
+                           margin + 8);
+        }
+        setColumnWidth(c, width);
     }
+}
+
+void DbGrid::keepColumns() {
+    if (applying_ || !model_)
+        return;
+    columnState_ = horizontalHeader()->saveState();
+    UiState::setValue(stateKey(), columnState_);
+}
+
+void DbGrid::resetColumns() {
+    if (!model_)
+        return;
+    columnState_.clear();
+    UiState::setValue(stateKey(), QByteArray());
+    {
+        const QScopedValueRollback guard(applying_, true);
+        applyDesignedColumns();
+    }
+}
+
+QMenu* DbGrid::columnMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"columnMenu"_qs);
+    if (!model_)
+        return menu;
+    const QList<GridColumn>& columns = model_->columns();
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const GridColumn& col = columns[i];
+        if (col.hidden && !col.optional)
+            continue;  // present for the page's reading only
+        const int c = int(i);
+        QAction* a = menu->addAction(model_->headerData(c, Qt::Horizontal).toString());
+        a->setCheckable(true);
+        a->setChecked(!isColumnHidden(c));
+        a->setData(col.field);
+        connect(a, &QAction::toggled, this, [this, c](bool shown) {
+            setColumnHidden(c, !shown);
+            if (shown && columnWidth(c) < 20)
+                setColumnWidth(c, horizontalHeader()->defaultSectionSize());
+            keepColumns();
+        });
+    }
+    menu->addSeparator();
+    QAction* fit = menu->addAction(u"Подогнать ширину столбцов"_qs);
+    connect(fit, &QAction::triggered, this, [this] {
+        resizeColumnsToContents();
+        keepColumns();
+    });
+    QAction* reset = menu->addAction(u"Вернуть столбцы как было"_qs);
+    connect(reset, &QAction::triggered, this, [this] { resetColumns(); });
+    return menu;
 }
 
 void DbGrid::followQuery(int row) {
@@ -202,8 +331,10 @@ void DbGrid::userPicked(const QModelIndex& current) {
         return;
     lastColumn_ = current.column();
     const QScopedValueRollback guard(following_, true);
-    if (model_->source().currentRow() != current.row())
+    if (model_->source().currentRow() != current.row()) {
         model_->source().setCurrentRow(current.row());
+        emit currentRowMoved(current.row());
+    }
 }
 
 }  // namespace korvel

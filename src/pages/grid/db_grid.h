@@ -2,10 +2,13 @@
 
 #include "pages/grid/grid_column.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QTableView>
 #include <functional>
 #include <memory>
+
+class QMenu;
 
 namespace korvel {
 
@@ -18,7 +21,9 @@ class Query;
 // the query share the current row: picking a row (mouse, arrow keys, wheel)
 // moves the query, and moving the query selects and scrolls to the row.
 // Every row has the same height and nothing is measured per row, so lists of
-// tens of thousands of rows scroll as fast as short ones.
+// tens of thousands of rows scroll as fast as short ones. Each user's column
+// widths, order and hidden columns are kept (under the grid's object name);
+// a right-click on the header shows or hides columns.
 class DbGrid : public QTableView {
     Q_OBJECT
   public:
@@ -42,20 +47,37 @@ class DbGrid : public QTableView {
     void setRowColours(RowColourFn colours);
     const RowColourFn& rowColours() const { return rowColours_; }
 
+    // Whether the last mouse click landed on another row than the current one
+    // (currentRowMoved has then already announced it).
+    bool lastClickMovedRow() const { return clickMovedRow_; }
+    // The designed arrangement of the columns again, forgetting the user's.
+    void resetColumns();
+    // The header's menu: each column that may be shown or hidden, by title.
+    QMenu* columnMenu();
+
   signals:
     // A mouse click on a cell; the query's current row is already that row.
     void cellClick(int row, const QString& field);
     void dblClick(int row, const QString& field);
     // A click on a column title; the current row does not change.
     void titleClick(const QString& field);
+    // The user moved the current row, by whatever means (mouse, keys, wheel);
+    // not sent when the page moves the query itself.
+    void currentRowMoved(int row);
 
   protected:
     void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    // Home and End go to the first and last row: a whole row is always the choice.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
   private:
     void followQuery(int row);
     void userPicked(const QModelIndex& current);
     void applyColumnLayout();
+    void applyDesignedColumns();
+    void keepColumns();
+    QString stateKey() const;
     void fitRowHeight();
 
     // The model lives beside the view rather than as its child, so that a
@@ -63,8 +85,11 @@ class DbGrid : public QTableView {
     std::unique_ptr<GridModel> ownedModel_;
     GridModel* model_ = nullptr;
     RowColourFn rowColours_;
-    QList<int> widths_;  // designed widths, then as the user resizes them
+    QByteArray columnState_;  // the header as the user left it; empty: as designed
+    bool applying_ = false;
     bool following_ = false;
+    bool clickMovedRow_ = false;
+    int rowBeforePress_ = -1;
     int lastColumn_ = -1;
 };
 

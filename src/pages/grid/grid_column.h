@@ -17,7 +17,22 @@ struct GridColumn {
     int width = 0;
     bool hidden = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // The widest value the column must show whole (a date, an IPRA number, a СНИЛС): the
+    // column is at least that wide in the grid's font.
+    QString sample{};
+    // Offered in the header's menu even while designed hidden (the raw udt).
+    bool optional = false;
 };
+
+// Samples of the key data, as wide as such a value gets.
+inline const QString kDateSample = QStringLiteral("00.00.0000");
+inline const QString kIpraNumberSample = QStringLiteral("00000.00.00/0000");
+inline const QString kSnilsSample = QStringLiteral("000-000-000 00");
+
+inline GridColumn wholeText(GridColumn c, const QString& sample) {
+    c.sample = sample;
+    return c;
+}
 
 // A column centred as the "№" columns of the forms are.
 inline GridColumn centred(GridColumn c) {
@@ -28,6 +43,11 @@ inline GridColumn centred(GridColumn c) {
 // A column that is present (its field can be read) but not shown.
 inline GridColumn hiddenColumn(QString field) {
     return {.field = std::move(field), .hidden = true};
+}
+
+// Hidden at first, but the user may show it from the header's menu.
+inline GridColumn optionalColumn(QString field) {
+    return {.field = std::move(field), .hidden = true, .optional = true};
 }
 
 // The colours a page gives one row; an invalid colour keeps the grid's own.

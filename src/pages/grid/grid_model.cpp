@@ -64,6 +64,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
         case Qt::DisplayRole:
+        case Qt::ToolTipRole:  // a cut value is read whole in the hint
         case DataSource::RawRole: {
             const int c = sourceColumn(index.column());
             if (c < 0)

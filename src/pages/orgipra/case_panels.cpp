@@ -6,33 +6,35 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 namespace korvel {
 
 namespace {
 
-QFrame* panel(QWidget* parent, const QString& name, const QRect& at) {
+QFrame* panel(QWidget* parent, const QString& name) {
     auto* p = new QFrame(parent);
     p->setObjectName(name);
     p->setFrameShape(QFrame::StyledPanel);
-    p->setGeometry(at);
     p->hide();
     return p;
 }
 
-QLabel* label(QWidget* parent, const QString& text, const QRect& at, const QString& name = {}) {
+QLabel* label(QWidget* parent, const QString& text, const QString& name = {}) {
     auto* l = new QLabel(text, parent);
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         l->setObjectName(name);
-    l->setGeometry(at);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     return l;
 }
 
 // A name shown large on yellow, wrapping when it is long.
-QLabel* nameLabel(QWidget* parent, const QString& name, const QRect& at) {
-    QLabel* l = label(parent, {}, at, name);
+QLabel* nameLabel(QWidget* parent, const QString& name) {
+    QLabel* l = label(parent, {}, name);
     l->setWordWrap(true);
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
@@ -46,12 +48,12 @@ QLabel* nameLabel(QWidget* parent, const QString& name, const QRect& at) {
 }
 
 // A read-only memo on the info-tip colour, white while it has the focus.
-QPlainTextEdit* memo(QWidget* parent, const QString& name, const QRect& at) {
+QPlainTextEdit* memo(QWidget* parent, const QString& name, int lines) {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(name);
     m->setReadOnly(true);
     m->setFrameShape(QFrame::NoFrame);
-    m->setGeometry(at);
+    m->setMinimumHeight(lines * m->fontMetrics().lineSpacing() + 12);
     m->setStyleSheet(
         u"QPlainTextEdit { background: palette(tooltip-base); }"
         "QPlainTextEdit:focus { background: white; }"_qs);
@@ -67,38 +69,61 @@ void setLines(QPlainTextEdit* m, const QStringList& lines) {
 }  // namespace
 
 CasePanels::CasePanels(QWidget* page) : QObject(page) {
-    pOrgIpraInfo = panel(page, u"pOrgIpraInfo"_qs, QRect(920, 8, 420, 150));
-    label(pOrgIpraInfo, u"№ ИПРА"_qs, QRect(8, 6, 160, 22));
-    lDescIpraNum = label(pOrgIpraInfo, {}, QRect(176, 6, 236, 22), u"lDescIpraNum"_qs);
-    label(pOrgIpraInfo, u"Дата разработки"_qs, QRect(8, 30, 160, 22));
-    lDescDtIpra = label(pOrgIpraInfo, {}, QRect(176, 30, 236, 22), u"lDescDtIpra"_qs);
-    label(pOrgIpraInfo, u"№ протокола"_qs, QRect(8, 54, 160, 22));
-    lDescNumProt = label(pOrgIpraInfo, {}, QRect(176, 54, 236, 22), u"lDescNumProt"_qs);
-    label(pOrgIpraInfo, u"Дата протокола"_qs, QRect(8, 78, 160, 22));
-    lDescDtProt = label(pOrgIpraInfo, {}, QRect(176, 78, 236, 22), u"lDescDtProt"_qs);
-    lOrgSendMoDesc = label(pOrgIpraInfo, u"Направившая организация"_qs, QRect(8, 102, 404, 20),
-                           u"lOrgSendMoDesc"_qs);
-    lOrgSendMO = label(pOrgIpraInfo, {}, QRect(8, 122, 404, 24), u"lOrgSendMO"_qs);
+    pOrgIpraInfo = panel(page, u"pOrgIpraInfo"_qs);
+    auto* info = new QGridLayout;
+    info->addWidget(label(pOrgIpraInfo, u"№ ИПРА"_qs), 0, 0);
+    lDescIpraNum = label(pOrgIpraInfo, {}, u"lDescIpraNum"_qs);
+    info->addWidget(lDescIpraNum, 0, 1);
+    info->addWidget(label(pOrgIpraInfo, u"Дата разработки"_qs), 1, 0);
+    lDescDtIpra = label(pOrgIpraInfo, {}, u"lDescDtIpra"_qs);
+    info->addWidget(lDescDtIpra, 1, 1);
+    info->addWidget(label(pOrgIpraInfo, u"№ протокола"_qs), 2, 0);
+    lDescNumProt = label(pOrgIpraInfo, {}, u"lDescNumProt"_qs);
+    info->addWidget(lDescNumProt, 2, 1);
+    info->addWidget(label(pOrgIpraInfo, u"Дата протокола"_qs), 3, 0);
+    lDescDtProt = label(pOrgIpraInfo, {}, u"lDescDtProt"_qs);
+    info->addWidget(lDescDtProt, 3, 1);
+    info->setColumnStretch(1, 1);
+    // The long texts below the pairs, each as high as its wrapped lines.
+    lOrgSendMoDesc = label(pOrgIpraInfo, u"Направившая организация"_qs, u"lOrgSendMoDesc"_qs);
+    lOrgSendMoDesc->setWordWrap(true);
+    lOrgSendMO = label(pOrgIpraInfo, {}, u"lOrgSendMO"_qs);
     lOrgSendMO->setWordWrap(true);
+    auto* infoColumn = new QVBoxLayout(pOrgIpraInfo);
+    infoColumn->addLayout(info);
+    infoColumn->addWidget(lOrgSendMoDesc);
+    infoColumn->addWidget(lOrgSendMO);
 
-    pOrgPers = panel(page, u"pOrgPers"_qs, QRect(920, 163, 420, 360));
-    label(pOrgPers, u"ФИО владельца ИПРА"_qs, QRect(8, 6, 400, 20));
-    lOrgPersFio = nameLabel(pOrgPers, u"lOrgPersFio"_qs, QRect(8, 28, 400, 52));
-    label(pOrgPers, u"Дата рождения"_qs, QRect(8, 86, 160, 22));
-    lOrgPersBDate = label(pOrgPers, {}, QRect(176, 86, 230, 22), u"lOrgPersBDate"_qs);
-    label(pOrgPers, u"СНИЛС"_qs, QRect(8, 110, 160, 22));
-    lOrgPersSnils = label(pOrgPers, {}, QRect(176, 110, 230, 22), u"lOrgPersSnils"_qs);
-    label(pOrgPers, u"Документ"_qs, QRect(8, 136, 400, 20));
-    mOrgPersDoc = memo(pOrgPers, u"mOrgPersDoc"_qs, QRect(8, 156, 400, 84));
-    label(pOrgPers, u"Контактные данные"_qs, QRect(8, 244, 400, 20));
-    mOrgPersAddr = memo(pOrgPers, u"mOrgPersAddr"_qs, QRect(8, 264, 400, 90));
+    pOrgPers = panel(page, u"pOrgPers"_qs);
+    auto* owner = new QVBoxLayout(pOrgPers);
+    owner->addWidget(label(pOrgPers, u"ФИО владельца ИПРА"_qs));
+    lOrgPersFio = nameLabel(pOrgPers, u"lOrgPersFio"_qs);
+    owner->addWidget(lOrgPersFio);
+    auto* pairs = new QGridLayout;
+    pairs->addWidget(label(pOrgPers, u"Дата рождения"_qs), 0, 0);
+    lOrgPersBDate = label(pOrgPers, {}, u"lOrgPersBDate"_qs);
+    pairs->addWidget(lOrgPersBDate, 0, 1);
+    pairs->addWidget(label(pOrgPers, u"СНИЛС"_qs), 1, 0);
+    lOrgPersSnils = label(pOrgPers, {}, u"lOrgPersSnils"_qs);
+    pairs->addWidget(lOrgPersSnils, 1, 1);
+    pairs->setColumnStretch(1, 1);
+    owner->addLayout(pairs);
+    owner->addWidget(label(pOrgPers, u"Документ"_qs));
+    mOrgPersDoc = memo(pOrgPers, u"mOrgPersDoc"_qs, 4);
+    owner->addWidget(mOrgPersDoc);
+    owner->addWidget(label(pOrgPers, u"Контактные данные"_qs));
+    mOrgPersAddr = memo(pOrgPers, u"mOrgPersAddr"_qs, 4);
     mOrgPersAddr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    owner->addWidget(mOrgPersAddr);
 
-    pOrgRepr = panel(page, u"pOrgRepr"_qs, QRect(920, 528, 420, 160));
-    label(pOrgRepr, u"Представитель"_qs, QRect(8, 6, 400, 20));
-    lOrgReprFio = nameLabel(pOrgRepr, u"lOrgReprFio"_qs, QRect(8, 28, 400, 52));
-    label(pOrgRepr, u"Документ"_qs, QRect(8, 86, 400, 20));
-    mOrgReprDoc = memo(pOrgRepr, u"mOrgReprDoc"_qs, QRect(8, 106, 400, 48));
+    pOrgRepr = panel(page, u"pOrgRepr"_qs);
+    auto* repr = new QVBoxLayout(pOrgRepr);
+    repr->addWidget(label(pOrgRepr, u"Представитель"_qs));
+    lOrgReprFio = nameLabel(pOrgRepr, u"lOrgReprFio"_qs);
+    repr->addWidget(lOrgReprFio);
+    repr->addWidget(label(pOrgRepr, u"Документ"_qs));
+    mOrgReprDoc = memo(pOrgRepr, u"mOrgReprDoc"_qs, 2);
+    repr->addWidget(mOrgReprDoc, 1);
 
     for (QPlainTextEdit* m : {mOrgPersDoc, mOrgPersAddr, mOrgReprDoc})
         m->installEventFilter(this);
@@ -112,7 +137,6 @@ bool CasePanels::eventFilter(QObject* watched, QEvent* event) {
 
 void CasePanels::showCase(const TPRG& c, bool reviewer, const QString& responsible) {
     pOrgPers->show();
-    lOrgPersFio->setFixedWidth(mOrgPersDoc->width());
     lOrgPersFio->setText(CaseFullName(c.lastName.text(), c.firstName.text(), c.secondName.text()));
     lOrgPersBDate->setText(dayText(c.birthDate));
     lOrgPersSnils->setText(c.snils.text());
@@ -121,7 +145,6 @@ void CasePanels::showCase(const TPRG& c, bool reviewer, const QString& responsib
 
     if (const TPerson* r = c.representative.get()) {
         pOrgRepr->show();
-        lOrgReprFio->setFixedWidth(mOrgReprDoc->width());
         lOrgReprFio->setText(
             CaseFullName(r->lastName.text(), r->firstName.text(), r->secondName.text()));
         setLines(mOrgReprDoc, RepresentativeDocumentsText(*r));
@@ -134,7 +157,6 @@ void CasePanels::showCase(const TPRG& c, bool reviewer, const QString& responsib
     }
 
     pOrgIpraInfo->show();
-    lOrgSendMO->setFixedWidth(mOrgPersDoc->width());
     lDescIpraNum->setText(c.number.text());
     lDescDtIpra->setText(dayText(c.issueDate));
     lDescNumProt->setText(c.protocolNum.text());
@@ -145,22 +167,6 @@ void CasePanels::showCase(const TPRG& c, bool reviewer, const QString& responsib
     } else {
         lOrgSendMO->setText(c.senderName);
     }
-}
-
-void CasePanels::arrange(const QRect& list, const QSize& pcMain, const QSize& page) {
-    // The owner and representative panels line up with the distribution page's detail
-    // panels, which stand right of a list of the same width.
-    const int left = list.x() + list.width() + 5;
-    const int width = pcMain.width() - left - 15;
-    pOrgPers->setGeometry(left, pOrgIpraInfo->y() + pOrgIpraInfo->height() + 5, width,
-                          pOrgPers->height());
-    lOrgPersFio->setFixedWidth(width - 20);
-    for (QPlainTextEdit* m : {mOrgPersDoc, mOrgPersAddr, mOrgReprDoc})
-        m->resize(pOrgPers->width() - 20, m->height());
-    const int reprTop = pOrgPers->y() + pOrgPers->height() + 5;
-    pOrgRepr->setGeometry(left, reprTop, width, page.height() - reprTop - 5);
-    pOrgIpraInfo->setGeometry(pOrgPers->x(), pOrgIpraInfo->y(), pOrgPers->width(),
-                              pOrgIpraInfo->height());
 }
 
 }  // namespace korvel

@@ -23,8 +23,6 @@ class CasePanels : public QObject {
     // Fills and shows the panels for a loaded case (dbgOrgIpraCellClick, steps 2 to 6). The
     // reviewer sees the responsible organisation of the row instead of the sender.
     void showCase(const TPRG& c, bool reviewer, const QString& responsible);
-    // The main window's layout rules; `list` is where the case list now lies.
-    void arrange(const QRect& list, const QSize& pcMain, const QSize& page);
 
     QFrame* pOrgIpraInfo;
     QLabel* lDescIpraNum;

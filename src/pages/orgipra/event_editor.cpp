@@ -2,6 +2,8 @@
 
 #include "data/dm.h"
 #include "pages/executors/executor_list.h"
+#include "pages/flow_layout.h"
+#include "pages/layout_helpers.h"
 #include "pages/orgipra/date_checks.h"
 #include "pages/orgipra/date_edit.h"
 #include "pages/orgipra/editor_rights.h"
@@ -17,26 +19,27 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace korvel {
 
 namespace {
 
-QLabel* caption(QWidget* parent, const QString& text, int x, int y, int w = 300) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, 20);
-    return l;
+QLabel* caption(QWidget* parent, const QString& text) {
+    return new QLabel(text, parent);
 }
 
 template <class W>
-W* named(W* w, const QString& name, const QRect& at) {
+W* named(W* w, const QString& name) {
     w->setObjectName(name);
-    w->setGeometry(at);
     return w;
 }
 
@@ -59,7 +62,6 @@ EventEditor::EventEditor(OrgIpraPage& page, Shell& shell) : QFrame(&page), page_
     setObjectName(u"pEvnt"_qs);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
-    resize(640, 470);
     buildControls();
     connectHandlers();
     hide();
@@ -71,45 +73,101 @@ EventEditor::EventEditor(OrgIpraPage& page, Shell& shell) : QFrame(&page), page_
 EventEditor::~EventEditor() = default;
 
 void EventEditor::buildControls() {
-    lEvntDesc = named(new QLabel(this), u"lEvntDesc"_qs, QRect(8, 6, 620, 22));
+    // The controls scroll inside the panel when the page is too low for them.
+    body_ = new QWidget;
+    auto* area = new QScrollArea(this);
+    area->setObjectName(u"sbEvnt"_qs);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(body_);
+    keepWrappedLabelsWhole(body_);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(2, 2, 2, 2);
+    frame->addWidget(area);
+
+    lEvntDesc = named(new QLabel(body_), u"lEvntDesc"_qs);
+    lEvntDesc->setWordWrap(true);
     QFont heading = lEvntDesc->font();
     heading.setBold(true);
     lEvntDesc->setFont(heading);
 
-    caption(this, u"Мероприятие"_qs, 8, 32);
-    cbEvName = named(new QComboBox(this), u"cbEvName"_qs, QRect(8, 52, 580, 26));
-    spbEvName = named(new QToolButton(this), u"spbEvName"_qs, QRect(594, 52, 36, 26));
+    cbEvName = named(new QComboBox(body_), u"cbEvName"_qs);
+    fitLongItems(cbEvName);
+    spbEvName = named(new QToolButton(body_), u"spbEvName"_qs);
     spbEvName->setText(u"+"_qs);
     spbEvName->setToolTip(u"Добавить мероприятие в справочник"_qs);
-    chbEvMan =
-        named(new QCheckBox(u"Ввести вручную"_qs, this), u"chbEvMan"_qs, QRect(8, 80, 300, 22));
-
-    caption(this, u"Дата выполнения"_qs, 8, 106);
-    dtEvExDate = named(new DateEdit(this), u"dtEvExDate"_qs, QRect(8, 126, 420, 26));
-
-    caption(this, u"Исполнитель мероприятия"_qs, 8, 158);
-    cbEvExecut = named(new QComboBox(this), u"cbEvExecut"_qs, QRect(8, 178, 622, 26));
-    chbExMan =
-        named(new QCheckBox(u"Ввести вручную"_qs, this), u"chbExMan"_qs, QRect(8, 206, 300, 22));
-
-    caption(this, u"Результат"_qs, 8, 232);
-    cbEvRes = named(new QComboBox(this), u"cbEvRes"_qs, QRect(8, 252, 360, 26));
+    chbEvMan = named(new QCheckBox(u"Ввести вручную"_qs, body_), u"chbEvMan"_qs);
+    dtEvExDate = named(new DateEdit(body_), u"dtEvExDate"_qs);
+    cbEvExecut = named(new QComboBox(body_), u"cbEvExecut"_qs);
+    fitLongItems(cbEvExecut);
+    chbExMan = named(new QCheckBox(u"Ввести вручную"_qs, body_), u"chbExMan"_qs);
+    cbEvRes = named(new QComboBox(body_), u"cbEvRes"_qs);
     cbEvRes->setEditable(false);
-    chbResVar =
-        named(new QCheckBox(u"Другой вариант"_qs, this), u"chbResVar"_qs, QRect(380, 252, 250, 26));
-    mEvRes = named(new QPlainTextEdit(this), u"mEvRes"_qs, QRect(8, 282, 622, 50));
+    fitLongItems(cbEvRes);
+    chbResVar = named(new QCheckBox(u"Другой вариант"_qs, body_), u"chbResVar"_qs);
+    mEvRes = named(new QPlainTextEdit(body_), u"mEvRes"_qs);
     mEvRes->setReadOnly(true);
+    mEvNote = named(new LimitedMemo(kNoteLength, body_), u"mEvNote"_qs);
+    const int memoHeight = 2 * mEvRes->fontMetrics().lineSpacing() + 14;
+    mEvRes->setFixedHeight(memoHeight);
+    mEvNote->setFixedHeight(memoHeight);
 
-    caption(this, u"Примечание"_qs, 8, 338);
-    mEvNote = named(new LimitedMemo(kNoteLength, this), u"mEvNote"_qs, QRect(8, 358, 622, 50));
-
-    bEvCanc = named(new QPushButton(u"Отменить"_qs, this), u"bEvCanc"_qs, QRect(8, 426, 140, 32));
-    bEvSave =
-        named(new QPushButton(u"Сохранить"_qs, this), u"bEvSave"_qs, QRect(156, 426, 140, 32));
-    bEvEnd = named(new QPushButton(u"Закрыть/отправить"_qs, this), u"bEvEnd"_qs,
-                   QRect(304, 426, 180, 32));
+    bEvCanc = named(new QPushButton(u"Отменить"_qs, body_), u"bEvCanc"_qs);
+    bEvSave = named(new QPushButton(u"Сохранить"_qs, body_), u"bEvSave"_qs);
+    bEvEnd = named(new QPushButton(u"Закрыть/отправить"_qs, body_), u"bEvEnd"_qs);
     bEvEnd->setToolTip(u"После закрытия и отправки\nредактирование мероприятия невозможно"_qs);
-    bEvDel = named(new QPushButton(u"Удалить"_qs, this), u"bEvDel"_qs, QRect(492, 426, 138, 32));
+    bEvDel = named(new QPushButton(u"Удалить"_qs, body_), u"bEvDel"_qs);
+
+    auto* column = new QVBoxLayout(body_);
+    column->addWidget(lEvntDesc);
+    column->addWidget(caption(body_, u"Мероприятие"_qs));
+    auto* name = new QHBoxLayout;
+    name->addWidget(cbEvName, 1);
+    name->addWidget(spbEvName);
+    column->addLayout(name);
+    column->addWidget(chbEvMan);
+    column->addWidget(caption(body_, u"Дата выполнения"_qs));
+    auto* date = new QHBoxLayout;
+    date->addWidget(dtEvExDate, 2);
+    date->addStretch(1);
+    column->addLayout(date);
+    column->addWidget(caption(body_, u"Исполнитель мероприятия"_qs));
+    column->addWidget(cbEvExecut);
+    column->addWidget(chbExMan);
+    column->addWidget(caption(body_, u"Результат"_qs));
+    auto* result = new QHBoxLayout;
+    result->addWidget(cbEvRes, 3);
+    result->addWidget(chbResVar, 2);
+    column->addLayout(result);
+    column->addWidget(mEvRes);
+    column->addWidget(caption(body_, u"Примечание"_qs));
+    column->addWidget(mEvNote);
+    auto* buttons = new FlowLayout(nullptr, 8);
+    for (QPushButton* b : {bEvCanc, bEvSave, bEvEnd, bEvDel})
+        buttons->addWidget(b);
+    column->addLayout(buttons);
+}
+
+QSize EventEditor::wantedSize() const {
+    // As designed, wider when the controls ask for it.
+    const QMargins m = layout()->contentsMargins();
+    const QSize frame(m.left() + m.right() + 4, m.top() + m.bottom() + 4);
+    const int width = qMax(kDesignedWidth, body_->sizeHint().width());
+    // The memos at their least height: the editor covers no more of the grid than it needs.
+    const int height = body_->heightForWidth(width) > 0 ? body_->heightForWidth(width)
+                                                        : body_->minimumSizeHint().height();
+    return QSize(width, height) + frame;
+}
+
+void EventEditor::keyPressEvent(QKeyEvent* event) {
+    // Esc leaves as «Отменить» does, from whichever control has the focus.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        runAction(this, [this] { bEvCancClick(); });
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void EventEditor::connectHandlers() {
@@ -212,10 +270,13 @@ void EventEditor::SetEditorEnabled(bool on) {
     bEvCanc->setEnabled(true);
 }
 
+RequiredTexts EventEditor::requiredTexts() const {
+    return {cbEvName->currentText(), dtEvExDate->text(), cbEvExecut->currentText(),
+            cbEvRes->currentText(), mEvRes->toPlainText()};
+}
+
 bool EventEditor::CheckRequiredFields() const {
-    return RequiredFieldsFilled({cbEvName->currentText(), dtEvExDate->text(),
-                                 cbEvExecut->currentText(), cbEvRes->currentText(),
-                                 mEvRes->toPlainText()});
+    return RequiredFieldsFilled(requiredTexts());
 }
 
 QString EventEditor::ShowResultName(int resultId) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/days.h"
+#include "pages/orgipra/required_fields.h"
 
 #include <QFrame>
 #include <QString>
@@ -29,6 +30,7 @@ class EventEditor : public QFrame {
     Q_OBJECT
   public:
     static constexpr int kNoteLength = 64;
+    static constexpr int kDesignedWidth = 640;
 
     EventEditor(OrgIpraPage& page, Shell& shell);
     ~EventEditor() override;
@@ -44,9 +46,13 @@ class EventEditor : public QFrame {
     void setOpenedAs(const QString& stateText, int subtypeChoice);
     bool isEditable() const;
     bool isOpen() const { return !isHidden(); }
+    // The size the editor asks for when it opens (the page bounds it).
+    QSize wantedSize() const;
 
     void SetEditorEnabled(bool on);
     bool CheckRequiredFields() const;
+    // What the required fields show now.
+    RequiredTexts requiredTexts() const;
     // The full name of a result, empty when there is no such row.
     QString ShowResultName(int resultId) const;
 
@@ -81,6 +87,9 @@ class EventEditor : public QFrame {
     QPushButton* bEvEnd;
     QPushButton* bEvDel;
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void buildControls();
     void connectHandlers();
@@ -95,6 +104,7 @@ class EventEditor : public QFrame {
     void resetPanel();
 
     OrgIpraPage& page_;
+    QWidget* body_ = nullptr;
     // Owned by the editor for a new event and for a stored one alike: the grid's refill
     // replaces the case's records, and the editor must not hold one of them.
     std::unique_ptr<TEventDetail> CurrentEvent;

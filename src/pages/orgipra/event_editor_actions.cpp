@@ -12,6 +12,7 @@
 #include "pages/orgipra/id_lookup.h"
 #include "pages/orgipra/limited_memo.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/orgipra/required_fields.h"
 #include "platform/dialogs.h"
 #include "records/event_detail.h"
 #include "records/org.h"
@@ -189,7 +190,7 @@ void EventEditor::bEvEndClick() {
         return;
     if (!CheckRequiredFields()) {
         // The event keeps its state: a later save stores it unchanged.
-        Dialogs::refuse(this, u"Не заполнены необходимые поля"_qs);
+        Dialogs::refuse(this, RequiredFieldsMessage(MissingRequiredFields(requiredTexts())));
         return;
     }
     CurrentEvent->state = quint8(ClosingState(signedInLevel()));

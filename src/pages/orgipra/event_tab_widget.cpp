@@ -19,6 +19,7 @@ QColor ColouredTabBar::tabColour(int index) const {
 
 void ColouredTabBar::tabInserted(int index) {
     colours_.insert(index, QColor());
+    setTabToolTip(index, tabText(index));
     QTabBar::tabInserted(index);
 }
 
@@ -47,6 +48,10 @@ void ColouredTabBar::paintEvent(QPaintEvent* event) {
 EventTabWidget::EventTabWidget(QWidget* parent) : QTabWidget(parent) {
     bar_ = new ColouredTabBar(this);
     setTabBar(bar_);
+    // Every tab stays in sight: a caption that does not fit is cut, and read whole in
+    // its hint.
+    setUsesScrollButtons(false);
+    setElideMode(Qt::ElideRight);
 }
 
 void EventTabWidget::setPageColour(int index, const QColor& colour) {

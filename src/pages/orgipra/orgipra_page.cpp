@@ -1,5 +1,6 @@
 #include "pages/orgipra/orgipra_page.h"
-#include "pages/widgets.h"
+#include "pages/layout_helpers.h"
+#include "pages/ui_state.h"
 
 #include "data/dm.h"
 #include "pages/executors/executor_list.h"
@@ -21,7 +22,13 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace korvel {
@@ -30,18 +37,18 @@ namespace {
 
 QList<GridColumn> caseListColumns() {
     return {
-        {u"prgnum"_qs, u"№ ИПРА"_qs, 108},
-        {u"prgdt"_qs, u"Дата разраб."_qs, 91},
+        wholeText({u"prgnum"_qs, u"№ ИПРА"_qs, 108}, kIpraNumberSample),
+        wholeText({u"prgdt"_qs, u"Дата разраб."_qs, 91}, kDateSample),
         {u"lname"_qs, u"Фамилия"_qs, 98},
         {u"fname"_qs, u"Имя"_qs, 90},
         {u"sname"_qs, u"Отчество"_qs, 96},
-        {u"bdate"_qs, u"Дата рожд."_qs},
-        {u"snils"_qs, u"СНИЛС"_qs},
+        wholeText({u"bdate"_qs, u"Дата рожд."_qs}, kDateSample),
+        wholeText({u"snils"_qs, u"СНИЛС"_qs}, kSnilsSample),
         {u"docnum"_qs, u"№ прот."_qs, 75},
-        {u"docdt"_qs, u"Дата прот."_qs},
+        wholeText({u"docdt"_qs, u"Дата прот."_qs}, kDateSample),
         {u"ch_send_mo"_qs, u"Направившая организация"_qs, 93},
         {u"resp_mo"_qs, u"Ответств организац."_qs},
-        {u"dt"_qs, u"Дата выдачи"_qs},
+        wholeText({u"dt"_qs, u"Дата выдачи"_qs}, kDateSample),
         {u"id"_qs, {}, 0, true},
         {u"okr_id"_qs, {}, 0, true},
         {u"nreg"_qs, {}, 0, true},
@@ -50,7 +57,7 @@ QList<GridColumn> caseListColumns() {
         {u"prg"_qs, {}, 0, true},
         {u"ch_send_mo_id"_qs, {}, 0, true},
         {u"resp_mo_id"_qs, {}, 0, true},
-        {u"udt"_qs, {}, 0, true},
+        optionalColumn(u"udt"_qs),
     };
 }
 
@@ -75,21 +82,34 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     QFont titles(cells);
     titles.setPointSizeF(cells.pointSizeF() + 1);
     dbgOrgIpra->horizontalHeader()->setFont(titles);
-    dbgOrgIpra->setGeometry(8, 8, 900, 200);
     dbgOrgIpra->setRowColours([this](int row, bool selected) {
         return CaseRowColours(dbgOrgIpra->rawValue(row, u"state"_qs),
                               dbgOrgIpra->rawValue(row, u"strenddt"_qs), selected, Today(),
                               alertPeriod);
     });
-    connect(dbgOrgIpra, &DbGrid::cellClick, this, action(this, [this] { dbgOrgIpraCellClick(); }));
+    // The case shown follows the current row: at once on a click, a moment after the
+    // keys (or the wheel) stop moving it, so that holding a key does not load every case
+    // on the way.
+    followCase_.setSingleShot(true);
+    followCase_.setInterval(kFollowDelayMs);
+    connect(&followCase_, &QTimer::timeout, this, action(this, [this] { dbgOrgIpraCellClick(); }));
+    connect(dbgOrgIpra, &DbGrid::currentRowMoved, this, [this] {
+        if (!pEvnt->isOpen())
+            followCase_.start();
+    });
+    connect(dbgOrgIpra, &DbGrid::cellClick, this, action(this, [this] {
+                followCase_.stop();
+                dbgOrgIpraCellClick();
+            }));
+    bOrgIpraRefresh = refreshButton(this, u"bOrgIpraRefresh"_qs);
     casePanels = new CasePanels(this);
 
     pOrgEvnts = new QGroupBox(u"Типы мероприятий"_qs, this);
     pOrgEvnts->setObjectName(u"pOrgEvnts"_qs);
-    pOrgEvnts->setGeometry(8, 213, 900, 400);
     pcEvnts = new EventTabWidget(pOrgEvnts);
     pcEvnts->setObjectName(u"pcEvnts"_qs);
-    pcEvnts->setGeometry(8, 24, 884, 368);
+    auto* events = new QVBoxLayout(pOrgEvnts);
+    events->addWidget(pcEvnts);
     for (int page = 0; page < int(eventTabs.size()); ++page) {
         auto* tab = new EventTypeTab(page, pcEvnts);
         eventTabs[size_t(page)] = tab;
@@ -102,8 +122,10 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
                 }));
     }
     pOrgEvnts->hide();
+    buildLayout();
 
     pEvnt = new EventEditor(*this, shell);
+    pEvnt->setProperty("floating", true);  // placed over the event grid while open
     cbEvRes = pEvnt->cbEvRes;
 
     shell_.addSetUp(SetUpStep::Dictionary, [] { LoadDictionary(); });
@@ -111,6 +133,44 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
 }
 
 OrgIpraPage::~OrgIpraPage() = default;
+
+// The case list over the event types, two thirds of the width; the case's panels in the
+// last third, scrolling when the window is short.
+void OrgIpraPage::buildLayout() {
+    auto* list = new QWidget;
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listBar = new QHBoxLayout;
+    listBar->addStretch(1);
+    listBar->addWidget(bOrgIpraRefresh);
+    listColumn->addLayout(listBar);
+    listColumn->addWidget(dbgOrgIpra, 1);
+
+    splOrgIpraList = new QSplitter(Qt::Vertical);
+    splOrgIpraList->setObjectName(u"splOrgIpraList"_qs);
+    splOrgIpraList->setChildrenCollapsible(false);
+    splOrgIpraList->addWidget(list);
+    splOrgIpraList->addWidget(pOrgEvnts);
+
+    auto* panels = new QWidget;
+    detailsColumn = new QVBoxLayout(panels);
+    detailsColumn->setContentsMargins(0, 0, 0, 0);
+    detailsColumn->addWidget(casePanels->pOrgIpraInfo);
+    detailsColumn->addWidget(casePanels->pOrgPers);
+    detailsColumn->addWidget(casePanels->pOrgRepr);
+    detailsColumn->addStretch(1);
+
+    splOrgIpra = new QSplitter(Qt::Horizontal, this);
+    splOrgIpra->setObjectName(u"splOrgIpra"_qs);
+    splOrgIpra->setChildrenCollapsible(false);
+    splOrgIpra->addWidget(splOrgIpraList);
+    splOrgIpra->addWidget(scrolling(panels, u"sbOrgIpraPanels"_qs));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->addWidget(splOrgIpra);
+    rememberSplitter(splOrgIpra, u"splOrgIpra"_qs, {2, 1});
+    rememberSplitter(splOrgIpraList, u"splOrgIpraList"_qs, {1, 2});
+}
 
 void OrgIpraPage::bindCaseList() {
     // The page is built with the main window, before the data module exists.
@@ -123,6 +183,10 @@ void OrgIpraPage::bindCaseList() {
 void OrgIpraPage::tabShown() {
     bindCaseList();
     Query& q = dm->adoqOrgIpra;
+    // Read afresh, on the case it stood on.
+    const QVariant key = q.isOpen() && !q.eof() ? q.field(u"id"_qs).value() : QVariant();
+    q.disableControls();
+    auto resume = qScopeGuard([&q] { q.enableControls(); });
     q.close();
     if (curOrg && curOrg->lvl == 8)
         q.setSql(
@@ -131,26 +195,23 @@ void OrgIpraPage::tabShown() {
     else
         q.setInteger(u"resp_mo_id"_qs, curOrg ? curOrg->id : 0);
     q.open();
+    if (key.isValid() && !key.isNull())
+        q.locate(u"id"_qs, key);
+    resume.dismiss();
+    q.enableControls();
     WriteGridTitles();
     // An editor left open while another tab was visited keeps the result it shows.
     if (!pEvnt->isOpen())
         LoadResultList();
 }
 
-void OrgIpraPage::arrange(const QSize& pcMain, const QSize& page) {
-    dbgOrgIpra->resize(roundEven(2.0 * pcMain.width() / 3) - 50, roundEven(page.height() / 3.0));
-    const QRect list = dbgOrgIpra->geometry();
-    pOrgEvnts->setGeometry(pOrgEvnts->x(), list.bottom() + 1 + 5, list.width(), 0);
-    pOrgEvnts->resize(list.width(), page.height() - pOrgEvnts->y() - 5);
-    pcEvnts->resize(pOrgEvnts->width() - 2 * pcEvnts->x(), pOrgEvnts->height() - pcEvnts->y() - 5);
-    for (EventTypeTab* tab : eventTabs) {
-        EventGrid* g = tab->sgEvents;
-        g->resize(pcEvnts->width() - 20, pcEvnts->height() - g->y() - 50);
-        const int widths[] = {0, 200, 250, 150, 130, 0};
-        for (int c = kColName; c <= kColDate; ++c)
-            g->setColumnWidth(c, widths[c]);
+void OrgIpraPage::refresh() {
+    bindCaseList();
+    if (!dm->adoqOrgIpra.isOpen()) {
+        tabShown();
+        return;
     }
-    casePanels->arrange(list, pcMain, page);
+    RefreshCaseList();
 }
 
 void OrgIpraPage::WriteGridTitles() {

@@ -4,12 +4,17 @@
 #include "pages/page.h"
 
 #include <QList>
+#include <QTimer>
 #include <array>
 #include <memory>
 #include <optional>
 
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
+class QSplitter;
+class QVBoxLayout;
 
 namespace korvel {
 
@@ -34,7 +39,8 @@ class OrgIpraPage : public Page {
 
     // tsOrgIpraShow: the case list afresh, the grid titles and the result list.
     void tabShown() override;
-    void arrange(const QSize& pcMain, const QSize& page) override;
+    // The case list read again, on the case shown.
+    void refresh() override;
 
     void WriteGridTitles();
     // The items of cbEvRes (trimmed short names) and ResultIds, by id.
@@ -66,6 +72,15 @@ class OrgIpraPage : public Page {
     EventTypeTab* tabOfType(int type) const;
     EventGrid* gridOfType(int type) const;
 
+    static constexpr int kFollowDelayMs = 250;
+
+    // Above the case list: room for the list's own tools.
+    QHBoxLayout* listBar;
+    // The case's panels, top to bottom, above a stretch.
+    QVBoxLayout* detailsColumn;
+    QSplitter* splOrgIpra;      // list and events | panels
+    QSplitter* splOrgIpraList;  // list over the event types
+    QPushButton* bOrgIpraRefresh;
     DbGrid* dbgOrgIpra;
     CasePanels* casePanels;  // pOrgIpraInfo, pOrgPers, pOrgRepr
     QGroupBox* pOrgEvnts;    // "Типы мероприятий"; shown once a case is clicked
@@ -83,14 +98,17 @@ class OrgIpraPage : public Page {
 
   private:
     void bindCaseList();
+    void buildLayout();
     void fillGrid(int type, std::optional<int> subtype, bool addRow);
     // The tabs of the case's event groups, their periods, deadline colours and grids.
     void showEventTypes();
     // While the editor is open the case list and the event tabs take no input, so that
     // neither the case nor the events under the editor can change.
     void setInputOutsideEditor(bool on);
+    void placeEditorOver(const QWidget* grid);
 
     Shell& shell_;
+    QTimer followCase_;
     bool caseListBound_ = false;
 };
 

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSplitter>
 
 namespace korvel {
 
@@ -100,15 +101,26 @@ void OrgIpraPage::sgEvents1SelectCell(EventGrid* grid, int column, int row) {
     }
     pEvnt->OpenEventEditor(eventId, CurrentCase->id, subtype, tab->type());
 
-    int top = pOrgEvnts->y() + grid->y();
-    const int left = pOrgEvnts->x() + grid->x() + 10;
-    if (top + pEvnt->height() > height())
-        top = height() - pEvnt->height() - 5;
-    pEvnt->move(left, top);
+    followCase_.stop();  // the case under the editor stays the one shown
+    placeEditorOver(grid);
     pEvnt->setOpenedAs(cells[kColState].left(3), item);
     setInputOutsideEditor(false);
     pEvnt->show();
     pEvnt->raise();
+}
+
+void OrgIpraPage::placeEditorOver(const QWidget* grid) {
+    // As large as its controls ask, within the page; over the grid, moved up when it would
+    // run off the page's bottom and left when off its right.
+    const QSize room = size() - QSize(10, 10);
+    pEvnt->resize(pEvnt->wantedSize().boundedTo(room));
+    const QPoint at = grid->mapTo(this, QPoint(10, 0));
+    int top = at.y(), left = at.x();
+    if (top + pEvnt->height() > height())
+        top = height() - pEvnt->height() - 5;
+    if (left + pEvnt->width() > width())
+        left = width() - pEvnt->width() - 5;
+    pEvnt->move(qMax(left, 5), qMax(top, 5));
 }
 
 void OrgIpraPage::editorClosed() {

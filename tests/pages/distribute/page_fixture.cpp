@@ -41,8 +41,7 @@ void PageFixture::init() {
     QPalette p = page_->dbgDistrIpra->palette();
     p.setColor(QPalette::Highlight, kHighlight);
     page_->dbgDistrIpra->setPalette(p);
-    page_->resize(1500, 900);
-    page_->arrange(QSize(1500, 900), QSize(1490, 860));
+    page_->resize(1800, 900);
     page_->show();
 }
 

@@ -143,6 +143,7 @@ class TestDistributeDetails : public PageFixture {
         QVERIFY(page().mPersDoc->toPlainText().isEmpty());
         QVERIFY(page().pDistRepr->isHidden());
         // A line wider than the memo counts as the lines it wraps into.
+        page().resize(1200, 900);
         db_->exec(u"update k_address set afull = repeat('улица Советская ', 9)"_qs);
         clickRow(0);
         QVERIFY2(page().mPersAddr->height() > 80,
@@ -154,20 +155,21 @@ class TestDistributeDetails : public PageFixture {
         QVERIFY(page().mPersAddr->toPlainText().isEmpty());
     }
 
-    // The main window shows the first tab before it lays the pages out.
-    void theAddressMemoKeepsItsHeightRuleWhenLaidOut() {
+    // The lines wrap anew when the page gets another width.
+    void theAddressMemoKeepsItsHeightRuleWhenResized() {
         const int a = insertIpra(*db_, {.prgnum = u"A"_qs});
         const int owner = insertPerson(*db_, a, 0, u"Смирнова"_qs, u"Анна"_qs, u"Петровна"_qs);
         insertAddress(*db_, owner, 1,
                       u"156000, Костромская область, город Кострома, улица "
                       "Советская, дом 1, квартира 15"_qs,
                       u"1"_qs);
-        page().arrange(QSize(900, 900), QSize(890, 860));
+        page().resize(1000, 900);
         openPage();
-        const int narrow = page().mPersAddr->height();
-        QVERIFY2(narrow > 60, qPrintable(QString::number(narrow)));  // the address wraps
-        page().arrange(QSize(2400, 900), QSize(2390, 860));
-        QCOMPARE(page().mPersAddr->height(), 60);
+        QTRY_VERIFY2(page().mPersAddr->height() > 60,  // the address wraps
+                     qPrintable(QString::number(page().mPersAddr->height())));
+        QCOMPARE(page().mPersAddr->height() % 20, 0);
+        page().resize(2600, 900);
+        QTRY_COMPARE(page().mPersAddr->height(), 60);
     }
 
     void anIpraWithoutItsSenderRowShowsWithoutFailing() {

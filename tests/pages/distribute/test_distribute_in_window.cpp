@@ -57,10 +57,10 @@ class TestDistributeInWindow : public QObject {
         QCOMPARE(page.cbRespMOlist->count(), 9);
         QCOMPARE(page.cbRespMOlist->currentIndex(), -1);
         QVERIFY(!page.bSetRespMo->isEnabled());
-        // Laid out once by the window's rules.
-        const int pc = w.pcMain->width();
-        QCOMPARE(page.dbgDistrIpra->width(), int(std::nearbyint(2.0 * pc / 3)) - 50);
-        QCOMPARE(page.cbRespMOlist->width(), page.pRespMO->width() - 10);
+        // The list takes two thirds of the page, the assignment under it as wide.
+        const double share = double(page.dbgDistrIpra->width()) / page.width();
+        QVERIFY2(share > 0.62 && share < 0.68, qPrintable(QString::number(share)));
+        QCOMPARE(page.pRespMO->width(), page.dbgDistrIpra->width());
         // A click on the row proposes its matched sender.
         DbGrid* g = page.dbgDistrIpra;
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {},

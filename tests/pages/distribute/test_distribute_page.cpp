@@ -5,6 +5,7 @@
 #include "pages/distribute/page_fixture.h"
 #include "pages/grid/db_grid.h"
 #include "platform/dialogs.h"
+#include "support/layout_checks.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -73,6 +74,57 @@ class TestDistributePage : public PageFixture {
         // The panels show the first row after the filter click.
         clickFilter(item);
         QCOMPARE(page().lDistrIpraNum->text(), numbers.first());
+    }
+
+    // The panels follow the current row however it moves, and «Назначить» acts on the IPRA
+    // they show: a user who reads one IPRA after pressing ↓ assigns that one.
+    void keyboardMoveThenAssignAssignsTheIpraShown() {
+        const int a = insertIpra(*db_, {.prgnum = u"A"_qs, .prgdt = QDate(2023, 1, 1)});
+        const int b = insertIpra(*db_, {.prgnum = u"B"_qs, .prgdt = QDate(2023, 2, 1)});
+        const int c = insertIpra(*db_, {.prgnum = u"C"_qs, .prgdt = QDate(2023, 3, 1)});
+        openPage();
+        clickRow(0);
+        QCOMPARE(page().lDistrIpraNum->text(), u"A"_qs);
+        DbGrid* g = page().dbgDistrIpra;
+        const struct {
+            Qt::Key key;
+            const char16_t* shown;
+        } moves[] = {{Qt::Key_Down, u"B"},
+                     {Qt::Key_End, u"C"},
+                     {Qt::Key_Home, u"A"},
+                     {Qt::Key_PageDown, u"C"},
+                     {Qt::Key_Up, u"B"}};
+        for (const auto& move : moves) {
+            QTest::keyClick(g, move.key);
+            QCOMPARE(page().lDistrIpraNum->text(), QString::fromUtf16(move.shown));
+        }
+        pick(kNerekhta);
+        DialogScript script;
+        script.answerYes();
+        QTest::mouseClick(page().bSetRespMo, Qt::LeftButton);
+        QCOMPARE(respMoIdOf(b), 4);
+        QCOMPARE(respMoIdOf(a), -1);
+        QCOMPARE(respMoIdOf(c), -1);
+    }
+
+    // F5 and «Обновить» read the list again and stay on the IPRA shown.
+    void refreshKeepsTheCurrentRow() {
+        insertIpra(*db_, {.prgnum = u"A"_qs, .prgdt = QDate(2023, 1, 1)});
+        insertIpra(*db_, {.prgnum = u"B"_qs, .prgdt = QDate(2023, 2, 1)});
+        openPage();
+        clickRow(1);
+        QCOMPARE(page().lDistrIpraNum->text(), u"B"_qs);
+        insertIpra(*db_, {.prgnum = u"0"_qs, .prgdt = QDate(2022, 1, 1)});  // sorts first
+        QTest::keyClick(page().dbgDistrIpra, Qt::Key_F5);
+        QCOMPARE(list().recordCount(), 3);
+        QCOMPARE(list()[u"prgnum"_qs].asString(), u"B"_qs);
+        QCOMPARE(page().dbgDistrIpra->currentIndex().row(), 2);
+        QCOMPARE(page().lDistrIpraNum->text(), u"B"_qs);
+        insertIpra(*db_, {.prgnum = u"00"_qs, .prgdt = QDate(2021, 1, 1)});
+        QTest::mouseClick(page().bDistrRefresh, Qt::LeftButton);
+        QCOMPARE(list().recordCount(), 4);
+        QCOMPARE(page().dbgDistrIpra->currentIndex().row(), 3);
+        QCOMPARE(page().lDistrIpraNum->text(), u"B"_qs);
     }
 
     void assigningUnderTheDefaultFilterRemovesTheRow() {
@@ -212,10 +264,13 @@ class TestDistributePage : public PageFixture {
         QCOMPARE(page().lSendMo->text(), kOkb);
         QCOMPARE(page().cbRespMOlist->currentIndex(), -1);
         QVERIFY(!page().bSetRespMo->isEnabled());
-        // The list stays open and is not read again by a second showing.
-        insertIpra(*db_, {.prgnum = u"B"_qs});
+        // A second showing reads the list again (another desk may have imported), and
+        // stays on the IPRA it showed.
+        insertIpra(*db_, {.prgnum = u"0"_qs});  // sorts first
         page().tabShown();
-        QCOMPARE(list().recordCount(), 1);
+        QCOMPARE(list().recordCount(), 2);
+        QCOMPARE(list()[u"prgnum"_qs].asString(), u"A"_qs);
+        QCOMPARE(page().lDistrIpraNum->text(), u"A"_qs);
         QCOMPARE(page().cbRespMOlist->currentIndex(), -1);
     }
 
@@ -263,37 +318,43 @@ class TestDistributePage : public PageFixture {
         QCOMPARE(respMoIdOf(a), -1);
     }
 
-    void layoutRules_data() {
-        QTest::addColumn<QSize>("pcMain");
+    // The list and the assignment share two thirds of the width, the detail panels the
+    // last third; the list is half the height; nothing is cut or overlaps, with the
+    // longest values shown.
+    void theArrangementFollowsThePageSize_data() {
         QTest::addColumn<QSize>("pageSize");
-        QTest::newRow("1885x960") << QSize(1885, 960) << QSize(1881, 925);
-        QTest::newRow("halves to even") << QSize(1443, 700) << QSize(1439, 671);
+        QTest::newRow("1881x925") << QSize(1881, 925);
+        QTest::newRow("1339x620") << QSize(1339, 620);
     }
-    void layoutRules() {
-        QFETCH(QSize, pcMain);
+    void theArrangementFollowsThePageSize() {
         QFETCH(QSize, pageSize);
-        page().arrange(pcMain, pageSize);
-        const auto right = [](const QWidget* w) { return w->x() + w->width(); };
-        const auto bottom = [](const QWidget* w) { return w->y() + w->height(); };
-        const int gridWidth = int(std::nearbyint(2.0 * pcMain.width() / 3)) - 50;
-        QCOMPARE(page().dbgDistrIpra->width(), gridWidth);
-        QCOMPARE(page().dbgDistrIpra->height(), int(std::nearbyint(pageSize.height() / 2.0)));
-        QCOMPARE(page().pDistrIpra->x(), right(page().dbgDistrIpra) + 5);
-        QCOMPARE(page().pDistrIpra->width(), pcMain.width() - page().pDistrIpra->x() - 15);
-        QCOMPARE(page().pDistrIpraInfo->x(), page().pDistrIpra->x());
-        const int memo = page().pDistrIpra->width() - 20;
-        QCOMPARE(page().mPersDoc->width(), memo);
-        QCOMPARE(page().mPersAddr->width(), memo);
-        QCOMPARE(page().lPersFio->width(), memo);
-        QCOMPARE(page().mReprDoc->width(), memo);
-        QCOMPARE(
-            page().pDistRepr->geometry(),
-            QRect(page().pDistrIpra->x(), bottom(page().pDistrIpra) + 5, page().pDistrIpra->width(),
-                  pageSize.height() - bottom(page().pDistrIpra) - 10));
-        QCOMPARE(page().pRespMO->geometry(),
-                 QRect(page().dbgDistrIpra->x(), bottom(page().dbgDistrIpra) + 5, gridWidth,
-                       pageSize.height() - bottom(page().dbgDistrIpra) - 10));
-        QCOMPARE(page().cbRespMOlist->width(), page().pRespMO->width() - 10);
+        const QString longName = QString(
+                                     u"Областное государственное бюджетное учреждение "
+                                     "здравоохранения «Центральная районная больница» "_qs)
+                                     .repeated(3)
+                                     .left(349) +
+                                 u'я';
+        insertIpra(*db_, {.prgnum = u"12345.11.37/2019"_qs, .sendMo = longName});
+        page().resize(pageSize);
+        openPage();
+        clickRow(0);
+        const DistributePage& p = page();
+        QCOMPARE(p.lSendMo->text(), longName);
+        const QRect list = rectIn(p.dbgDistrIpra, &p);
+        const QRect details = rectIn(p.pDistrIpra, &p);
+        const QRect assign = rectIn(p.pRespMO, &p);
+        const double share = double(list.width()) / pageSize.width();
+        QVERIFY2(share > 0.62 && share < 0.68, qPrintable(QString::number(share)));
+        const double high = double(list.height()) / pageSize.height();
+        QVERIFY2(high > 0.38 && high < 0.52, qPrintable(QString::number(high)));
+        QVERIFY(details.left() > list.right());
+        QVERIFY(rectIn(p.pDistrIpraInfo, &p).bottom() < details.top());
+        QVERIFY(assign.top() > list.bottom());
+        QCOMPARE(assign.left(), list.left());
+        QCOMPARE(p.mPersDoc->width(), p.lPersFio->width());
+        QCOMPARE(p.mPersAddr->width(), p.lPersFio->width());
+        const QStringList problems = layoutProblems(&p);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };
 

@@ -52,7 +52,6 @@ OrgIpraPage& OrgIpraFixture::openPage(int org, int level) {
     shell_ = std::make_unique<RecordingShell>();
     page_ = std::make_unique<OrgIpraPage>(*shell_);
     page_->resize(1500, 1000);
-    page_->arrange(QSize(1500, 1000), QSize(1500, 1000));
     shell_->runSetUps();
     page_->show();
     if (!QTest::qWaitForWindowExposed(page_.get()))

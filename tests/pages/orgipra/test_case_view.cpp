@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include "support/layout_checks.h"
 
 using namespace korvel;
 using korvel::test::OrgIpraFixture;
@@ -240,24 +241,47 @@ class TestCaseView : public QObject {
         QVERIFY(script.shown().isEmpty());
     }
 
-    void thePanelsFollowTheLayoutRules() {
-        OrgIpraPage& page = f_->openPage(20, 0);
-        page.arrange(QSize(1600, 1000), QSize(1590, 960));
+    // Beside the case list, in the last third: the IPRA data, the owner, the
+    // representative, one under the other and as wide, the names as wide as the memos.
+    void thePanelsStandBesideTheList() {
+        const int id = f_->caseFor(22, {u"2:2020-03-01:2020-12-31"_qs});
+        OrgIpraPage& page = f_->openPage(22, 0);
+        f_->clickCase(id);
         const CasePanels& p = *page.casePanels;
-        const QRect list = page.dbgOrgIpra->geometry();
-        const int left = list.x() + list.width() + 5;
-        QCOMPARE(p.pOrgPers->x(), left);
-        QCOMPARE(p.pOrgPers->width(), 1600 - left - 15);
-        QCOMPARE(p.pOrgPers->y(), p.pOrgIpraInfo->y() + p.pOrgIpraInfo->height() + 5);
-        QCOMPARE(p.lOrgPersFio->width(), p.pOrgPers->width() - 20);
-        for (const QPlainTextEdit* m : {p.mOrgPersDoc, p.mOrgPersAddr, p.mOrgReprDoc})
-            QCOMPARE(m->width(), p.pOrgPers->width() - 20);
-        QCOMPARE(p.pOrgRepr->x(), left);
-        QCOMPARE(p.pOrgRepr->width(), p.pOrgPers->width());
-        QCOMPARE(p.pOrgRepr->y(), p.pOrgPers->y() + p.pOrgPers->height() + 5);
-        QCOMPARE(p.pOrgRepr->height(), 960 - p.pOrgRepr->y() - 5);
-        QCOMPARE(p.pOrgIpraInfo->x(), left);
-        QCOMPARE(p.pOrgIpraInfo->width(), p.pOrgPers->width());
+        const QRect list = test::rectIn(page.dbgOrgIpra, &page);
+        const QRect info = test::rectIn(p.pOrgIpraInfo, &page);
+        const QRect owner = test::rectIn(p.pOrgPers, &page);
+        QVERIFY(info.left() > list.right());
+        QCOMPARE(owner.left(), info.left());
+        QCOMPARE(owner.width(), info.width());
+        QVERIFY(owner.top() > info.bottom());
+        QVERIFY(owner.right() <= page.width());
+        for (const QPlainTextEdit* m : {p.mOrgPersDoc, p.mOrgPersAddr})
+            QCOMPARE(m->width(), p.lOrgPersFio->width());
+        const QStringList problems = test::layoutProblems(&page);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    // The case shown follows the current row moved by the keys, a moment after they stop;
+    // while the editor is open it stays, and F5 keeps the row of the case shown.
+    void theCaseFollowsTheCurrentRow() {
+        const int newer = f_->caseFor(33, {u"2:2020-03-01:2020-12-31"_qs}, u"2020-05-01"_qs);
+        const int older = f_->caseFor(33, {u"3:2020-03-01:2020-12-31"_qs}, u"2020-01-01"_qs);
+        OrgIpraPage& page = f_->openPage(33, 0);
+        f_->clickCase(newer);
+        QCOMPARE(page.CurrentCase->id, newer);
+        QTest::keyClick(page.dbgOrgIpra, Qt::Key_Down);
+        QCOMPARE(page.CurrentCase->id, newer);  // not while keys may still come
+        QTRY_COMPARE(page.CurrentCase->id, older);
+        QCOMPARE(page.casePanels->lDescDtIpra->text().isEmpty(), false);
+        QTest::keyClick(page.dbgOrgIpra, Qt::Key_Home);
+        QTRY_COMPARE(page.CurrentCase->id, newer);
+        const int third = f_->caseFor(33, {}, u"2021-01-01"_qs);  // sorts first
+        QTest::keyClick(page.dbgOrgIpra, Qt::Key_F5);
+        QCOMPARE(page.dbgOrgIpra->model()->rowCount(), 3);
+        QCOMPARE(page.dbgOrgIpra->currentIndex().row(), 1);
+        QCOMPARE(page.CurrentCase->id, newer);
+        Q_UNUSED(third);
     }
 
     void aCaseThatCannotLoadLeavesThePanelsAsTheyWere() {

@@ -78,7 +78,7 @@ class TestEventEditor : public QObject {
         QVERIFY(!e.cbEvRes->isEditable());
         QCOMPARE(f_->page().cbEvRes, e.cbEvRes);
         QStringList labels;
-        for (const QLabel* l : e.findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        for (const QLabel* l : e.findChildren<QLabel*>())
             labels << l->text();
         for (const QString& caption :
              {u"Мероприятие"_qs, u"Дата выполнения"_qs, u"Исполнитель мероприятия"_qs,
@@ -130,13 +130,21 @@ class TestEventEditor : public QObject {
         EventGrid& g = f_->grid(99);
         f_->clickCell(99, f_->addRow(99));
         QVERIFY(ed().isVisible());
-        QCOMPARE(ed().x(), page.pOrgEvnts->x() + g.x() + 10);
-        QCOMPARE(ed().y(), page.pOrgEvnts->y() + g.y());
+        cancel();
+        // Where the page has room below the grid the editor starts at the grid's top.
+        page.resize(page.width(), 1600);
+        QTRY_VERIFY(g.mapTo(&page, QPoint(0, 0)).y() + ed().wantedSize().height() < page.height());
+        f_->clickCell(99, f_->addRow(99));
+        const QPoint gridAt = g.mapTo(&page, QPoint(0, 0));
+        QCOMPARE(ed().x(), gridAt.x() + 10);
+        QCOMPARE(ed().y(), gridAt.y());
+        QCOMPARE(ed().size(), ed().wantedSize());
         cancel();
         // Where it would reach below the page it is lifted to end 5 pixels above its bottom.
-        page.resize(page.width(), page.pOrgEvnts->y() + g.y() + ed().height() - 20);
+        page.resize(page.width(), ed().height() + 60);
+        QTRY_VERIFY(g.mapTo(&page, QPoint(0, 0)).y() + ed().height() > page.height());
         f_->clickCell(99, f_->addRow(99));
-        QCOMPARE(ed().y(), page.height() - ed().height() - 5);
+        QCOMPARE(ed().y() + ed().height(), page.height() - 5);
         cancel();
     }
 

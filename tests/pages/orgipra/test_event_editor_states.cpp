@@ -88,6 +88,33 @@ class TestEventEditorStates : public QObject {
     void initTestCase() { f_ = std::make_unique<OrgIpraFixture>(); }
     void cleanupTestCase() { f_.reset(); }
 
+    // The refusal names every field still empty, in the editor's order.
+    void theRefusalNamesTheEmptyFields() {
+        const int id = openCase(20, 0);
+        openNew();
+        ed().cbEvExecut->setCurrentIndex(-1);  // no executor either
+        DialogScript script;
+        press(ed().bEvEnd);
+        QCOMPARE(script.texts(), QStringList{kMissing + u": Мероприятие, Дата выполнения, "
+                                                        "Исполнитель мероприятия, Результат"_qs});
+        QVERIFY(ed().isOpen());
+        QCOMPARE(lastEvent(id), 0);
+        press(ed().bEvCanc);
+    }
+
+    // Esc leaves the editor as «Отменить» does: closed, nothing asked, nothing written.
+    void escapeCancels() {
+        const int id = openCase(25, 0);
+        openNew();
+        fillAll();
+        DialogScript script;
+        QTest::keyClick(ed().mEvNote, Qt::Key_Escape);
+        QVERIFY(!ed().isOpen());
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(lastEvent(id), 0);
+        QVERIFY(f_->page().dbgOrgIpra->isEnabled());
+    }
+
     void level0SavesANewEventInState0() {
         const int id = openCase(20, 0);
         openNew();
@@ -115,7 +142,7 @@ class TestEventEditorStates : public QObject {
         f_->typeDate(u"01.06.2020"_qs);
         DialogScript script;
         press(ed().bEvEnd);
-        QCOMPARE(script.texts(), QStringList{kMissing});
+        QCOMPARE(script.texts(), QStringList{kMissing + u": Результат"_qs});
         QCOMPARE(script.shown().first().kind, DialogScript::Kind::Refusal);
         QVERIFY(ed().isOpen());
         QCOMPARE(lastEvent(id), 0);
@@ -198,7 +225,7 @@ class TestEventEditorStates : public QObject {
         openEvent(e);
         DialogScript script;
         press(ed().bEvEnd);
-        QCOMPARE(script.texts(), QStringList{kMissing});
+        QCOMPARE(script.texts(), QStringList{kMissing + u": Результат"_qs});
         // The rejection afterwards still returns the event: state 1, not 0.
         script.answerYes();
         press(ed().bEvSave);

@@ -78,7 +78,6 @@ class TestEventGrids : public QObject {
         shell_ = std::make_unique<RecordingShell>();
         page_ = std::make_unique<OrgIpraPage>(*shell_);
         page_->resize(1200, 900);
-        page_->arrange(QSize(1200, 900), QSize(1190, 860));
         page_->pOrgEvnts->show();
         page_->show();
         QVERIFY(QTest::qWaitForWindowExposed(page_.get()));

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include "support/layout_checks.h"
 
 using namespace korvel;
 using korvel::test::CaseRows;
@@ -246,26 +247,38 @@ class TestOrgIpraPage : public QObject {
         dm_->adoqOrgIpra.setSql(designed);
     }
 
-    void arrangeFollowsTheLayoutRules() {
+    // The case list over the event types in two thirds of the width, the list a third of
+    // the height; the event grids fill their tabs with their designed column widths.
+    void theArrangementFollowsThePageSize_data() {
+        QTest::addColumn<QSize>("pageSize");
+        QTest::newRow("1190x760") << QSize(1190, 760);
+        QTest::newRow("1590x860") << QSize(1590, 860);
+    }
+    void theArrangementFollowsThePageSize() {
+        QFETCH(QSize, pageSize);
         RecordingShell shell;
         OrgIpraPage page(shell);
-        page.arrange(QSize(1200, 800), QSize(1190, 760));
-        QCOMPARE(page.dbgOrgIpra->size(), QSize(750, 253));
-        const QRect list = page.dbgOrgIpra->geometry();
-        QCOMPARE(page.pOrgEvnts->y(), list.y() + list.height() + 5);
-        QCOMPARE(page.pOrgEvnts->width(), 750);
-        QCOMPARE(page.pOrgEvnts->height(), 760 - page.pOrgEvnts->y() - 5);
-        QCOMPARE(page.pcEvnts->width(), 750 - 2 * page.pcEvnts->x());
-        QCOMPARE(page.pcEvnts->height(), page.pOrgEvnts->height() - page.pcEvnts->y() - 5);
+        page.resize(pageSize);
+        page.pOrgEvnts->show();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QRect list = test::rectIn(page.dbgOrgIpra, &page);
+        const QRect events = test::rectIn(page.pOrgEvnts, &page);
+        const double share = double(list.width()) / pageSize.width();
+        QVERIFY2(share > 0.62 && share < 0.68, qPrintable(QString::number(share)));
+        const double high = double(list.height()) / pageSize.height();
+        QVERIFY2(high > 0.25 && high < 0.34, qPrintable(QString::number(high)));
+        QVERIFY(events.top() > list.bottom());
+        QCOMPARE(events.left(), list.left());
+        QCOMPARE(events.width(), list.width());
+        QVERIFY(events.bottom() > pageSize.height() - 12);
         for (EventTypeTab* tab : page.eventTabs) {
             const EventGrid& g = *tab->sgEvents;
-            QCOMPARE(g.width(), page.pcEvnts->width() - 20);
-            QCOMPARE(g.height(), page.pcEvnts->height() - g.y() - 50);
             QCOMPARE(g.columnWidth(2), 250);
+            QVERIFY(g.width() > tab->width() - 30);
         }
-        // Two thirds of 1001 is 667.33: 617 after the 50 off.
-        page.arrange(QSize(1001, 800), QSize(990, 760));
-        QCOMPARE(page.dbgOrgIpra->width(), 617);
+        const QStringList problems = test::layoutProblems(&page);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     void dictionaryIsTheThirdSetUpAndReleasedAtClose() {
@@ -301,8 +314,8 @@ class TestOrgIpraPage : public QObject {
             QVERIFY(dm_->adoqOrgIpra.isOpen());
             QVERIFY(w.tsOrgIpra->dbgOrgIpra->model()->rowCount() >= 1);
             QCOMPARE(w.tsOrgIpra->cbEvRes->count(), 8);
-            QCOMPARE(w.tsOrgIpra->dbgOrgIpra->width(),
-                     int(std::nearbyint(2.0 * w.pcMain->width() / 3)) - 50);
+            const double share = double(w.tsOrgIpra->dbgOrgIpra->width()) / w.tsOrgIpra->width();
+            QVERIFY2(share > 0.62 && share < 0.68, qPrintable(QString::number(share)));
             w.close();
         }
         QVERIFY(DictionaryNames.isEmpty());

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QScrollArea;
+class QWidget;
+
+namespace korvel {
+
+// A panel that may be taller than the room the window leaves it, in a frameless scroll area
+// that scrolls up and down and gives the panel its own width.
+QScrollArea* scrolling(QWidget* content, const QString& name);
+
+// Every word-wrapping label under `root` stays as high as its lines need at its width.
+void keepWrappedLabelsWhole(QWidget* root);
+
+// A combo whose items may be very long (organisation names): it takes its width from the
+// layout, not from its longest item, and every item, the chosen one included, is read whole
+// in its hint.
+void fitLongItems(QComboBox* combo);
+
+}  // namespace korvel
