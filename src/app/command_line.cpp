@@ -7,10 +7,12 @@
 #include "import/harvest_run.h"
 #include "import/import_run.h"
 #include "import/run_texts.h"
+#include "import/safe_text.h"
 #include "import/sender_overrides.h"
 #include "platform/settings_warning.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTextStream>
@@ -29,22 +31,29 @@ namespace korvel {
 namespace {
 
 const QString kImport = u"import"_qs;
+constexpr int kSomeRefused = 3;
 const QString kHarvest = u"harvest"_qs;
 
 // Log lines on standard output. On a terminal the status text is one line kept up to date
-// under the log; into a file (a scheduler's log) it is written once, as the run left it.
+// under the log; into a file (a scheduler's log) it is written as a line of its own every
+// 1,000 files or 10 seconds, and once more as the run left it, so that a run killed half way
+// leaves its count in the log.
 class TerminalReport : public RunReport {
   public:
-    TerminalReport() : terminal_(KORVEL_ISATTY(stdout)) {}
+    TerminalReport() : terminal_(KORVEL_ISATTY(stdout)) { sinceLine_.start(); }
 
     void log(const QString& line) override {
         clearStatus();
-        out_ << line << '\n';
+        out_ << SafeText(line) << '\n';
         drawStatus();
     }
     void progress(int done, int total) override {
         status_ = ProcessedText(done);
         total_ = total;
+        if (!terminal_ && (done % 1000 == 0 || sinceLine_.hasExpired(10000))) {
+            out_ << status_ << u" из "_qs << total_ << '\n';
+            sinceLine_.restart();
+        }
         drawStatus();
     }
     void message(const QString& text) override {
@@ -82,6 +91,7 @@ class TerminalReport : public RunReport {
     QTextStream out_{stdout};
     QTextStream err_{stderr};
     bool terminal_;
+    QElapsedTimer sinceLine_;
     bool shown_ = false;
     QString status_;
     int total_ = 0;
@@ -129,17 +139,16 @@ int runFileCommand(const QStringList& arguments) {
         const bool import = cli.rest.at(0) == kImport;
         const SenderNameOverrides overrides =
             import ? ConfiguredSenderNameOverrides(arguments, env) : SenderNameOverrides();
+        ImportSettings settings;
+        settings.limits = ConfiguredReadLimits(arguments, env);
         Tdm module(resolveConnectionSettings(cli, env));
         const FileListSource files = [&] {
             return std::optional<QStringList>(XmlFileList(folder, report));
         };
-        if (import) {
-            RunImportCommand(report, files, overrides);
-        } else {
-            RunHarvestCommand(report, files);
-        }
+        const RunOutcome outcome = import ? RunImportCommand(report, files, overrides, settings)
+                                          : RunHarvestCommand(report, files, settings.limits);
         report.finish();
-        return 0;
+        return outcome.refused > 0 ? kSomeRefused : 0;
     } catch (const Error& e) {
         report.finish();
         err << e.text() << '\n';

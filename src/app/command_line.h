@@ -9,9 +9,10 @@ namespace korvel {
 // same runs as the page; log lines and the progress on standard output, the messages on
 // standard error.
 //
-// Exit status: 0 when the run went through (files that could not be read or stored are
-// logged and do not count), 1 when it ended early (a conversion error, a statement the
-// database rejected, no connection, bad settings), 2 for a wrong command line.
+// Exit status: 0 when every file was stored (or its content had been before), 3 when the run
+// went through but some files were refused (each logged: unreadable, past a limit, a value
+// that does not convert, nothing to store), 1 when it ended early (a statement the database
+// rejected, a lost connection, no connection, bad settings), 2 for a wrong command line.
 bool isFileCommand(const QStringList& arguments);
 int runFileCommand(const QStringList& arguments);
 

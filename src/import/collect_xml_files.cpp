@@ -1,6 +1,7 @@
 #include "import/collect_xml_files.h"
 
 #include "import/run_texts.h"
+#include "import/safe_text.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -41,7 +42,7 @@ class XmlFileSearch {
                     return false;
                 }
                 files_.append(path);
-                report_.log(path);
+                report_.log(SafeText(path));
             }
             report_.breathe();
             if (report_.stopRequested()) {

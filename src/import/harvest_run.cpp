@@ -10,19 +10,47 @@
 namespace korvel {
 namespace {
 
-void harvestFile(const QString& path, RunReport& report, int& newNames) {
+void harvestFile(const QString& path, RunReport& report, const IpraReadLimits& limits,
+                 RunOutcome& outcome) {
     QStringList names;
-    const IpraReadResult read = ReadIpraSenderNames(path, names);
-    if (!ReportUnreadFile(path, read, report, u"не прочитан"_qs))
+    const IpraReadResult read = ReadIpraSenderNames(path, names, limits);
+    if (!ReportUnreadFile(path, read, report, u"не прочитан"_qs)) {
+        ++outcome.refused;
         return;
+    }
     try {
         for (const QString& name : names) {
-            HarvestSenderName(kSenderNameKey.toString(), name, newNames);
+            HarvestSenderName(kSenderNameKey.toString(), name, outcome.added);
         }
     } catch (const DbError& e) {
+        ++outcome.refused;
         report.log(FileLine(path, u"- обновление прервано: "_qs + e.text()));
         throw DbError(WithFileName(e.text(), path));
     }
+    ++outcome.stored;
+}
+
+void harvestInto(const QStringList& files, RunReport& report, const IpraReadLimits& limits,
+                 RunOutcome& outcome) {
+    const int total = int(files.size());
+    outcome.skipped = total;
+    report.begin(total);
+    for (const QString& path : files) {
+        if (report.stopRequested()) {
+            outcome.stopped = true;
+            report.log(StoppedLine(outcome.handled, total));
+            break;
+        }
+        --outcome.skipped;
+        ++outcome.handled;
+        report.progress(outcome.handled, total);  // before the file, as the harvest always did
+        report.breathe();
+        harvestFile(path, report, limits, outcome);
+    }
+}
+
+void logCounts(RunReport& report, const RunOutcome& outcome) {
+    report.log(FileCountsLine(outcome.stored, outcome.unchanged, outcome.refused, outcome.skipped));
 }
 
 }  // namespace
@@ -39,30 +67,25 @@ void HarvestSenderName(const QString& key, const QString& value, int& newNames) 
     }
 }
 
-RunOutcome HarvestFiles(const QStringList& files, RunReport& report) {
+RunOutcome HarvestFiles(const QStringList& files, RunReport& report, const IpraReadLimits& limits) {
     RunOutcome outcome;
-    const int total = int(files.size());
-    report.begin(total);
-    for (const QString& path : files) {
-        if (report.stopRequested()) {
-            outcome.stopped = true;
-            report.log(StoppedLine(outcome.handled, total));
-            break;
-        }
-        ++outcome.handled;
-        report.progress(outcome.handled, total);  // before the file, as the harvest always did
-        report.breathe();
-        harvestFile(path, report, outcome.added);
-    }
+    harvestInto(files, report, limits, outcome);
     return outcome;
 }
 
-RunOutcome RunHarvestCommand(RunReport& report, const FileListSource& chooseFiles) {
+RunOutcome RunHarvestCommand(RunReport& report, const FileListSource& chooseFiles,
+                             const IpraReadLimits& limits) {
     report.log(HarvestStartLine());
     RunOutcome outcome;
     if (const std::optional<QStringList> files = chooseFiles()) {
-        outcome = HarvestFiles(*files, report);
+        try {
+            harvestInto(*files, report, limits, outcome);
+        } catch (const Error&) {
+            logCounts(report, outcome);
+            throw;
+        }
     }
+    logCounts(report, outcome);
     report.log(HarvestEndLine(outcome.added));
     return outcome;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/read_limits.h"
 #include "import/run_report.h"
 
 #include <QString>
@@ -18,10 +19,13 @@ void HarvestSenderName(const QString& key, const QString& value, int& newNames);
 // line; the run goes on. A statement the database rejects ends the run (a log line, the
 // error rethrown with the file named); names inserted before stay. A stop request is
 // honoured between two files.
-RunOutcome HarvestFiles(const QStringList& files, RunReport& report);
+RunOutcome HarvestFiles(const QStringList& files, RunReport& report,
+                        const IpraReadLimits& limits = {});
 
 // The harvest command without its window: the log's first line, the file list, the files,
-// the closing line with the count of new names (not written when an error ended the run).
-RunOutcome RunHarvestCommand(RunReport& report, const FileListSource& chooseFiles);
+// the line counting its files (also when an error ended the run), the closing line with the
+// count of new names (not written then).
+RunOutcome RunHarvestCommand(RunReport& report, const FileListSource& chooseFiles,
+                             const IpraReadLimits& limits = {});
 
 }  // namespace korvel

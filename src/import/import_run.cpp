@@ -42,9 +42,9 @@ void logSkippedGroups(const QString& path, const TPRG& record, RunReport& report
     }
 }
 
-// One file, as the read-ahead has read it; adds one to `added` when it created a programme.
+// One file, as the read-ahead has read it; counts it in `outcome`.
 void importFile(const QString& path, IpraReadAhead::File read, RunReport& report,
-                const SenderNameOverrides& overrides, int& added) {
+                const SenderNameOverrides& overrides, RunOutcome& outcome) {
     if (read.error) {
         try {
             std::rethrow_exception(read.error);
@@ -53,10 +53,13 @@ void importFile(const QString& path, IpraReadAhead::File read, RunReport& report
         }
     }
     TPRG& record = read.record;
-    if (!ReportUnreadFile(path, read.result, report, u"не загружен"_qs))
+    if (!ReportUnreadFile(path, read.result, report, u"не загружен"_qs)) {
+        ++outcome.refused;
         return;
+    }
     if (const QString why = WhyNotStorable(record); !why.isEmpty()) {
         report.log(FileLine(path, u"не загружен: "_qs + why));
+        ++outcome.refused;
         return;
     }
     logSkippedGroups(path, record, report);
@@ -70,38 +73,56 @@ void importFile(const QString& path, IpraReadAhead::File read, RunReport& report
     } catch (const Error&) {
         rethrowNamingFile(path, report);  // the transaction has rolled the file back
     }
-    added += fileAdded;  // counted once committed
+    outcome.added += fileAdded;  // counted once committed
+    ++outcome.stored;
 }
 
-}  // namespace
-
-RunOutcome ImportFiles(const QStringList& files, RunReport& report,
-                       const SenderNameOverrides& overrides) {
-    RunOutcome outcome;
+// The files in order, counted in `outcome` as they go: when a file ends the run, the
+// counts say how far it got.
+void importInto(const QStringList& files, RunReport& report, const SenderNameOverrides& overrides,
+                const ImportSettings& settings, RunOutcome& outcome) {
     const int total = int(files.size());
+    outcome.skipped = total;
     report.begin(total);
-    IpraReadAhead reader(files);
+    IpraReadAhead reader(files, settings.limits);
     for (const QString& path : files) {
         if (report.stopRequested()) {
             outcome.stopped = true;
             report.log(StoppedLine(outcome.handled, total));
             break;
         }
-        importFile(path, reader.next(), report, overrides, outcome.added);
+        --outcome.skipped;
+        importFile(path, reader.next(), report, overrides, outcome);
         ++outcome.handled;
         report.progress(outcome.handled, total);
         report.breathe();
     }
+}
+
+}  // namespace
+
+RunOutcome ImportFiles(const QStringList& files, RunReport& report,
+                       const SenderNameOverrides& overrides, const ImportSettings& settings) {
+    RunOutcome outcome;
+    importInto(files, report, overrides, settings, outcome);
     return outcome;
 }
 
 RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles,
-                            const SenderNameOverrides& overrides) {
+                            const SenderNameOverrides& overrides, const ImportSettings& settings) {
     report.log(ImportStartLine());
     RunOutcome outcome;
     if (const std::optional<QStringList> files = chooseFiles()) {
-        outcome = ImportFiles(*files, report, overrides);
+        try {
+            importInto(*files, report, overrides, settings, outcome);
+        } catch (const Error&) {
+            ++outcome.refused;  // the file that ended the run is not stored
+            report.log(FileCountsLine(outcome.stored, outcome.unchanged, outcome.refused,
+                                      outcome.skipped));
+            throw;
+        }
     }
+    report.log(FileCountsLine(outcome.stored, outcome.unchanged, outcome.refused, outcome.skipped));
     report.log(ImportEndLine(outcome.added));
     return outcome;
 }

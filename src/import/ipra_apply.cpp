@@ -228,18 +228,30 @@ void ApplyValue(IpraReadState& state, const QString& key, const QString& value) 
     }
 }
 
-IpraReadResult ReadIpraRecordData(const QByteArray& document, TPRG& record) {
-    IpraReadState state(record);
-    return ReadIpraData(document, [&state](const QString& key, const QString& value) {
-        ApplyValue(state, key, value);
-    });
+namespace {
+
+// A value that does not convert refuses its file: the element and the value are named.
+IpraValueHandler applyingTo(IpraReadState& state) {
+    return [&state](const QString& key, const QString& value) {
+        try {
+            ApplyValue(state, key, value);
+        } catch (const ConversionError& e) {
+            throw IpraFileRefused(u"значение элемента %1 не прочитано: %2"_qs.arg(key, e.text()));
+        }
+    };
 }
 
-IpraReadResult ReadIpraRecord(const QString& path, TPRG& record) {
+}  // namespace
+
+IpraReadResult ReadIpraRecordData(const QByteArray& document, TPRG& record,
+                                  const IpraReadLimits& limits) {
     IpraReadState state(record);
-    return ReadIpraFile(path, [&state](const QString& key, const QString& value) {
-        ApplyValue(state, key, value);
-    });
+    return ReadIpraData(document, applyingTo(state), limits);
+}
+
+IpraReadResult ReadIpraRecord(const QString& path, TPRG& record, const IpraReadLimits& limits) {
+    IpraReadState state(record);
+    return ReadIpraFile(path, applyingTo(state), limits);
 }
 
 }  // namespace korvel

@@ -28,8 +28,10 @@ struct IpraReadState {
 // not been started by its element yet (the reason names both elements).
 void ApplyValue(IpraReadState& state, const QString& key, const QString& value);
 
-// ReadIpraFile / ReadIpraData with ApplyValue, filling a fresh `record`.
-IpraReadResult ReadIpraRecord(const QString& path, TPRG& record);
-IpraReadResult ReadIpraRecordData(const QByteArray& document, TPRG& record);
+// ReadIpraFile / ReadIpraData with ApplyValue, filling a fresh `record`. A value that does
+// not convert refuses the file, naming the element and the value.
+IpraReadResult ReadIpraRecord(const QString& path, TPRG& record, const IpraReadLimits& limits = {});
+IpraReadResult ReadIpraRecordData(const QByteArray& document, TPRG& record,
+                                  const IpraReadLimits& limits = {});
 
 }  // namespace korvel

@@ -3,8 +3,11 @@
 #include "import/ipra_refused.h"
 #include "records/bounded_text.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -41,10 +44,20 @@ class IpraTextCollector {
         texts_.reserve(256);
     }
 
-    IpraReadResult collect(const QByteArray& document) {
+    IpraReadResult collect(const QByteArray& document, const IpraReadLimits& limits) {
+        if (MostAttributesOnAnElement(document, limits.maxAttributes) > limits.maxAttributes) {
+            return {IpraReadResult::Status::Refused,
+                    u"у элемента больше %1 атрибутов"_qs.arg(limits.maxAttributes)};
+        }
+        QElapsedTimer clock;
+        clock.start();
         QXmlStreamReader xml(document);
         QString refusal;
-        while (!xml.atEnd()) {
+        for (unsigned tokens = 1; !xml.atEnd(); ++tokens) {
+            if (tokens % 1024 == 1 && clock.elapsed() >= limits.maxParseMs) {
+                return {IpraReadResult::Status::Refused,
+                        u"разбор файла длится дольше %1 с"_qs.arg(limits.maxParseMs / 1000.0)};
+            }
             switch (xml.readNext()) {
                 case QXmlStreamReader::StartElement:
                     endText();
@@ -141,48 +154,90 @@ IpraReadResult deliver(const std::vector<IpraText>& texts, const IpraValueHandle
     return {};
 }
 
-IpraReadResult readFile(const QString& path, QByteArray& document) {
+IpraReadResult refused(const QString& why) {
+    return {IpraReadResult::Status::Refused, why};
+}
+
+QString tooLarge(const IpraReadLimits& limits) {
+    return u"файл больше %1 МБ (настройка import/max_file_mb)"_qs.arg(double(limits.maxFileBytes) /
+                                                                      (1024 * 1024));
+}
+
+IpraReadResult readFile(const QString& path, QByteArray& document, const IpraReadLimits& limits) {
+    // Looked at before opening: opening a pipe waits for a writer, and a device never ends.
+    // A folder is left to fail at the open, as it always did.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        return refused(u"не обычный файл (канал, устройство или сокет)"_qs);
+    }
+    if (info.isFile() && info.size() > limits.maxFileBytes) {
+        return refused(tooLarge(limits));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {IpraReadResult::Status::ParseFailed,
                 QStringLiteral("не удалось открыть файл: %1").arg(file.errorString())};
     }
-    document = file.readAll();
+    // At most one byte past the limit: a file that grew since it was looked at is still
+    // refused without being read whole.
+    document = file.read(limits.maxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         return {IpraReadResult::Status::ParseFailed,
                 QStringLiteral("не удалось прочитать файл: %1").arg(file.errorString())};
     }
+    if (document.size() > limits.maxFileBytes) {
+        return refused(tooLarge(limits));
+    }
     return {};
+}
+
+IpraReadResult outOfMemory() {
+    return refused(u"недостаточно памяти для чтения файла"_qs);
 }
 
 }  // namespace
 
-IpraReadResult ReadIpraData(const QByteArray& document, const IpraValueHandler& handler) {
-    IpraTextCollector collector;
-    const IpraReadResult parsed = collector.collect(document);
-    return parsed.isRead() ? deliver(collector.texts(), handler) : parsed;
-}
-
-IpraReadResult ReadIpraFile(const QString& path, const IpraValueHandler& handler) {
-    QByteArray document;
-    const IpraReadResult loaded = readFile(path, document);
-    return loaded.isRead() ? ReadIpraData(document, handler) : loaded;
-}
-
-IpraReadResult ReadIpraSenderNames(const QString& path, QStringList& names) {
-    QByteArray document;
-    IpraReadResult result = readFile(path, document);
-    if (!result.isRead()) {
-        return result;
+IpraReadResult ReadIpraData(const QByteArray& document, const IpraValueHandler& handler,
+                            const IpraReadLimits& limits) {
+    try {
+        IpraTextCollector collector;
+        const IpraReadResult parsed = collector.collect(document, limits);
+        return parsed.isRead() ? deliver(collector.texts(), handler) : parsed;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     }
-    IpraTextCollector collector(kSenderNameKey);
-    result = collector.collect(document);
-    if (result.isRead()) {
-        for (const IpraText& text : collector.texts()) {
-            names.append(text.value);
+}
+
+IpraReadResult ReadIpraFile(const QString& path, const IpraValueHandler& handler,
+                            const IpraReadLimits& limits) {
+    try {
+        QByteArray document;
+        const IpraReadResult loaded = readFile(path, document, limits);
+        return loaded.isRead() ? ReadIpraData(document, handler, limits) : loaded;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+IpraReadResult ReadIpraSenderNames(const QString& path, QStringList& names,
+                                   const IpraReadLimits& limits) {
+    try {
+        QByteArray document;
+        IpraReadResult result = readFile(path, document, limits);
+        if (!result.isRead()) {
+            return result;
         }
+        IpraTextCollector collector(kSenderNameKey);
+        result = collector.collect(document, limits);
+        if (result.isRead()) {
+            for (const IpraText& text : collector.texts()) {
+                names.append(text.value);
+            }
+        }
+        return result;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     }
-    return result;
 }
 
 }  // namespace korvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/read_limits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,7 +24,7 @@ struct IpraReadResult {
     enum class Status {
         Read,         // the handler has seen every text of the document
         ParseFailed,  // not readable or not well-formed XML; the handler was not called
-        Refused,      // well-formed, but not an IPRA the rules can read
+        Refused,      // not an IPRA the rules can read, or past a limit of the reader
     };
 
     Status status = Status::Read;
@@ -44,11 +46,17 @@ struct IpraReadResult {
 // A document whose root is not tIPRA is refused (only then can a text lie outside tIPRA). A handler
 // may refuse the file by throwing IpraFileRefused; any other exception (a ConversionError) passes
 // to the caller.
-IpraReadResult ReadIpraFile(const QString& path, const IpraValueHandler& handler);
-IpraReadResult ReadIpraData(const QByteArray& document, const IpraValueHandler& handler);
+//
+// A file past one of `limits` is refused, as is one that is not a regular file (a pipe, a
+// device) or that the memory does not hold.
+IpraReadResult ReadIpraFile(const QString& path, const IpraValueHandler& handler,
+                            const IpraReadLimits& limits = {});
+IpraReadResult ReadIpraData(const QByteArray& document, const IpraValueHandler& handler,
+                            const IpraReadLimits& limits = {});
 
 // The harvest's walk: appends the values of kSenderNameKey to `names`, building no other
 // value on the way.
-IpraReadResult ReadIpraSenderNames(const QString& path, QStringList& names);
+IpraReadResult ReadIpraSenderNames(const QString& path, QStringList& names,
+                                   const IpraReadLimits& limits = {});
 
 }  // namespace korvel

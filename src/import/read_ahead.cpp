@@ -4,8 +4,8 @@
 
 namespace korvel {
 
-IpraReadAhead::IpraReadAhead(QStringList files)
-    : files_(std::move(files)), worker_([this] { readAll(); }) {}
+IpraReadAhead::IpraReadAhead(QStringList files, const IpraReadLimits& limits)
+    : files_(std::move(files)), limits_(limits), worker_([this] { readAll(); }) {}
 
 IpraReadAhead::~IpraReadAhead() {
     {
@@ -20,7 +20,7 @@ void IpraReadAhead::readAll() {
     for (const QString& path : files_) {
         File file;
         try {
-            file.result = ReadIpraRecord(path, file.record);
+            file.result = ReadIpraRecord(path, file.record, limits_);
         } catch (...) {
             file.error = std::current_exception();
         }

@@ -20,10 +20,10 @@ class IpraReadAhead {
     struct File {
         TPRG record;
         IpraReadResult result;
-        std::exception_ptr error;  // what reading threw (a conversion error), if anything
+        std::exception_ptr error;  // what reading threw, if anything
     };
 
-    explicit IpraReadAhead(QStringList files);
+    explicit IpraReadAhead(QStringList files, const IpraReadLimits& limits = {});
     ~IpraReadAhead();  // waits for the file being read, if any
     IpraReadAhead(const IpraReadAhead&) = delete;
     IpraReadAhead& operator=(const IpraReadAhead&) = delete;
@@ -35,6 +35,7 @@ class IpraReadAhead {
     void readAll();
 
     const QStringList files_;
+    const IpraReadLimits limits_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<File> ready_;

@@ -30,11 +30,15 @@ class RunReport {
     virtual bool stopRequested() { return false; }
 };
 
-// How a run ended, when it did not end by an error.
+// How a run ended, when it did not end by an error; the file counts also when it did.
 struct RunOutcome {
     int handled = 0;       // files handled, whatever became of them
     int added = 0;         // new records (import) or new names (harvest)
     bool stopped = false;  // asked to stop before its last file
+    int stored = 0;        // files stored (import) or harvested (harvest)
+    int unchanged = 0;     // files whose content was stored before
+    int refused = 0;       // files not stored: unreadable, past a limit, a bad value
+    int skipped = 0;       // files the run did not come to (stopped or ended early)
 };
 
 // The folder choice of a command: the file list, or none when the user cancelled.

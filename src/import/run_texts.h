@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/safe_text.h"
+
 #include <QDir>
 #include <QString>
 
@@ -32,17 +34,26 @@ inline QString StoppedLine(int done, int total) {
 // then the parser's own reason.
 inline QString UnreadFileMessage(const QString& path, const QString& reason) {
     return u"Файл %1 пропущен: его не удалось прочитать как документ XML. Проверьте, что это "
-           "файл ИПРА и что он не повреждён.\nПричина: %2"_qs.arg(QDir::toNativeSeparators(path),
-                                                                  reason);
+           "файл ИПРА и что он не повреждён.\nПричина: %2"_qs.arg(
+               SafeText(QDir::toNativeSeparators(path)), SafeLines(reason));
 }
 // The check box of that message, which silences the rest of the run's.
 inline QString NoMoreUnreadFileMessagesText() {
     return u"Больше не показывать до конца загрузки"_qs;
 }
 
+// The closing count of a run's files, whatever became of them.
+inline QString FileCountsLine(int stored, int unchanged, int refused, int skipped) {
+    return u"Файлов: загружено - %1, без изменений - %2, отклонено - %3, пропущено - %4"_qs
+        .arg(stored)
+        .arg(unchanged)
+        .arg(refused)
+        .arg(skipped);
+}
+
 // A reader's or a conversion's text names no file; what the user sees must.
 inline QString WithFileName(const QString& text, const QString& path) {
-    return u"%1\nФайл: %2"_qs.arg(text, QDir::toNativeSeparators(path));
+    return u"%1\nФайл: %2"_qs.arg(SafeLines(text), SafeText(QDir::toNativeSeparators(path)));
 }
 
 }  // namespace korvel

@@ -10,7 +10,7 @@ namespace korvel {
 
 // A log line about one file of a run.
 inline QString FileLine(const QString& path, const QString& text) {
-    return u"Файл %1 %2"_qs.arg(path, text);
+    return u"Файл %1 %2"_qs.arg(SafeText(path), SafeText(text));
 }
 
 // What a run does with a file the reader did not hand over: a parse failure

@@ -1,6 +1,7 @@
 // "korvel import FOLDER" and "korvel harvest FOLDER" run as a scheduler runs them: the
 // program itself, its output and its exit status.
 #include "harness/test_database.h"
+#include "import/run_texts.h"
 #include "store/store_test_support.h"
 
 #include <QDir>
@@ -73,10 +74,11 @@ class TestCommandLine : public QObject {
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
         QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.size(), 6);
         QCOMPARE(lines.takeFirst(), u"Загрузка данных в БД..."_qs);
         QCOMPARE(lines.takeLast(), u"Обработано записей - 2"_qs);  // not a terminal: once
         QCOMPARE(lines.takeLast(), u"Загружено новых записей - 2"_qs);
+        QCOMPARE(lines.takeLast(), FileCountsLine(2, 0, 0, 0));
         lines.sort();
         QCOMPARE(lines, (QStringList{a, b}));
         QCOMPARE(db_->count(u"prg"_qs), 2);
@@ -97,12 +99,13 @@ class TestCommandLine : public QObject {
         QCOMPARE(db_->count(u"prg"_qs), 0);
     }
 
-    // Files passed over do not end the run: their messages go to standard error.
+    // Files passed over do not end the run: their messages go to standard error, and the
+    // exit status says that some were refused.
     void unreadableFilesAreToldOnStandardError() {
         const QString broken = file(u"1.xml"_qs, fixtureData(u"broken_not_well_formed.xml"_qs));
         file(u"2.xml"_qs, IpraDocument(FullIpra(2)));
         const Run run = korvel({u"import"_qs, dir_->path()});
-        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.exitCode, 3);
         QVERIFY2(run.err.startsWith(u"Файл %1 пропущен: его не удалось прочитать как документ "
                                     "XML."_qs.arg(broken)),
                  qPrintable(run.err));
@@ -141,13 +144,73 @@ class TestCommandLine : public QObject {
                  QStringList{ipra.lastName + u' ' + ipra.firstName});
     }
 
-    void conversionErrorEndsWithStatusOne() {
-        const QString bad = file(u"bad.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs));
+    // Every kind of file a scheduled run meets in a real folder: each bad one is logged and
+    // refused, every good one is stored, and the run says so by its status.
+    void badFilesAreRefusedAndTheGoodOnesStored() {
+        const QString settings =
+            writeFile(dir_->path() + u"/.."_qs, u"cli_limits.ini"_qs, "[import]\nmax_file_mb=3\n");
+        QStringList good;
+        for (int i = 1; i <= 3; ++i)
+            good << file(u"good%1.xml"_qs.arg(i), IpraDocument(FullIpra(i)));
+        const QByteArray whole = IpraDocument(FullIpra(4));
+        QByteArray integer = IpraDocument(FullIpra(5));
+        integer.insert(integer.indexOf("<ct:Id>", integer.indexOf("<GroupType>")) + 7, "x");
+        QByteArray oversized = IpraDocument(FullIpra(6));
+        oversized.insert(oversized.indexOf("<tIPRA"),
+                         "<!--" + QByteArray(3 * 1024 * 1024, 'x') + "-->\n");
+        QByteArray attributes = "<tIPRA";
+        for (int i = 0; i < 200000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"1\"";
+        attributes += "/>";
+        const QList<std::pair<QString, QString>> bad = {
+            {file(u"truncated.xml"_qs, whole.left(whole.size() / 2)), u"не прочитан"_qs},
+            {file(u"empty.xml"_qs, {}), u"не прочитан"_qs},
+            {file(u"oversized.xml"_qs, oversized), u"не загружен: файл больше 3 МБ"_qs},
+            {file(u"attributes.xml"_qs, attributes),
+             u"не загружен: у элемента больше 1000 атрибутов"_qs},
+            {file(u"date.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs)),
+             u"не загружен: значение элемента DevelopDate не прочитано: '01.03.2017'"_qs},
+            {file(u"integer.xml"_qs, integer),
+             u"не загружен: значение элемента MedSectionEventGroupsGroupGroupTypect:Id"_qs},
+#ifdef Q_OS_UNIX
+            {dir_->path() + u"/pipe.xml"_qs, u"не загружен: не обычный файл"_qs},
+#endif
+        };
+#ifdef Q_OS_UNIX
+        QCOMPARE(QProcess::execute(u"mkfifo"_qs, {bad.last().first}), 0);
+#endif
+        const Run run = korvel({u"import"_qs, u"--settings"_qs, settings, dir_->path()});
+        QFile::remove(settings);
+        QCOMPARE(run.exitCode, 3);
+        for (const auto& [path, why] : bad) {
+            QVERIFY2(run.out.contains(u"Файл %1 %2"_qs.arg(path, why)), qPrintable(path));
+        }
+        QVERIFY(run.out.contains(FileCountsLine(3, 0, int(bad.size()), 0) + u'\n'));
+        QVERIFY(run.out.contains(u"\nЗагружено новых записей - 3\n"_qs));
+        QStringList ids;
+        for (int i = 1; i <= 3; ++i)
+            ids << FullIpra(i).id;
+        ids.sort();
+        QCOMPARE(rows(*db_, u"select mseid from prg order by mseid"_qs), ids);
+    }
+
+    // A file name cannot forge a line of the log nor send escape codes to a terminal.
+    void forgedFileNamePrintsEscaped() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows file names cannot hold control characters");
+#endif
+        const QString forged = u"a\nЗагружено новых записей - 999\x1b[31m.xml"_qs;
+        const QString path = file(forged, IpraDocument(FullIpra(1)));
         const Run run = korvel({u"import"_qs, dir_->path()});
-        QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, u"'01.03.2017' is not a valid date\nФайл: %1\n"_qs.arg(bad));
-        QVERIFY(!run.out.contains(u"Загружено новых записей"_qs));
-        QVERIFY(run.out.contains(u"Файл %1 - загрузка прервана: "_qs.arg(bad)));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!run.out.contains(u"\nЗагружено новых записей - 999"_qs));
+        QVERIFY(!run.out.contains(u'\x1b'));
+        QVERIFY2(
+            run.out.contains(dir_->path() + u"/a\\nЗагружено новых записей - 999\\e[31m.xml\n"_qs),
+            qPrintable(run.out));
+        QVERIFY(run.out.contains(u"\nЗагружено новых записей - 1\n"_qs));
+        QCOMPARE(db_->count(u"prg"_qs), 1);
+        Q_UNUSED(path);
     }
 
     void overridesComeFromTheSettingsFile() {

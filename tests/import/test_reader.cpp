@@ -255,14 +255,13 @@ class TestReader : public QObject {
         QVERIFY(!result.reason.isEmpty());
     }
 
-    void badDateEndsTheRun() {
+    // A value that does not convert refuses its file, naming the element and the value.
+    void badDateRefusesTheFile() {
         TPRG record;
-        try {
-            ReadIpraRecord(fixture(u"ipra_bad_date.xml"_s), record);
-            QFAIL("no ConversionError");
-        } catch (const ConversionError& error) {
-            QCOMPARE(error.text(), u"'01.03.2017' is not a valid date"_s);
-        }
+        const IpraReadResult result = ReadIpraRecord(fixture(u"ipra_bad_date.xml"_s), record);
+        QCOMPARE(result.status, IpraReadResult::Status::Refused);
+        QCOMPARE(result.reason,
+                 u"значение элемента DevelopDate не прочитано: '01.03.2017' is not a valid date"_s);
     }
 
     void groupTypeOutsideTheFourIsRead() {
@@ -285,6 +284,62 @@ class TestReader : public QObject {
             ReadIpraSenderNames(fixture(u"broken_not_well_formed.xml"_s), names);
         QCOMPARE(broken.status, IpraReadResult::Status::ParseFailed);
         QCOMPARE(names.size(), 2);
+    }
+
+    // The attribute count that keeps the parser's own per-attribute check from growing with
+    // the square of their number: markup only, in any encoding.
+    void attributesAreCountedInTheMarkupOnly_data() {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("most");
+        const QByteArray tags =
+            "<?xml version=\"1.0\"?><!DOCTYPE tIPRA [<!ATTLIST a b CDATA \"=\">]>"
+            "<tIPRA x=\"1\" y='a=b'><!-- c=\"d\" e=f --><a b=\"\">g=h"
+            "<![CDATA[i=j k=l m=n]]></a></tIPRA>";
+        QTest::newRow("utf-8") << tags << 2;
+        const auto utf16 = [](const QString& text) {
+            return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        };
+        QTest::newRow("utf-16") << utf16(QString::fromLatin1(tags)) << 2;
+        // м, н, о, Т and Ч have the bytes of <, =, >, " and ' in them
+        QTest::newRow("utf-16, Cyrillic text") << utf16(u"<tIPRA a=\"1\">мнонТЧ=</tIPRA>"_s) << 1;
+        QByteArray many = "<tIPRA";
+        for (int i = 0; i < 200000; ++i)
+            many += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("200,000") << many + "/>" << 1001;  // counting stops past the limit
+    }
+    void attributesAreCountedInTheMarkupOnly() {
+        QFETCH(QByteArray, document);
+        QFETCH(int, most);
+        QCOMPARE(MostAttributesOnAnElement(document, 1000), most);
+    }
+
+    void filesPastALimitAreRefused() {
+        QTemporaryDir dir;
+        const QByteArray document = fixtureBytes(u"ipra_complete.xml"_s);
+        const QString path = dir.filePath(u"a.xml"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(document);
+        file.close();
+        TPRG record;
+        IpraReadLimits limits;
+        QVERIFY(ReadIpraRecord(path, record, limits).isRead());
+        limits.maxFileBytes = document.size() - 1;
+        IpraReadResult read = ReadIpraRecord(path, record, limits);
+        QCOMPARE(read.status, IpraReadResult::Status::Refused);
+        QVERIFY2(read.reason.startsWith(u"файл больше "_s), qPrintable(read.reason));
+        limits = {};
+        limits.maxParseMs = 0;
+        read = ReadIpraRecordData(document, record, limits);
+        QCOMPARE(read.status, IpraReadResult::Status::Refused);
+        QCOMPARE(read.reason, u"разбор файла длится дольше 0 с"_s);
+        limits = {};
+        limits.maxAttributes = 1;
+        read = ReadIpraRecordData(document, record, limits);
+        QCOMPARE(read.reason, u"у элемента больше 1 атрибутов"_s);
+#ifdef Q_OS_UNIX
+        QVERIFY(ReadIpraRecord(u"/dev/null"_s, record).reason.startsWith(u"не обычный файл"_s));
+#endif
     }
 };
 

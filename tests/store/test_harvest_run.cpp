@@ -4,6 +4,7 @@
 #include "harness/test_database.h"
 #include "import/collect_xml_files.h"
 #include "import/harvest_run.h"
+#include "import/run_texts.h"
 #include "store/store_test_support.h"
 
 #include <QDir>
@@ -72,7 +73,8 @@ class TestHarvestRun : public QObject {
         QCOMPARE(outcome.added, 2);
         QCOMPARE(report.lines.first(), u"Обновление списка наименований..."_qs);
         QCOMPARE(report.lines.last(), u"Загружено новых наименований - 2"_qs);
-        QCOMPARE(report.lines.size(), 12);  // the ten paths between
+        QCOMPARE(report.lines.size(), 13);  // the ten paths between
+        QCOMPARE(report.lines[11], FileCountsLine(10, 0, 0, 0));
         QCOMPARE(report.steps.last(), (RecordingReport::Progress{10, 10}));
         QCOMPARE(rows(*db_,
                       u"select concat_ws('|', rname, tid is null, tname is null) from "
@@ -112,7 +114,8 @@ class TestHarvestRun : public QObject {
                  (QStringList{u"log Обновление списка наименований..."_qs, u"progress 1/3"_qs,
                               u"log Файл %1 не прочитан: %2"_qs.arg(broken, reason),
                               u"message "_qs + report.messages[0], u"progress 2/3"_qs,
-                              u"progress 3/3"_qs, u"log Загружено новых наименований - 1"_qs}));
+                              u"progress 3/3"_qs, u"log "_qs + FileCountsLine(2, 0, 1, 0),
+                              u"log Загружено новых наименований - 1"_qs}));
     }
 
     void refusedFileIsLoggedAndPassedOver() {
@@ -140,8 +143,9 @@ class TestHarvestRun : public QObject {
         }
         db_->exec(u"alter table k_mo_names drop constraint t_refuse"_qs);
         QCOMPARE(rows(*db_, u"select rname from k_mo_names"_qs), QStringList{u"ОБУЗ Первая"_qs});
-        QVERIFY(
-            report.lines.last().startsWith(u"Файл %1 - обновление прервано: "_qs.arg(files[1])));
+        QVERIFY(report.lines.value(report.lines.size() - 2)
+                    .startsWith(u"Файл %1 - обновление прервано: "_qs.arg(files[1])));
+        QCOMPARE(report.lines.last(), FileCountsLine(1, 0, 1, 1));
         QCOMPARE(report.steps.last(), (RecordingReport::Progress{2, 3}));
     }
 

@@ -78,8 +78,9 @@ class TestImportRun : public QObject {
         QCOMPARE(report.lines.first(), u"Загрузка данных в БД..."_qs);
         QCOMPARE(report.lines.last(), u"Загружено новых записей - 2"_qs);
         // the file lines in the order the folder gave them, each with its full path
+        QCOMPARE(report.lines[4], FileCountsLine(3, 0, 0, 0));
         QStringList found = report.lines.mid(1, 3);
-        QCOMPARE(report.lines.size(), 5);
+        QCOMPARE(report.lines.size(), 6);
         found.sort();
         QCOMPARE(found, paths);
         QVERIFY(report.messages.isEmpty());
@@ -104,7 +105,8 @@ class TestImportRun : public QObject {
         const RunOutcome outcome =
             RunImportCommand(report, [] { return std::optional<QStringList>(); }, {});
         QCOMPARE(report.lines,
-                 (QStringList{u"Загрузка данных в БД..."_qs, u"Загружено новых записей - 0"_qs}));
+                 (QStringList{u"Загрузка данных в БД..."_qs, FileCountsLine(0, 0, 0, 0),
+                              u"Загружено новых записей - 0"_qs}));
         QVERIFY(report.steps.isEmpty());
         QVERIFY(report.messages.isEmpty());
         QCOMPARE(outcome.handled, 0);
@@ -118,7 +120,8 @@ class TestImportRun : public QObject {
         QCOMPARE(report.messages,
                  QStringList{u"Не найдены файлы *.xml! Выберите другую папку."_qs});
         QCOMPARE(report.lines,
-                 (QStringList{u"Загрузка данных в БД..."_qs, u"Загружено новых записей - 0"_qs}));
+                 (QStringList{u"Загрузка данных в БД..."_qs, FileCountsLine(0, 0, 0, 0),
+                              u"Загружено новых записей - 0"_qs}));
         QCOMPARE(db_->count(u"prg"_qs), 0);
     }
 
@@ -138,7 +141,8 @@ class TestImportRun : public QObject {
                  (QStringList{u"log Загрузка данных в БД..."_qs,
                               u"log Файл %1 не прочитан: %2"_qs.arg(broken, reason),
                               u"message "_qs + report.messages[0], u"progress 1/2"_qs,
-                              u"progress 2/2"_qs, u"log Загружено новых записей - 1"_qs}));
+                              u"progress 2/2"_qs, u"log "_qs + FileCountsLine(1, 0, 1, 0),
+                              u"log Загружено новых записей - 1"_qs}));
         QCOMPARE(db_->count(u"prg"_qs), 1);
     }
 
@@ -167,7 +171,7 @@ class TestImportRun : public QObject {
         const RunOutcome outcome = importList({bad, good}, report);
         QCOMPARE(report.lines,
                  (QStringList{u"Загрузка данных в БД..."_qs, u"Файл %1 %2"_qs.arg(bad, why),
-                              u"Загружено новых записей - 1"_qs}));
+                              FileCountsLine(1, 0, 1, 0), u"Загружено новых записей - 1"_qs}));
         QVERIFY(report.messages.isEmpty());
         QCOMPARE(outcome.handled, 2);
         QCOMPARE(report.steps.last(), (RecordingReport::Progress{2, 2}));
@@ -185,41 +189,43 @@ class TestImportRun : public QObject {
         QCOMPARE(rows(*db_, u"select typeid from k_ipra_evnt"_qs), QStringList{u"4"_qs});
     }
 
-    void conversionErrorEndsTheRun_data() {
+    void badValueRefusesItsFile_data() {
         QTest::addColumn<QByteArray>("document");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message");  // the element and the value are named
         QTest::newRow("date") << fixtureData(u"ipra_bad_date.xml"_qs)
-                              << u"'01.03.2017' is not a valid date"_qs;
+                              << u"DevelopDate не прочитано: '01.03.2017' is not a valid date"_qs;
         QByteArray integer = generated(7);
         const qsizetype code = integer.indexOf("<ct:Id>", integer.indexOf("<GroupType>")) + 7;
         integer.insert(code, "x");  // the first group's type code
         QTest::newRow("integer") << integer
-                                 << u"'x%1' is not a valid integer value"_qs.arg(
+                                 << u"MedSectionEventGroupsGroupGroupTypect:Id не прочитано: "
+                                    "'x%1' is not a valid integer value"_qs.arg(
                                         FullIpra(7).groups.front().typeId);
         QByteArray boolean = generated(8);
         const qsizetype need = boolean.indexOf("<Need>") + 6;
         boolean.replace(need, boolean.indexOf("</Need>") - need, "yes");
-        QTest::newRow("boolean") << boolean << u"'yes' is not a valid boolean value"_qs;
+        QTest::newRow("boolean") << boolean
+                                 << u"MedSectionEventGroupsGroupNeed не прочитано: "
+                                    "'yes' is not a valid boolean value"_qs;
     }
-    void conversionErrorEndsTheRun() {
+    void badValueRefusesItsFile() {
         QFETCH(QByteArray, document);
         QFETCH(QString, message);
         const QString before = file(u"1.xml"_qs, generated(1));
         const QString bad = file(u"2.xml"_qs, document);
         const QString after = file(u"3.xml"_qs, generated(3));
         RecordingReport report;
-        try {
-            importList({before, bad, after}, report);
-            QFAIL("the run went on");
-        } catch (const ConversionError& e) {
-            QCOMPARE(e.text(), message + u"\nФайл: "_qs + bad);
-        }
+        const RunOutcome outcome = importList({before, bad, after}, report);
         QCOMPARE(report.lines,
                  (QStringList{u"Загрузка данных в БД..."_qs,
-                              u"Файл %1 - загрузка прервана: %2"_qs.arg(bad, message)}));
-        QCOMPARE(report.steps, (QList<RecordingReport::Progress>{{1, 3}}));
-        QCOMPARE(db_->count(u"prg"_qs), 1);  // the file before stays
-        QCOMPARE(rows(*db_, u"select mseid from prg"_qs), QStringList{FullIpra(1).id});
+                              u"Файл %1 не загружен: значение элемента %2"_qs.arg(bad, message),
+                              FileCountsLine(2, 0, 1, 0), u"Загружено новых записей - 2"_qs}));
+        QVERIFY(report.messages.isEmpty());
+        QCOMPARE(outcome.refused, 1);
+        QCOMPARE(report.steps.last(), (RecordingReport::Progress{3, 3}));
+        QStringList ids{FullIpra(1).id, FullIpra(3).id};
+        ids.sort();
+        QCOMPARE(rows(*db_, u"select mseid from prg order by mseid"_qs), ids);
     }
 
     // Whichever statement of a file fails, nothing of that file stays, the files before do,
@@ -275,8 +281,9 @@ class TestImportRun : public QObject {
         }
         db_->exec(u"alter table %1 drop constraint t_refuse"_qs.arg(table));
         QCOMPARE(tableCounts(*db_), countsBefore);
-        QCOMPARE(report.lines.size(), 2);
+        QCOMPARE(report.lines.size(), 3);
         QVERIFY(report.lines[1].startsWith(u"Файл %1 - загрузка прервана: "_qs.arg(bad)));
+        QCOMPARE(report.lines[2], FileCountsLine(1, 0, 1, 1));
         QCOMPARE(db_->scalar(u"select count(*) from pg_stat_activity where datname = "
                              "current_database() and state like 'idle in transaction%'"_qs)
                      .toInt(),

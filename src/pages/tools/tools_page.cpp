@@ -5,6 +5,7 @@
 #include "import/harvest_run.h"
 #include "import/import_run.h"
 #include "import/run_texts.h"
+#include "import/safe_text.h"
 #include "import/sender_overrides.h"
 #include "platform/action.h"
 #include "platform/dialogs.h"
@@ -94,12 +95,15 @@ void ToolsPage::bLoadXMLClick() {
         return;
     }
     // Read first: a faulty table stops the command before anything is stored.
-    const SenderNameOverrides overrides = ConfiguredSenderNameOverrides(
-        QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
+    const QStringList arguments = QCoreApplication::arguments();
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const SenderNameOverrides overrides = ConfiguredSenderNameOverrides(arguments, env);
+    ImportSettings settings;
+    settings.limits = ConfiguredReadLimits(arguments, env);
     {
         const Running running(*this);
         RunImportCommand(
-            *this, [this] { return ChooseXmlFolder(); }, overrides);
+            *this, [this] { return ChooseXmlFolder(); }, overrides, settings);
     }
     // The distribution page lists the new programmes.
     dm->adoqDistrIpra.close();
@@ -110,8 +114,11 @@ void ToolsPage::bLoadRealNamesClick() {
     if (running_) {
         return;
     }
+    const IpraReadLimits limits = ConfiguredReadLimits(QCoreApplication::arguments(),
+                                                       QProcessEnvironment::systemEnvironment());
     const Running running(*this);
-    RunHarvestCommand(*this, [this] { return ChooseXmlFolder(); });
+    RunHarvestCommand(
+        *this, [this] { return ChooseXmlFolder(); }, limits);
 }
 
 std::optional<QStringList> ToolsPage::ChooseXmlFolder() {
@@ -143,7 +150,7 @@ void ToolsPage::begin(int total) {
 }
 
 void ToolsPage::log(const QString& line) {
-    appendLog(line);
+    appendLog(SafeText(line));
 }
 
 void ToolsPage::progress(int done, int total) {

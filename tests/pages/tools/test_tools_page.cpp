@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "data/dm.h"
 #include "harness/test_database.h"
+#include "import/run_texts.h"
 #include "pages/tools/tools_page.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
@@ -110,8 +111,9 @@ class TestToolsPage : public QObject {
         QCOMPARE(script.texts(DialogScript::Kind::Folder), QStringList{kFolderTitle});
         QCOMPARE(script.shown().size(), 1);
         const QStringList lines = memoLines(page);
-        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.size(), 6);
         QCOMPARE(lines.first(), u"Загрузка данных в БД..."_qs);
+        QCOMPARE(lines[4], FileCountsLine(3, 0, 0, 0));
         QStringList found = lines.mid(1, 3);
         found.sort();
         QCOMPARE(found, files);
@@ -130,7 +132,8 @@ class TestToolsPage : public QObject {
         ToolsPage page(shell_);
         page.bLoadXML->click();
         QCOMPARE(memoLines(page),
-                 (QStringList{u"Загрузка данных в БД..."_qs, u"Загружено новых записей - 0"_qs}));
+                 (QStringList{u"Загрузка данных в БД..."_qs, FileCountsLine(0, 0, 0, 0),
+                              u"Загружено новых записей - 0"_qs}));
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(db_->count(u"prg"_qs), 0);
         QVERIFY(page.bLoadXML->isEnabled());
@@ -205,29 +208,26 @@ class TestToolsPage : public QObject {
         QCOMPARE(script.texts(DialogScript::Kind::Information).size(), 3);
     }
 
-    void conversionErrorIsRefusedAndTheButtonComesBack() {
+    // A value that does not convert refuses its file with a log line; the run goes on.
+    void badValueRefusesItsFileAndTheRunGoesOn() {
         file(u"1.xml"_qs, IpraDocument(FullIpra(1)));
         const QString bad = file(u"2.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs));
+        file(u"3.xml"_qs, IpraDocument(FullIpra(3)));
         DialogScript script;
         script.chooseFolder(dir_->path());
         ToolsPage page(shell_);
-        // the order of a folder is the file system's: import the two in a known order
-        QDir(dir_->path()).rename(u"2.xml"_qs, u"2.later"_qs);
         page.bLoadXML->click();
-        QDir(dir_->path()).rename(u"2.later"_qs, u"2.xml"_qs);
-        script.chooseFolder(dir_->path());
-        page.bLoadXML->click();
-        QCOMPARE(script.texts(DialogScript::Kind::Refusal),
-                 QStringList{u"'01.03.2017' is not a valid date\nФайл: "_qs + bad});
+        QCOMPARE(script.shown().size(), 1);  // the folder chooser only
         QVERIFY(page.bLoadXML->isEnabled());
-        QVERIFY(page.bLoadRealNames->isEnabled());
-        QVERIFY(page.pbLoadProgress->isHidden());
         QVERIFY(!page.isRunning());
         const QStringList lines = memoLines(page);
-        QCOMPARE(lines.last(),
-                 u"Файл %1 - загрузка прервана: '01.03.2017' is not a valid date"_qs.arg(bad));
-        QCOMPARE(lines.count(u"Загружено новых записей - 1"_qs), 1);  // the first run only
-        QCOMPARE(db_->count(u"prg"_qs), 1);
+        QVERIFY(
+            lines.contains(u"Файл %1 не загружен: значение элемента DevelopDate не прочитано: "
+                           "'01.03.2017' is not a valid date"_qs.arg(bad)));
+        QCOMPARE(lines.value(lines.size() - 2), FileCountsLine(2, 0, 1, 0));
+        QCOMPARE(lines.last(), u"Загружено новых записей - 2"_qs);
+        QCOMPARE(page.stpnLoadCount->text(), u"Обработано записей - 3"_qs);
+        QCOMPARE(db_->count(u"prg"_qs), 2);
     }
 
     // While a command runs the window handles its events, the bar shows how far it got, and

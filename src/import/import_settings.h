@@ -1,0 +1,12 @@
+#pragma once
+
+#include "import/read_limits.h"
+
+namespace korvel {
+
+// How an import run treats its files, beyond the file list.
+struct ImportSettings {
+    IpraReadLimits limits;
+};
+
+}  // namespace korvel
