@@ -291,3 +291,20 @@ INSERT INTO k_vars (name, val) VALUES
     ('AppVer', '1.0.0.0'),
     ('AlertPeriod', '3')
 ON CONFLICT (name) DO NOTHING;
+
+-- Import and harvest runs, one row each: who ran it and since when (also what a second
+-- run is told while this one holds the run lock), and how its files ended.
+CREATE TABLE IF NOT EXISTS k_import_run (
+    id         serial PRIMARY KEY,
+    kind       text NOT NULL,                          -- import, harvest
+    started    timestamptz NOT NULL DEFAULT now(),
+    finished   timestamptz,
+    db_user    text NOT NULL DEFAULT current_user,
+    client     text NOT NULL DEFAULT '',               -- the program's user and host
+    pid        integer NOT NULL DEFAULT pg_backend_pid(),
+    stored     integer,
+    unchanged  integer,
+    refused    integer,
+    skipped    integer,
+    outcome    text                                    -- done, stopped, ended early
+);

@@ -1,11 +1,15 @@
 #include "app/command_line.h"
 
+#include "app/login_check.h"
+#include "platform/version.h"
+
 #include "data/connection_settings.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "import/collect_xml_files.h"
 #include "import/harvest_run.h"
 #include "import/import_run.h"
+#include "import/run_lock.h"
 #include "import/run_texts.h"
 #include "import/safe_text.h"
 #include "import/sender_overrides.h"
@@ -32,6 +36,7 @@ namespace {
 
 const QString kImport = u"import"_qs;
 constexpr int kSomeRefused = 3;
+constexpr int kAnotherRun = 4;
 const QString kHarvest = u"harvest"_qs;
 
 // Log lines on standard output. On a terminal the status text is one line kept up to date
@@ -98,9 +103,33 @@ class TerminalReport : public RunReport {
 };
 
 int usage(QTextStream& err) {
-    err << u"Использование: korvel import ПАПКА | korvel harvest ПАПКА "
+    err << u"Использование: korvel import ПАПКА | korvel harvest ПАПКА [--wait СЕКУНДЫ] "
            u"[--settings ФАЙЛ] [--dsn ИМЯ] [--user ИМЯ]; справка: korvel --help\n"_qs;
     return 2;
+}
+
+// The options of the file commands, taken out of `rest`; false on a faulty one.
+bool takeRunOptions(QStringList& rest, ImportSettings& settings) {
+    for (qsizetype i = 0; i < rest.size();) {
+        if (rest[i] == u"--wait"_qs) {
+            bool ok = false;
+            settings.waitSeconds = rest.value(i + 1).toInt(&ok);
+            if (!ok || settings.waitSeconds < 0)
+                return false;
+            rest.remove(i, 2);
+        } else if (rest[i].startsWith(u"--"_qs)) {
+            return false;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+// The program's version against the database's, as the login checks them.
+void requireMatchingVersion(Tdm& module) {
+    if (RequiredAppVersion(module) != programVersion())
+        throw Error(kVersionMismatchText);
 }
 
 }  // namespace
@@ -125,7 +154,8 @@ int runFileCommand(const QStringList& arguments) {
         err << e.text() << '\n';
         return usage(err);
     }
-    if (cli.rest.size() != 2) {
+    ImportSettings settings;
+    if (!takeRunOptions(cli.rest, settings) || cli.rest.size() != 2) {
         return usage(err);
     }
     const QString folder = cli.rest.at(1);
@@ -139,16 +169,20 @@ int runFileCommand(const QStringList& arguments) {
         const bool import = cli.rest.at(0) == kImport;
         const SenderNameOverrides overrides =
             import ? ConfiguredSenderNameOverrides(arguments, env) : SenderNameOverrides();
-        ImportSettings settings;
         settings.limits = ConfiguredReadLimits(arguments, env);
         Tdm module(resolveConnectionSettings(cli, env));
+        requireMatchingVersion(module);
         const FileListSource files = [&] {
             return std::optional<QStringList>(XmlFileList(folder, report));
         };
         const RunOutcome outcome = import ? RunImportCommand(report, files, overrides, settings)
-                                          : RunHarvestCommand(report, files, settings.limits);
+                                          : RunHarvestCommand(report, files, settings);
         report.finish();
         return outcome.refused > 0 ? kSomeRefused : 0;
+    } catch (const RunBusy& e) {
+        report.finish();
+        err << e.text() << '\n';
+        return kAnotherRun;
     } catch (const Error& e) {
         report.finish();
         err << e.text() << '\n';

@@ -5,9 +5,7 @@
 
 namespace korvel {
 
-namespace {
-
-QString requiredVersion(Tdm& dm) {
+QString RequiredAppVersion(Tdm& dm) {
     Query& q = dm.adoqTmp;
     q.clearSql();
     q.addSql(u"select * from k_vars where name='AppVer'"_qs);
@@ -16,8 +14,6 @@ QString requiredVersion(Tdm& dm) {
     q.first();
     return q.field(u"val"_qs).asString().left(7);
 }
-
-}  // namespace
 
 LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password,
                           const QString& appVersion) {
@@ -44,7 +40,7 @@ LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password
         out.kind = LoginOutcome::Kind::NotAuthorised;
         return out;
     }
-    if (requiredVersion(dm) != appVersion) {
+    if (RequiredAppVersion(dm) != appVersion) {
         out.kind = LoginOutcome::Kind::VersionMismatch;
         return out;
     }

@@ -20,6 +20,9 @@ inline const QString kNotAuthorisedText = u"Организация не авто
 inline const QString kVersionMismatchText =
     u"Несовпадение версий. Необходимо обновление программы."_qs;
 
+// The first 7 characters of k_vars 'AppVer': the program version the database accepts.
+QString RequiredAppVersion(Tdm& dm);
+
 // login and password exactly as the fields hold them (upper case, untrimmed).
 // Database and conversion errors propagate to the action's catch point.
 LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password,

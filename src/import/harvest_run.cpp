@@ -3,6 +3,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "import/ipra_reader.h"
+#include "import/run_lock.h"
 #include "import/run_texts.h"
 #include "import/unread_file.h"
 #include "records/query_read.h"
@@ -49,10 +50,6 @@ void harvestInto(const QStringList& files, RunReport& report, const IpraReadLimi
     }
 }
 
-void logCounts(RunReport& report, const RunOutcome& outcome) {
-    report.log(FileCountsLine(outcome.stored, outcome.unchanged, outcome.refused, outcome.skipped));
-}
-
 }  // namespace
 
 void HarvestSenderName(const QString& key, const QString& value, int& newNames) {
@@ -74,18 +71,19 @@ RunOutcome HarvestFiles(const QStringList& files, RunReport& report, const IpraR
 }
 
 RunOutcome RunHarvestCommand(RunReport& report, const FileListSource& chooseFiles,
-                             const IpraReadLimits& limits) {
+                             const ImportSettings& settings) {
+    RunLock lock(dm->conPg, u"harvest"_qs, settings.waitSeconds);
     report.log(HarvestStartLine());
     RunOutcome outcome;
     if (const std::optional<QStringList> files = chooseFiles()) {
         try {
-            harvestInto(*files, report, limits, outcome);
+            harvestInto(*files, report, settings.limits, outcome);
         } catch (const Error&) {
-            logCounts(report, outcome);
+            LogFileCounts(report, outcome, lock, RunEndedEarlyText());
             throw;
         }
     }
-    logCounts(report, outcome);
+    LogFileCounts(report, outcome, lock, outcome.stopped ? RunStoppedText() : RunDoneText());
     report.log(HarvestEndLine(outcome.added));
     return outcome;
 }

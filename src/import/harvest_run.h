@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/import_settings.h"
 #include "import/read_limits.h"
 #include "import/run_report.h"
 
@@ -22,10 +23,11 @@ void HarvestSenderName(const QString& key, const QString& value, int& newNames);
 RunOutcome HarvestFiles(const QStringList& files, RunReport& report,
                         const IpraReadLimits& limits = {});
 
-// The harvest command without its window: the log's first line, the file list, the files,
+// The harvest command without its window, holding the run lock (RunBusy when another run
+// keeps it past settings.waitSeconds): the log's first line, the file list, the files,
 // the line counting its files (also when an error ended the run), the closing line with the
 // count of new names (not written then).
 RunOutcome RunHarvestCommand(RunReport& report, const FileListSource& chooseFiles,
-                             const IpraReadLimits& limits = {});
+                             const ImportSettings& settings = {});
 
 }  // namespace korvel

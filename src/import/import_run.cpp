@@ -5,6 +5,7 @@
 #include "data/errors.h"
 #include "import/ipra_apply.h"
 #include "import/read_ahead.h"
+#include "import/run_lock.h"
 #include "import/run_texts.h"
 #include "import/storable_check.h"
 #include "import/unread_file.h"
@@ -110,6 +111,7 @@ RunOutcome ImportFiles(const QStringList& files, RunReport& report,
 
 RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles,
                             const SenderNameOverrides& overrides, const ImportSettings& settings) {
+    RunLock lock(dm->conPg, u"import"_qs, settings.waitSeconds);
     report.log(ImportStartLine());
     RunOutcome outcome;
     if (const std::optional<QStringList> files = chooseFiles()) {
@@ -117,12 +119,11 @@ RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles
             importInto(*files, report, overrides, settings, outcome);
         } catch (const Error&) {
             ++outcome.refused;  // the file that ended the run is not stored
-            report.log(FileCountsLine(outcome.stored, outcome.unchanged, outcome.refused,
-                                      outcome.skipped));
+            LogFileCounts(report, outcome, lock, RunEndedEarlyText());
             throw;
         }
     }
-    report.log(FileCountsLine(outcome.stored, outcome.unchanged, outcome.refused, outcome.skipped));
+    LogFileCounts(report, outcome, lock, outcome.stopped ? RunStoppedText() : RunDoneText());
     report.log(ImportEndLine(outcome.added));
     return outcome;
 }

@@ -21,7 +21,8 @@ namespace korvel {
 RunOutcome ImportFiles(const QStringList& files, RunReport& report,
                        const SenderNameOverrides& overrides, const ImportSettings& settings = {});
 
-// The import command without its window: the log's first line, the file list, the files,
+// The import command without its window, holding the run lock (RunBusy when another run
+// keeps it past settings.waitSeconds): the log's first line, the file list, the files,
 // the line counting the files stored, unchanged, refused and skipped (also when an error
 // ended the run), and the closing line with the count of new records (not written then).
 RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles,

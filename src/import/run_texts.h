@@ -42,6 +42,17 @@ inline QString NoMoreUnreadFileMessagesText() {
     return u"Больше не показывать до конца загрузки"_qs;
 }
 
+// How a run ended, in its k_import_run row.
+inline QString RunDoneText() {
+    return u"завершена"_qs;
+}
+inline QString RunStoppedText() {
+    return u"остановлена"_qs;
+}
+inline QString RunEndedEarlyText() {
+    return u"прервана"_qs;
+}
+
 // The closing count of a run's files, whatever became of them.
 inline QString FileCountsLine(int stored, int unchanged, int refused, int skipped) {
     return u"Файлов: загружено - %1, без изменений - %2, отклонено - %3, пропущено - %4"_qs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ipra_reader.h"
+#include "import/run_lock.h"
 #include "import/run_report.h"
 #include "import/run_texts.h"
 
@@ -30,6 +31,13 @@ inline bool ReportUnreadFile(const QString& path, const IpraReadResult& read, Ru
             break;
     }
     return true;
+}
+
+// The line counting a run's files, also written into the run's row.
+inline void LogFileCounts(RunReport& report, const RunOutcome& outcome, RunLock& lock,
+                          const QString& how) {
+    report.log(FileCountsLine(outcome.stored, outcome.unchanged, outcome.refused, outcome.skipped));
+    lock.finish(outcome.stored, outcome.unchanged, outcome.refused, outcome.skipped, how);
 }
 
 }  // namespace korvel

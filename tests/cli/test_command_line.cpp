@@ -5,6 +5,7 @@
 #include "store/store_test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,7 +37,21 @@ class TestCommandLine : public QObject {
     // `locale` holds NAME=VALUE pairs that replace the locale variables of the environment.
     Run korvel(const QStringList& arguments, const QString& settingsFile = {},
                const QStringList& locale = {}) {
-        QProcess p;
+        const std::unique_ptr<QProcess> p = start(arguments, settingsFile, locale);
+        return finish(*p);
+    }
+
+    static Run finish(QProcess& p) {
+        if (!p.waitForFinished(120000))
+            qFatal("korvel did not end");
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& settingsFile = {},
+                                    const QStringList& locale = {}) {
+        auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!locale.isEmpty()) {
             for (const QString& name : env.keys())
@@ -48,13 +63,9 @@ class TestCommandLine : public QObject {
         env.insert(u"KORVEL_DSN"_qs, db_->settings().dataSource);
         env.insert(u"KORVEL_SETTINGS"_qs,
                    settingsFile.isEmpty() ? dir_->path() + u"/../none.ini"_qs : settingsFile);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KORVEL_PROGRAM), arguments);
-        if (!p.waitForFinished(120000))
-            qFatal("korvel did not end");
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(KORVEL_PROGRAM), arguments);
+        return p;
     }
 
   private slots:
@@ -211,6 +222,71 @@ class TestCommandLine : public QObject {
         QVERIFY(run.out.contains(u"\nЗагружено новых записей - 1\n"_qs));
         QCOMPARE(db_->count(u"prg"_qs), 1);
         Q_UNUSED(path);
+    }
+
+    // The command line accepts only the program version the database names, as the login.
+    void versionMismatchRefuses() {
+        file(u"a.xml"_qs, IpraDocument(FullIpra(1)));
+        db_->exec(u"update k_vars set val = '0.9.0.0' where name = 'AppVer'"_qs);
+        const Run run = korvel({u"import"_qs, dir_->path()});
+        db_->exec(u"update k_vars set val = '1.0.0.0' where name = 'AppVer'"_qs);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, u"Несовпадение версий. Необходимо обновление программы.\n"_qs);
+        QVERIFY(!run.out.contains(u"Загрузка данных в БД..."_qs));
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+    }
+
+    // A run that finds another holding the database waits for it as long as asked, then says
+    // who holds it and since when.
+    void anotherRunIsWaitedForThenRefused() {
+        file(u"a.xml"_qs, IpraDocument(FullIpra(1)));
+        db_->exec(u"insert into k_import_run(kind, client) values ('import', 'cron@ipra-host')"_qs);
+        db_->exec(u"select pg_advisory_lock(1802465910, 1)"_qs);  // as a run holds it
+        QElapsedTimer clock;
+        clock.start();
+        const Run run = korvel({u"import"_qs, u"--wait"_qs, u"1"_qs, dir_->path()});
+        const qint64 waited = clock.elapsed();
+        const Run harvest = korvel({u"harvest"_qs, dir_->path()});
+        db_->exec(u"select pg_advisory_unlock(1802465910, 1)"_qs);
+        QCOMPARE(run.exitCode, 4);
+        QVERIFY2(waited >= 1000, qPrintable(QString::number(waited)));
+        QVERIFY2(run.err.startsWith(u"Загрузка уже выполняется: пользователь "_qs),
+                 qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"(cron@ipra-host)"_qs), qPrintable(run.err));
+        QVERIFY(
+            run.err.contains(QRegularExpression(u", с \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d"_qs)));
+        QCOMPARE(harvest.exitCode, 4);
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+        QCOMPARE(db_->count(u"k_mo_names"_qs), 0);
+        QCOMPARE(korvel({u"import"_qs, dir_->path()}).exitCode, 0);  // free again
+    }
+
+    // Two runs started together over the same folder: one stores, the other waits for it or
+    // is refused; neither ends on a duplicate key.
+    void twoRunsStartedTogether_data() {
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("no wait") << u"0"_qs;
+        QTest::newRow("waiting") << u"120"_qs;
+    }
+    void twoRunsStartedTogether() {
+        QFETCH(QString, wait);
+        for (int i = 0; i < 60; ++i)
+            file(u"%1.xml"_qs.arg(i), IpraDocument(FullIpra(i)));
+        const QStringList arguments{u"import"_qs, u"--wait"_qs, wait, dir_->path()};
+        const auto first = start(arguments);
+        const auto second = start(arguments);
+        const Run a = finish(*first);
+        const Run b = finish(*second);
+        for (const Run& run : {a, b}) {
+            QVERIFY2(run.exitCode == 0 || (wait == u"0"_qs && run.exitCode == 4),
+                     qPrintable(run.err));
+            QVERIFY(!run.err.contains(u"duplicate key"_qs));
+            if (run.exitCode == 4)
+                QVERIFY(run.err.startsWith(u"Загрузка уже выполняется: "_qs));
+        }
+        QVERIFY(a.exitCode == 0 || b.exitCode == 0);
+        QCOMPARE(db_->count(u"prg"_qs), 60);
+        QCOMPARE(db_->count(u"k_ipra_mo"_qs), 60);
     }
 
     void overridesComeFromTheSettingsFile() {

@@ -114,11 +114,12 @@ void ToolsPage::bLoadRealNamesClick() {
     if (running_) {
         return;
     }
-    const IpraReadLimits limits = ConfiguredReadLimits(QCoreApplication::arguments(),
-                                                       QProcessEnvironment::systemEnvironment());
+    ImportSettings settings;
+    settings.limits = ConfiguredReadLimits(QCoreApplication::arguments(),
+                                           QProcessEnvironment::systemEnvironment());
     const Running running(*this);
     RunHarvestCommand(
-        *this, [this] { return ChooseXmlFolder(); }, limits);
+        *this, [this] { return ChooseXmlFolder(); }, settings);
 }
 
 std::optional<QStringList> ToolsPage::ChooseXmlFolder() {

@@ -230,6 +230,26 @@ class TestToolsPage : public QObject {
         QCOMPARE(db_->count(u"prg"_qs), 2);
     }
 
+    // Another run holding the database: the command says so and does not start.
+    void anotherRunRefusesTheCommand() {
+        generatedFiles(1);
+        db_->exec(u"select pg_advisory_lock(1802465910, 1)"_qs);  // as a run holds it
+        DialogScript script;
+        ToolsPage page(shell_);
+        page.bLoadXML->click();
+        page.bLoadRealNames->click();
+        db_->exec(u"select pg_advisory_unlock(1802465910, 1)"_qs);
+        const QStringList refusals = script.texts(DialogScript::Kind::Refusal);
+        QCOMPARE(refusals.size(), 2);
+        for (const QString& text : refusals)
+            QVERIFY2(text.startsWith(u"Загрузка уже выполняется: пользователь "_qs),
+                     qPrintable(text));
+        QVERIFY(script.texts(DialogScript::Kind::Folder).isEmpty());
+        QVERIFY(page.bLoadXML->isEnabled());
+        QVERIFY(page.bLoadRealNames->isEnabled());
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+    }
+
     // While a command runs the window handles its events, the bar shows how far it got, and
     // neither command can start again.
     void duringARun() {
