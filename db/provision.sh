@@ -8,12 +8,18 @@
 # PGPASSWORD, else KORVEL_PASSWORD, else libpq's PGPASSFILE / ~/.pgpass.
 # --seed also applies the demo data (db/seed-demo.sql): demo and tests only.
 # Provisioning alone creates no login.
+#
+# Run it as a superuser: it creates the server's korvel roles when they are
+# missing (db/roles.sql), the schema (db/schema.sql), and then hands every
+# object to korvel_owner and sets the rights and row-level security of this
+# database (db/access.sql). Roles are shared by the whole server, rights are
+# per database, so several databases on one server are provisioned alike.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 usage() {
-    sed -n '2,10s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+    sed -n '2,16s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
     exit "${1:-0}"
 }
 
@@ -49,7 +55,8 @@ args=(-X -q -v ON_ERROR_STOP=1 --single-transaction -d "$dbname")
 [[ -n $port ]] && args+=(-p "$port")
 [[ -n $user ]] && args+=(-U "$user")
 
-files=(-f "$here/schema.sql")
+files=(-f "$here/roles.sql" -f "$here/schema.sql")
 ((seed)) && files+=(-f "$here/seed-demo.sql")
+files+=(-f "$here/access.sql")
 
 psql "${args[@]}" "${files[@]}"

@@ -139,7 +139,8 @@ ALTER TABLE k_mo_names ADD COLUMN IF NOT EXISTS udt timestamp NOT NULL DEFAULT c
 CREATE INDEX IF NOT EXISTS k_mo_names_tid_idx ON k_mo_names (tid);
 CREATE UNIQUE INDEX IF NOT EXISTS k_mo_names_rname_key ON k_mo_names (rname);
 
--- Users. passw holds an Argon2id hash string (libsodium crypto_pwhash_str).
+-- Users. passw holds the login's SCRAM-SHA-256 secret (the form PostgreSQL
+-- keeps role passwords in), never the password itself.
 -- mo_id NULL: the organisation is not authorised to use the program. An
 -- organisation that logins act for cannot be deleted (its logins would be
 -- locked out without a word).
@@ -158,6 +159,18 @@ CREATE INDEX IF NOT EXISTS k_login_login_idx ON k_login (login);
 ALTER TABLE k_login DROP CONSTRAINT IF EXISTS k_login_mo_id_fkey;
 ALTER TABLE k_login ADD CONSTRAINT k_login_mo_id_fkey FOREIGN KEY (mo_id) REFERENCES rhb_exc (id);
 CREATE INDEX IF NOT EXISTS k_login_mo_id_idx ON k_login (mo_id);
+-- A login switched off by "korvel admin disable-login" can no longer sign in.
+ALTER TABLE k_login ADD COLUMN IF NOT EXISTS active boolean NOT NULL DEFAULT true;
+
+-- Server sessions of the shared account and the login each signed in as
+-- (db/access.sql). The backend's start time tells a session from a later one
+-- that got the same process id. Only the owner's sign-in function writes it.
+CREATE TABLE IF NOT EXISTS k_session (
+    pid            integer PRIMARY KEY,
+    backend_start  timestamptz,
+    login_id       integer NOT NULL REFERENCES k_login (id) ON DELETE CASCADE,
+    at             timestamptz NOT NULL DEFAULT clock_timestamp()
+);
 
 -- Named settings.
 CREATE TABLE IF NOT EXISTS k_vars (
@@ -285,6 +298,20 @@ LEFT JOIN (
     FROM k_evdt
     GROUP BY prgid
 ) e ON e.prgid = p.id;
+
+-- Audit trail: one row per insert, update and delete of the audited tables.
+CREATE TABLE IF NOT EXISTS k_audit (
+    id       bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    at       timestamptz NOT NULL DEFAULT clock_timestamp(),
+    db_user  text NOT NULL DEFAULT session_user,
+    login    text,
+    tbl      text NOT NULL,
+    row_id   integer,
+    op       text NOT NULL CHECK (op IN ('INSERT', 'UPDATE', 'DELETE')),
+    old      jsonb,
+    new      jsonb
+);
+CREATE INDEX IF NOT EXISTS k_audit_prgid_idx ON k_audit (((coalesce(new, old) ->> 'prgid')::integer));
 
 -- Settings the program reads; an existing value is left alone.
 INSERT INTO k_vars (name, val) VALUES

@@ -69,17 +69,38 @@ WHERE NOT EXISTS (
     WHERE l.type = v.type AND l.subtype = v.subtype AND l.evnt = v.evnt
 );
 
--- Argon2id hashes (crypto_pwhash_str, interactive limits) of the passwords above.
+-- SCRAM-SHA-256 secrets of the passwords above (what "korvel admin
+-- set-password" stores). Rows of older demo databases, which held hashes the
+-- server cannot check, get them too.
+CREATE TEMPORARY TABLE demo_login (login text, passw text, mo_id integer, lvl integer) ON COMMIT DROP;
+INSERT INTO demo_login VALUES
+    ('MO', 'SCRAM-SHA-256$4096:6dRYUBy/eaWXxKX6Z1gxwQ==$t5EoG4UyrdOg4sLCT/aRX7RxyWFm8oW6Yl+a/cGzdIM=:NovyU7Nz4CXRKJ6ELn7RytLPMJR7IwdCnBLWcBbGOl0=', 2, 0),
+    ('DISTR', 'SCRAM-SHA-256$4096:QsaKpzSlyqaDZpulHsYwOQ==$xspHPUJV10X0N5qyJI4QIxfWX5qxJBtOHqxeFYAXn+A=:Z+LVf5ZlhQbVZPHYDY1p0UZDmf6AOWsVMe7uJ4xm0TM=', 1, 5),
+    ('REVIEW', 'SCRAM-SHA-256$4096:fU1MTkdutfSFZp0aofm6Ng==$umhupi+XzJlgTqVxnFARvmEDuYslDLp6wrzguvGMr9A=:hYJn3JPNRxlEcXQh+sEikXLdqqTaKun124Etq1uBVvQ=', 7, 8),
+    ('ADMIN', 'SCRAM-SHA-256$4096:XpOW8JTZGZardP73bxmuJw==$E8Vg0+jKo6FqCpWa3YTFm2TxdkNU7ggvXp/2yW+5HdI=:D88UnEj01IUmiVLtH8utL+dqrHwqT8qVVK6X4SYtgZc=', 3, 10),
+    ('NOAUTH', 'SCRAM-SHA-256$4096:VxNoZjFa847FY6ofv5vK+w==$19Wi4iTyPSc9OYp/RnwqRX+qeaTdenTT+pKoOTHGN/8=:gENyITRAtsxBGPDa/TRcS0dbPGeZxQYbVfwf8Yq3WsU=', NULL, 0);
+
 INSERT INTO k_login (login, passw, mo_id, lvl)
 SELECT v.login, v.passw, v.mo_id, v.lvl
-FROM (VALUES
-    ('MO', '$argon2id$v=19$m=65536,t=2,p=1$X0S+okP13WgzTkeCb7zGCg$nuLkqQZgAFw7WpBpt6aMa0RWMwT0Y0d9Bma0lpI+liI', 2, 0),
-    ('DISTR', '$argon2id$v=19$m=65536,t=2,p=1$H0XjuVeqqu7fVmAmcdz39A$NrwiS3U6RywCIleWjzTaeL1CxPwjaNQmX/9V570AHiA', 1, 5),
-    ('REVIEW', '$argon2id$v=19$m=65536,t=2,p=1$oD9XP27GozDkVNFC0Qn+Xw$DAWfufDP9TWwcgSXzXI7USx/b5wd4MHV8kkoFbCXbOE', 7, 8),
-    ('ADMIN', '$argon2id$v=19$m=65536,t=2,p=1$la+MznRqfGi8a62tiNYQ6g$HCDPFkkBJ/k3LiyOyy3YqQk7z8W2SBoLR0QCMu2IyPQ', 3, 10),
-    ('NOAUTH', '$argon2id$v=19$m=65536,t=2,p=1$JW1EhLWzhlZ05kOqE5sK2A$P8O4AqqC6AlR4IkmHDagUWYydbzDG4oN8szYj1jPo2M', NULL, 0)
-) AS v (login, passw, mo_id, lvl)
+FROM demo_login v
 WHERE NOT EXISTS (SELECT 1 FROM k_login l WHERE l.login = v.login);
+UPDATE k_login l SET passw = v.passw FROM demo_login v
+WHERE l.login = v.login AND l.passw LIKE '$argon2%';
+
+-- The same logins as roles of database sign-in mode, with the same secrets
+-- (roles are shared by the whole server: made once, then left alone).
+DO $$
+DECLARE
+    v record;
+BEGIN
+    FOR v IN SELECT * FROM demo_login LOOP
+        IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = v.login) THEN
+            EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', v.login, v.passw,
+                           'korvel_lvl' || v.lvl);
+        END IF;
+    END LOOP;
+END
+$$;
 
 -- Rows above carry explicit ids: move the identity sequences past them.
 DO $$

@@ -9,14 +9,15 @@
 # korvel_seeded (schema and demo data), then writes DIR/odbcinst.ini,
 # DIR/odbc.ini (data source "korvel") and DIR/env.sh.
 # Not for real data: fsync is off (--durable: the server's own durability
-# settings, as a production server has them, for benchmarks) and the password
-# sits in DIR/password.
+# settings, as a production server has them, for benchmarks) and the passwords
+# sit in DIR/password (superuser postgres) and DIR/app-password (korvel_app,
+# the shared account the program signs in through).
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib-db.sh"
 
 usage() {
-    sed -n '2,13s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+    sed -n '2,14s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
     exit "${1:-0}"
 }
 
@@ -184,6 +185,17 @@ provision -d korvel_seeded --seed
 psql -X -q -d postgres -c "ALTER DATABASE korvel_empty IS_TEMPLATE true" \
     -c "ALTER DATABASE korvel_seeded IS_TEMPLATE true" </dev/null
 
+# The shared account korvel_app signs desks in (connection/auth shared); its
+# password, like the superuser's, is made up here and kept in DIR.
+if [[ ! -s $dir/app-password ]]; then
+    (umask 077 && head -c 32 /dev/urandom | base64 | tr -d '/+=\n' | cut -c1-24 >"$dir/app-password")
+fi
+app_password=$(<"$dir/app-password")
+psql -X -q -v ON_ERROR_STOP=1 -d postgres >/dev/null <<EOF
+SET log_statement = 'none';
+ALTER ROLE korvel_app PASSWORD '$app_password';
+EOF
+
 # --- ODBC files and environment -------------------------------------------------
 
 driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so
@@ -223,6 +235,8 @@ EOF
         echo "export KORVEL_DSN=korvel"
         echo "export KORVEL_USER=postgres"
         printf 'export KORVEL_PASSWORD=%q\n' "$password"
+        echo "export KORVEL_APP_USER=korvel_app"
+        printf 'export KORVEL_APP_PASSWORD=%q\n' "$app_password"
         echo "export KORVEL_PGHOST=127.0.0.1"
         echo "export KORVEL_PGPORT=$port"
         printf 'export KORVEL_DB_DIR=%q\n' "$dir"

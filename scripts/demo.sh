@@ -17,6 +17,9 @@ bash "$repo/scripts/db-start.sh" --demo "$dir"
 
 # shellcheck source=/dev/null
 source "$dir/env.sh"
+# Desks never use the superuser: shared sign-in through korvel_app, unless
+# KORVEL_AUTH=database, where the login dialog connects as the typed login.
+export KORVEL_USER=$KORVEL_APP_USER KORVEL_PASSWORD=$KORVEL_APP_PASSWORD
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
     cat >&2 <<'MSG'

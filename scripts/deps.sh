@@ -11,8 +11,6 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libgl-dev
     # Qt's own Russian texts (qtbase_ru.qm: standard buttons, file dialog)
     qt6-translations-l10n
-    # password hashing
-    libsodium-dev
     # database server, client and ODBC
     postgresql-15 postgresql-client-15 odbc-postgresql unixodbc unixodbc-dev
     # formatting, headless GUI tests

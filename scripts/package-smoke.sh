@@ -46,7 +46,7 @@ expect 0 "${nodisplay[@]}" korvel --version
 [[ $out == "korvel 1.0.0.0 "* ]] || fail "korvel --version says: $out"
 echo "  $out"
 expect 0 "${nodisplay[@]}" korvel --help
-for word in import harvest hash-password --settings --dsn --user "Коды выхода"; do
+for word in import harvest admin --settings --dsn --user "Коды выхода"; do
     [[ $out == *"$word"* ]] || fail "korvel --help does not name $word"
 done
 expect 2 "${nodisplay[@]}" korvel --bogus
@@ -81,6 +81,15 @@ rm "$files/ipra_bad_date.xml"
 
 # Through the driver without a data source, as the connection dialog can set it.
 connection="DRIVER={KorvelPostgreSQL};SERVER=127.0.0.1;PORT=$KORVEL_PGPORT;DATABASE=$db"
+
+# The first login, made by the provisioning superuser; the commands then sign in as it
+# through the shared account, as a scheduler on a server does.
+PGPASSWORD=$KORVEL_PASSWORD psql -X -q -h 127.0.0.1 -p "$KORVEL_PGPORT" -U postgres -d "$db" \
+    -c "INSERT INTO rhb_exc (id, name, scode, inn, ogrn) VALUES (1, 'Проверка', 'П', '1', '1') ON CONFLICT DO NOTHING"
+expect 0 bash -c 'printf "%s\n" SMOKE10 | "$@"' _ "${nodisplay[@]}" \
+    korvel admin add-login SMOKE --level 10 --org 1 --dsn "$connection"
+nodisplay+=(KORVEL_USER="$KORVEL_APP_USER" KORVEL_PASSWORD="$KORVEL_APP_PASSWORD"
+            KORVEL_LOGIN=SMOKE KORVEL_LOGIN_PASSWORD=SMOKE10)
 expect 0 "${nodisplay[@]}" korvel import "$files" --dsn "$connection"
 stored=$(sed -n 's/^Загружено новых записей - \([0-9]*\)$/\1/p' <<<"$out")
 [[ -n $stored && $stored -gt 0 && $(count prg) == "$stored" ]] ||

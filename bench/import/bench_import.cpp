@@ -4,7 +4,7 @@
 //
 // For each N: writes N generated IPRA files (about 10 KB each) and times their parse alone.
 // Then, three times over: runs "korvel import FOLDER" (the program, as a scheduler runs it)
-// into a fresh database made from the template korvel_empty of the cluster
+// into a fresh database made from the template korvel_seeded of the cluster
 // scripts/db-start.sh runs (source its env.sh first; start it with --durable, so that a
 // commit waits for the disk as on a production server), then again for the re-import, and the
 // same import with every statement committing on its own (see measured_runs.h). The best
@@ -104,7 +104,8 @@ Figures measure(int n, const QString& root) {
     f.parseSeconds = parseAll(files);
     for (int round = 1; round <= kRounds; ++round) {
         out << n << " files: round " << round << " of " << kRounds << "..." << Qt::endl;
-        TestDatabase db(TestDatabase::Content::Empty, u"bench%1r%2"_qs.arg(n).arg(round));
+        // Seeded: the import signs in as one of its logins.
+        TestDatabase db(TestDatabase::Content::Seeded, u"bench%1r%2"_qs.arg(n).arg(round));
         // What a run costs the server without files (connecting), to take off the count.
         const qint64 before = settledCommits(db);
         korvelImport(empty, db, true);  // "no files found" is expected here
@@ -197,6 +198,9 @@ int main(int argc, char** argv) {
     // No settings file of the user's: the connection comes with --dsn and the environment.
     QTemporaryDir root;
     qputenv("KORVEL_SETTINGS", (root.path() + u"/none.ini"_qs).toLocal8Bit());
+    // The import signs in as the demo data's level-10 login.
+    qputenv("KORVEL_LOGIN", "ADMIN");
+    qputenv("KORVEL_LOGIN_PASSWORD", "DEMO10");
     std::vector<Figures> all;
     for (int n : sizes)
         all.push_back(measure(n, root.path()));

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/command_sign_in.h"
 #include "app/login_check.h"
 #include "platform/version.h"
 
@@ -171,6 +172,8 @@ int runFileCommand(const QStringList& arguments) {
             import ? ConfiguredSenderNameOverrides(arguments, env) : SenderNameOverrides();
         settings.limits = ConfiguredReadLimits(arguments, env);
         Tdm module(resolveConnectionSettings(cli, env));
+        // Both commands belong to the page «Импорт данных в БД»: levels 8 and 10.
+        SignInForCommand(module, cli, env, {8, 10});
         requireMatchingVersion(module);
         const FileListSource files = [&] {
             return std::optional<QStringList>(XmlFileList(folder, report));

@@ -6,38 +6,52 @@
 #include "platform/version.h"
 
 #include <QSettings>
+#include <QStringList>
 
 namespace korvel {
 
 TOrg SignInForCommand(Tdm& dm, const CommandLineSettings& cli, const QProcessEnvironment& env,
                       const QList<int>& levels) {
     QString login, password;
-    const QString path = settingsFilePath(cli, env);
-    if (!path.isEmpty()) {
-        QSettings file(path, QSettings::IniFormat);
-        login = file.value(u"signin/login"_qs).toString();
-        password = file.value(u"signin/password"_qs).toString();
+    const ConnectionSettings& connection = dm.conPg.settings();
+    if (connection.auth == SignInMode::Database) {
+        // The server checks the account's password as the connection opens.
+        login = connection.user;
+        password = connection.password;
+    } else {
+        const QString path = settingsFilePath(cli, env);
+        if (!path.isEmpty()) {
+            QSettings file(path, QSettings::IniFormat);
+            login = file.value(u"signin/login"_qs).toString();
+            password = file.value(u"signin/password"_qs).toString();
+        }
+        if (env.contains(u"KORVEL_LOGIN"_qs))
+            login = env.value(u"KORVEL_LOGIN"_qs);
+        if (env.contains(u"KORVEL_LOGIN_PASSWORD"_qs))
+            password = env.value(u"KORVEL_LOGIN_PASSWORD"_qs);
+        if (login.isEmpty())
+            throw SettingsError(
+                u"Не задан вход: signin/login в файле настроек или KORVEL_LOGIN"_qs);
+        // The dialog sends what is typed in upper case; so does this.
+        login = login.toUpper();
+        password = password.toUpper();
     }
-    if (env.contains(u"KORVEL_LOGIN"_qs))
-        login = env.value(u"KORVEL_LOGIN"_qs);
-    if (env.contains(u"KORVEL_LOGIN_PASSWORD"_qs))
-        password = env.value(u"KORVEL_LOGIN_PASSWORD"_qs);
-    if (login.isEmpty())
-        throw SettingsError(u"Не задан вход: signin/login в файле настроек или KORVEL_LOGIN"_qs);
-    // The dialog sends what is typed in upper case; so does this.
-    LoginOutcome out = attemptLogin(dm, login.toUpper(), password.toUpper(), programVersion());
+    LoginOutcome out = attemptLogin(dm, login, password, programVersion());
     switch (out.kind) {
         case LoginOutcome::Kind::NoMatch:
-            throw Error(u"Неверный логин или пароль"_qs);
-        case LoginOutcome::Kind::NotAuthorised:
-            throw Error(kNotAuthorisedText);
-        case LoginOutcome::Kind::VersionMismatch:
-            throw Error(kVersionMismatchText);
+            throw Error(u"Неверный логин или пароль (%1)"_qs.arg(login));
         case LoginOutcome::Kind::Accepted:
             break;
+        default:
+            throw Error(refusalText(out, login));
     }
-    if (!levels.contains(out.org->lvl))
-        throw Error(u"Уровень доступа %1 не допускает эту команду"_qs.arg(out.org->lvl));
+    if (!levels.contains(out.org->lvl)) {
+        QStringList accepted;
+        for (int l : levels)
+            accepted.append(QString::number(l));
+        throw Error(u"Уровень доступа %1 не допускает эту команду (нужен %2)"_qs.arg(out.org->lvl)
+                        .arg(accepted.join(u", "_qs)));
+    }
     return *out.org;
 }
 

@@ -1,5 +1,6 @@
 #include "app/command_table.h"
 
+#include "app/admin_commands.h"
 #include "app/command_line.h"
 #include "app/report_command.h"
 #include "app/start_up.h"
@@ -18,14 +19,10 @@ int underCoreApplication(int& argc, char** argv) {
 
 namespace {
 
-int hashPasswordCommand(const QStringList&) {
-    return runHashPassword();
-}
-
 const QString kFileCommandExits =
     u"0 — все файлы загружены; 3 — прогон прошёл, но часть файлов отклонена (каждый назван в "
     u"журнале); 1 — прогон прерван: оператор отвергнут базой, соединение потеряно, нет "
-    u"соединения, ошибка в настройках, несовпадение версий; 2 — ошибка в командной строке или "
+    u"соединения, ошибка в настройках, несовпадение версий, вход не выполнен (нужен логин уровня 8 или 10); 2 — ошибка в командной строке или "
     u"ПАПКА не папка; 4 — уже выполняется другая загрузка, и она не закончилась за --wait"_qs;
 
 }  // namespace
@@ -40,11 +37,15 @@ const std::vector<CommandEntry>& commandTable() {
          u"собрать из файлов папки наименования направивших организаций, как кнопка «Обновить "
          u"список организаций из ИПРА»"_qs,
          kFileCommandExits, underCoreApplication<runFileCommand>},
-        {u"hash-password"_qs, QString(),
-         u"прочитать пароль со стандартного ввода и вывести его хеш для k_login.passw (пароль "
-         u"берётся прописными буквами, как его посылает окно входа)"_qs,
-         u"0 — хеш выведен; 1 — хеш не получен; 2 — на стандартном вводе нет пароля"_qs,
-         underCoreApplication<hashPasswordCommand>},
+        {u"admin"_qs,
+         u"add-login ИМЯ --level N --org ID | set-password ИМЯ | disable-login ИМЯ | "
+         u"migrate-passwords"_qs,
+         u"логины: добавить (с ролью базы данных), задать пароль, отключить, перевести "
+         u"пароли, хранящиеся открытым текстом, в хеш; пароль со стандартного ввода; для "
+         u"уровня 10 или члена роли korvel_owner; каждая команда одной транзакцией"_qs,
+         u"0 — сделано; 1 — не сделано: нет входа или прав, ошибка базы данных, нет пароля "
+         u"на стандартном вводе; 2 — ошибка в командной строке"_qs,
+         underCoreApplication<runAdminCommand>},
         {u"report"_qs,
          u"summary|overdue|sheet|results --from ДАТА --to ДАТА [--by issued|ending] [--org ID] "
          u"[--group N] [--ipra НОМЕР] --format xlsx|csv|pdf --out ФАЙЛ"_qs,

@@ -1,7 +1,12 @@
 #include "app/login_check.h"
 
-#include "app/password_hash.h"
 #include "data/dm.h"
+#include "data/errors.h"
+#include "data/password_secret.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
 
 namespace korvel {
 
@@ -15,31 +20,79 @@ QString RequiredAppVersion(Tdm& dm) {
     return q.field(u"val"_qs).asString().left(7);
 }
 
-LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password,
-                          const QString& appVersion) {
-    Query& q = dm.adoqLogin;
+namespace {
+
+// The proof of the typed password under the login's salt (shared mode).
+QByteArray proofFor(Tdm& dm, const QString& login, const QString& password) {
+    Query& q = dm.adoqLoginSalt;
     CloseOnExit closer(q);
     q.close();
     q.setText(u"login"_qs, login);
     q.open();
+    const QByteArray salt = QByteArray::fromBase64(q.field(u"salt"_qs).asString().toLatin1());
+    const int iterations = q.field(u"iterations"_qs).asInteger();
+    if (iterations < 1 || iterations > 1000000)
+        throw DbError(u"Сервер назвал недопустимое число итераций пароля: %1"_qs.arg(iterations));
+    return passwordProof(password, salt, iterations);
+}
 
-    // The rows of the login come in the server's order; the first whose
-    // hash verifies the typed password decides.
-    bool matched = false;
-    for (q.first(); !q.eof(); q.next()) {
-        const Field passw = q.field(u"passw"_qs);
-        if (!passw.isNull() && verifyPassword(passw.asString(), password)) {
-            matched = true;
-            break;
+// After the server dropped and the program reopened the connection, the new server
+// session signs in again as the same login.
+void signInAgainOnReopen(Connection& c, const QString& login, const QByteArray& proof) {
+    c.setAfterOpen([&c, login, proof] {
+        QSqlQuery q(c.database());
+        q.prepare(u"select outcome from korvel_sign_in(?, ?)"_qs);
+        q.addBindValue(login);
+        q.addBindValue(QString::fromLatin1(proof.toBase64()));
+        if (!q.exec() || !q.next())
+            c.fail(q.lastError());
+        if (q.value(0).toString() != u"accepted")
+            throw DbError(
+                u"Вход логина %1 больше не действует: перезапустите программу"_qs.arg(login));
+    });
+}
+
+}  // namespace
+
+LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password,
+                          const QString& appVersion) {
+    Connection& c = dm.conPg;
+    Query* result = nullptr;
+    QByteArray proof;
+    if (c.settings().auth == SignInMode::Database) {
+        c.setCredentials(login, password);
+        try {
+            c.open();
+        } catch (const AuthenticationError&) {
+            return {};
         }
+        result = &dm.adoqSignedIn;
+    } else {
+        c.setAfterOpen({});
+        c.ensureOpen();
+        proof = proofFor(dm, login, password);
+        result = &dm.adoqLogin;
+        result->setText(u"login"_qs, login);
+        result->setText(u"proof"_qs, QString::fromLatin1(proof.toBase64()));
     }
+    Query& q = *result;
+    CloseOnExit closer(q);
+    q.close();
+    q.open();
+    q.first();
+
     LoginOutcome out;
-    if (!matched)
-        return out;
-    if (q.field(u"mo_id"_qs).isNull()) {
+    const QString outcome = q.field(u"outcome"_qs).asString();
+    if (outcome == u"not-authorised")
         out.kind = LoginOutcome::Kind::NotAuthorised;
+    else if (outcome == u"not-hashed")
+        out.kind = LoginOutcome::Kind::NotHashed;
+    else if (outcome == u"old-hash")
+        out.kind = LoginOutcome::Kind::OldHash;
+    if (outcome != u"accepted")
         return out;
-    }
+    if (c.settings().auth == SignInMode::Shared)
+        signInAgainOnReopen(c, login, proof);
     if (RequiredAppVersion(dm) != appVersion) {
         out.kind = LoginOutcome::Kind::VersionMismatch;
         return out;
@@ -54,6 +107,23 @@ LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password
     out.kind = LoginOutcome::Kind::Accepted;
     out.org = std::move(org);
     return out;
+}
+
+QString refusalText(const LoginOutcome& outcome, const QString& login) {
+    switch (outcome.kind) {
+        case LoginOutcome::Kind::NotAuthorised:
+            return kNotAuthorisedText;
+        case LoginOutcome::Kind::VersionMismatch:
+            return kVersionMismatchText;
+        case LoginOutcome::Kind::NotHashed:
+            return kNotHashedText;
+        case LoginOutcome::Kind::OldHash:
+            return kOldHashText.arg(login);
+        case LoginOutcome::Kind::NoMatch:
+        case LoginOutcome::Kind::Accepted:
+            break;
+    }
+    return {};
 }
 
 }  // namespace korvel

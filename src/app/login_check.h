@@ -11,7 +11,7 @@ class Tdm;
 
 // One login attempt, without the window: what the dialog does next.
 struct LoginOutcome {
-    enum class Kind { NoMatch, NotAuthorised, VersionMismatch, Accepted };
+    enum class Kind { NoMatch, NotAuthorised, VersionMismatch, NotHashed, OldHash, Accepted };
     Kind kind = Kind::NoMatch;
     std::unique_ptr<TOrg> org;  // set when Accepted
 };
@@ -19,13 +19,27 @@ struct LoginOutcome {
 inline const QString kNotAuthorisedText = u"Организация не авторизована в программе"_qs;
 inline const QString kVersionMismatchText =
     u"Несовпадение версий. Необходимо обновление программы."_qs;
+// A login whose stored password is clear text: nothing compares it.
+inline const QString kNotHashedText =
+    u"Пароль этого логина хранится в базе данных открытым текстом, и вход по нему закрыт. "
+    "Администратору: выполните korvel admin migrate-passwords"_qs;
+// A login whose stored password is a hash the server cannot check (earlier versions).
+inline const QString kOldHashText =
+    u"Пароль этого логина записан прежней версией программы, и вход по нему закрыт. "
+    "Администратору: задайте его заново, korvel admin set-password %1"_qs;
 
 // The first 7 characters of k_vars 'AppVer': the program version the database accepts.
 QString RequiredAppVersion(Tdm& dm);
 
-// login and password exactly as the fields hold them (upper case, untrimmed).
-// Database and conversion errors propagate to the action's catch point.
+// login and password exactly as the fields hold them (upper case, untrimmed). In shared
+// mode the server checks a proof derived from the password and ties this server session
+// to the login; in database mode the connection opens as the login itself, and a refused
+// account or password is NoMatch. Database and conversion errors propagate to the
+// action's catch point.
 LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password,
                           const QString& appVersion);
+
+// The refusal text of an outcome that is neither NoMatch nor Accepted.
+QString refusalText(const LoginOutcome& outcome, const QString& login);
 
 }  // namespace korvel

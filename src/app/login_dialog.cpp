@@ -118,7 +118,9 @@ void TfLogin::showEvent(QShowEvent* event) {
 void TfLogin::FormShow() {
     bool ok = true;
     try {
-        dm_.conPg.ensureOpen();
+        // In database sign-in mode the connection opens as the login typed here.
+        if (dm_.conPg.settings().auth == SignInMode::Shared)
+            dm_.conPg.ensureOpen();
         appVersion_ = programVersion();
         stpnVer->setText(appVersion_);
         ok = !appVersion_.isEmpty();
@@ -166,10 +168,10 @@ void TfLogin::bbOkClick() {
             shake();
             return;
         case LoginOutcome::Kind::NotAuthorised:
-            Dialogs::refuse(this, kNotAuthorisedText);
-            return;
         case LoginOutcome::Kind::VersionMismatch:
-            Dialogs::refuse(this, kVersionMismatchText);
+        case LoginOutcome::Kind::NotHashed:
+        case LoginOutcome::Kind::OldHash:
+            Dialogs::refuse(this, refusalText(outcome, eLogin->text()));
             return;
         case LoginOutcome::Kind::Accepted:
             break;

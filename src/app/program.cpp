@@ -157,9 +157,11 @@ QString helpText() {
         t += row(e.syntax, e.summary);
     t += u"\n"_qs +
          wrapped(
-             u"Подключение: файл настроек (connection/dsn, connection/user, "
-             u"connection/password), затем переменные KORVEL_DSN, KORVEL_USER, "
-             u"KORVEL_PASSWORD, затем параметры --dsn и --user. Подробнее: man korvel."_qs,
+             u"Подключение: файл настроек (connection/dsn, connection/auth, connection/user, "
+             u"connection/password), затем переменные KORVEL_DSN, KORVEL_AUTH, KORVEL_USER, "
+             u"KORVEL_PASSWORD, затем параметры --dsn и --user. Команды входят по логину: "
+             u"signin/login и signin/password (KORVEL_LOGIN, KORVEL_LOGIN_PASSWORD), а при "
+             u"connection/auth=database — как пользователь подключения. Подробнее: man korvel."_qs,
              0, 0) +
          u'\n';
     return t;

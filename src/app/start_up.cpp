@@ -2,7 +2,6 @@
 
 #include "app/login_dialog.h"
 #include "app/main_window.h"
-#include "app/password_hash.h"
 #include "app/wheel_as_arrows.h"
 #include "data/connection_settings.h"
 #include "data/dm.h"
@@ -83,27 +82,6 @@ int runSessions(const ConnectionSettings& settings) {
 
 QIcon programIcon() {
     return QIcon(u":/icons/korvel.svg"_qs);
-}
-
-int runHashPassword() {
-    QTextStream in(stdin);
-    QTextStream err(stderr);
-    const QString typed = in.readLine();
-    if (typed.isEmpty()) {
-        err << "hash-password: no password on standard input\n";
-        return 2;
-    }
-    // The login dialog sends what is typed in upper case, so that is what must verify.
-    const QString password = typed.toUpper();
-    if (password != typed)
-        err << "hash-password: hashed in upper case, as the login dialog sends it\n";
-    try {
-        QTextStream(stdout) << hashPassword(password) << '\n';
-    } catch (const Error& e) {
-        err << e.text() << '\n';
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace korvel

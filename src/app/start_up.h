@@ -19,8 +19,4 @@ int runSessions(const ConnectionSettings& settings);
 // The program's icon (the one the desktop entry shows), for every window.
 QIcon programIcon();
 
-// "korvel hash-password": reads a password on standard input and prints the
-// hash to store in k_login.passw.
-int runHashPassword();
-
 }  // namespace korvel

@@ -4,6 +4,7 @@
 #include "data/errors.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -29,6 +30,18 @@ bool meansLostConnection(const QSqlError& e) {
            all.contains(u"server closed the connection", Qt::CaseInsensitive) ||
            all.contains(u"no connection to the server", Qt::CaseInsensitive) ||
            all.contains(u"could not send data", Qt::CaseInsensitive);
+}
+
+bool meansRefusedAccount(const QSqlError& e) {
+    // SQLSTATE class 28 is "invalid authorization specification"; at connection time
+    // psqlODBC reports the server's words under a state of its own.
+    const QString all = e.text() + u' ' + e.nativeErrorCode();
+    return e.nativeErrorCode().startsWith(u"28") ||
+           all.contains(u"password authentication failed", Qt::CaseInsensitive) ||
+           all.contains(u"authentication failed for user", Qt::CaseInsensitive) ||
+           all.contains(QRegularExpression(QStringLiteral("role \"[^\"]*\" does not exist"))) ||
+           all.contains(
+               QRegularExpression(QStringLiteral("role \"[^\"]*\" is not permitted to log in")));
 }
 
 QString connectionString(const ConnectionSettings& s) {
@@ -82,10 +95,32 @@ void Connection::open() {
     if (db_.isOpen())
         db_.close();
     if (!db_.open()) {
-        throw DbError(openFailureText(settings_, errorText(db_.lastError())));
+        const QSqlError e = db_.lastError();
+        if (meansRefusedAccount(e))
+            throw AuthenticationError(openFailureText(settings_, errorText(e)));
+        throw DbError(openFailureText(settings_, errorText(e)));
     }
     ++generation_;
     lost_ = false;
+    if (afterOpen_) {
+        try {
+            afterOpen_();
+        } catch (...) {
+            db_.close();
+            throw;
+        }
+    }
+}
+
+void Connection::setCredentials(const QString& user, const QString& password) {
+    deferred_->discard();
+    transaction_ = TransactionKind::None;
+    if (db_.isOpen())
+        db_.close();
+    settings_.user = user;
+    settings_.password = password;
+    db_.setUserName(user);
+    db_.setPassword(password);
 }
 
 void Connection::ensureOpen() {

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QSqlError;
@@ -22,12 +23,21 @@ class Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    void open();        // throws DbError with the driver's text
+    // Throws DbError with the driver's text; AuthenticationError when the server refused
+    // the account or its password.
+    void open();
     void ensureOpen();  // opens when closed or known to be lost
     bool isOpen() const;
 
     // DSN=…;DATABASE=…;SERVER=…;PORT=…;UID=… as in effect; never the password.
     QString description();
+
+    const ConnectionSettings& settings() const { return settings_; }
+    // The account to open as from now on (a database-mode sign-in); closes the connection.
+    void setCredentials(const QString& user, const QString& password);
+    // Runs after every successful open, before anything else uses the connection: a
+    // shared-mode sign-in belongs to the server session, so a reopened one signs in again.
+    void setAfterOpen(std::function<void()> step) { afterOpen_ = std::move(step); }
 
     QSqlDatabase& database() { return db_; }
     const QString& name() const { return name_; }
@@ -51,6 +61,7 @@ class Connection {
     QString name_;
     QSqlDatabase db_;
     std::unique_ptr<DeferredCommands> deferred_;
+    std::function<void()> afterOpen_;
     int generation_ = 0;
     bool lost_ = false;
     enum class TransactionKind { None, Driver, DeferringCommands };

@@ -47,6 +47,7 @@ QString settingsFilePath(const CommandLineSettings& cli, const QProcessEnvironme
 ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
                                              const QProcessEnvironment& env) {
     ConnectionSettings s;
+    QString auth;
     const QString path = settingsFilePath(cli, env);
     if (!cli.settingsFile.isEmpty() && !QFileInfo::exists(path))
         throw SettingsError(QStringLiteral("Файл настроек не найден: %1").arg(path));
@@ -57,6 +58,7 @@ ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
         s.dataSource = file.value(QStringLiteral("connection/dsn")).toString();
         s.user = file.value(QStringLiteral("connection/user"), s.user).toString();
         s.password = file.value(QStringLiteral("connection/password")).toString();
+        auth = file.value(QStringLiteral("connection/auth")).toString();
     }
     auto fromEnv = [&](const char* name, QString& into) {
         const QString key = QString::fromLatin1(name);
@@ -66,6 +68,16 @@ ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
     fromEnv("KORVEL_DSN", s.dataSource);
     fromEnv("KORVEL_USER", s.user);
     fromEnv("KORVEL_PASSWORD", s.password);
+    fromEnv("KORVEL_AUTH", auth);
+    auth = auth.trimmed().toLower();
+    if (auth.isEmpty() || auth == u"shared")
+        s.auth = SignInMode::Shared;
+    else if (auth == u"database")
+        s.auth = SignInMode::Database;
+    else
+        throw SettingsError(QStringLiteral("Неизвестный способ входа connection/auth=%1: "
+                                           "допустимы shared и database")
+                                .arg(auth));
     if (!cli.dataSource.isEmpty())
         s.dataSource = cli.dataSource;
     if (!cli.user.isEmpty())

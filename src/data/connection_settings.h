@@ -10,10 +10,19 @@ namespace korvel {
 // ODBC connection string), the account and its password. No password is built
 // in; when none is given the driver's own means (libpq's PGPASSFILE, .pgpass)
 // apply.
+//
+// How a desk signs in (connection/auth): Shared, through one database account for every
+// desk whose sessions the server ties to the login that signed in; Database, as the typed
+// login's own database role. A command-line run signs in as a login of [signin] in shared
+// mode (app/command_sign_in.h), and as user/password (or
+// ~/.pgpass) in database mode.
+enum class SignInMode { Shared, Database };
+
 struct ConnectionSettings {
     QString dataSource;
     QString user = QStringLiteral("postgres");
     QString password;
+    SignInMode auth = SignInMode::Shared;
 };
 
 // Command-line options understood everywhere the program connects.
@@ -30,7 +39,7 @@ CommandLineSettings parseCommandLine(const QStringList& arguments);
 // usual place (~/.config/korvel/korvel.ini, %APPDATA%\korvel\korvel.ini).
 QString settingsFilePath(const CommandLineSettings& cli, const QProcessEnvironment& env);
 
-// Settings file, then environment (KORVEL_DSN, KORVEL_USER, KORVEL_PASSWORD),
+// Settings file, then environment (KORVEL_DSN, KORVEL_USER, KORVEL_PASSWORD, KORVEL_AUTH),
 // then command line, each overriding the one before. Throws SettingsError
 // naming the setting when the data source is missing.
 ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,

@@ -5,7 +5,9 @@ namespace korvel {
 Tdm* dm = nullptr;
 
 Tdm::Tdm(const ConnectionSettings& settings, QObject* parent) : QObject(parent), conPg(settings) {
-    conPg.open();
+    // In database sign-in mode the connection waits for the login dialog's account.
+    if (settings.auth == SignInMode::Shared)
+        conPg.open();
     if (!dm)
         dm = this;
 }

@@ -11,7 +11,8 @@ namespace korvel {
 
 // The data module: the one connection and every named statement of the
 // program, each with its SQL text. Adding a statement is one line below.
-// Creating the module opens the connection (throws DbError when it cannot).
+// Creating the module opens the connection (throws DbError when it cannot), except in
+// database sign-in mode, where the login dialog opens it as the typed login.
 class Tdm : public QObject {
     Q_OBJECT
   public:
@@ -23,11 +24,18 @@ class Tdm : public QObject {
     // Shared scratch query: each user puts in its own text.
     Query adoqTmp{conPg, u"adoqTmp"_qs, {}};
 
-    // Sign-in. passw holds a salted hash, so the rows of the login are read
-    // and the password is verified against each (see app/login_check.cpp).
+    // Sign-in (see app/login_check.cpp). Nobody reads k_login's secrets: the server
+    // checks the proof the program derives from the typed password and ties this server
+    // session to the login (db/access.sql). In database mode the server has already
+    // checked the password when the connection opened, and adoqSignedIn asks who it is.
+    Query adoqLoginSalt{conPg, u"adoqLoginSalt"_qs,
+                        u"select salt, iterations from korvel_sign_in_salt(:login)"_qs};
     Query adoqLogin{conPg, u"adoqLogin"_qs,
-                    u"select * from k_login left join rhb_exc on k_login.mo_id=rhb_exc.id where  "
-                    "k_login.login=:login"_qs};
+                    u"select outcome, mo_id, lvl, name, scode, inn, ogrn from "
+                    "korvel_sign_in(:login, :proof)"_qs};
+    Query adoqSignedIn{conPg, u"adoqSignedIn"_qs,
+                       u"select outcome, mo_id, lvl, name, scode, inn, ogrn from "
+                       "korvel_signed_in()"_qs};
 
     // Storing an imported programme.
     Query adoqFindProg{conPg, u"adoqFindProg"_qs, u"select id from prg where mseid=:mseid"_qs};

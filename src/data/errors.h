@@ -23,6 +23,12 @@ class DbError : public Error {
     using Error::Error;
 };
 
+// The server refused the account or its password (SQLSTATE 28000, 28P01).
+class AuthenticationError : public DbError {
+  public:
+    using DbError::DbError;
+};
+
 // A value could not be read as the kind asked for (NULL or malformed text).
 class ConversionError : public Error {
   public:

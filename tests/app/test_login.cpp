@@ -1,7 +1,7 @@
 #include "app/login_check.h"
 #include "app/login_dialog.h"
-#include "app/password_hash.h"
 #include "data/dm.h"
+#include "data/password_secret.h"
 #include "harness/test_database.h"
 #include "platform/dialogs.h"
 #include "platform/version.h"
@@ -207,31 +207,96 @@ class TestLogin : public QObject {
         QCOMPARE(dlg_->result(), int(QDialog::Accepted));
     }
 
-    void firstVerifyingRowDecides() {
-        const QString hash = hashPassword(u"TWIN"_qs);
+    // Logins are names of server roles now, so a login has one row; where an older database
+    // holds two, the first row decides, whatever password is typed.
+    void firstRowOfALoginDecides() {
         db_->exec(
             u"insert into k_login(login, passw, mo_id, lvl) values ('TWIN', '%1', 4, 0), "
-            "('TWIN', '%2', 5, 5), ('TWIN', '%1', 6, 8)"_qs.arg(hash, hashPassword(u"OTHER"_qs)));
+            "('TWIN', '%2', 5, 5)"_qs.arg(passwordSecret(u"TWIN"_qs), passwordSecret(u"OTHER"_qs)));
+        QSignalSpy shakes(dlg_.get(), &TfLogin::shaken);
         type(u"TWIN"_qs, u"OTHER"_qs);
         QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
-        QCOMPARE(curOrg->id, 5);
-        curOrg.reset();
-        dlg_ = std::make_unique<TfLogin>(*dm_);
-        dlg_->show();
+        QCOMPARE(shakes.count(), 1);
+        QVERIFY(!curOrg);
         type(u"TWIN"_qs, u"TWIN"_qs);
         QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
         QCOMPARE(curOrg->id, 4);
     }
 
-    void passwordsAreStoredAsSaltedHashes() {
+    void passwordsAreStoredAsSecrets() {
         const QString stored =
             db_->scalar(u"select passw from k_login where login='MO'"_qs).toString();
-        QVERIFY(stored.startsWith(u"$argon2id$"_qs));
+        QVERIFY(isPasswordSecret(stored));
         QVERIFY(!stored.contains(u"DEMO0"_qs));
-        QVERIFY(verifyPassword(stored, u"DEMO0"_qs));
-        QVERIFY(!verifyPassword(stored, u"demo0"_qs));
-        QVERIFY(!verifyPassword(u"DEMO0"_qs, u"DEMO0"_qs));  // a clear-text row never matches
-        QVERIFY(hashPassword(u"X"_qs) != hashPassword(u"X"_qs));
+        QVERIFY(passwordSecret(u"X"_qs) != passwordSecret(u"X"_qs));
+    }
+
+    // A stored value that is not a secret is never compared with what is typed: the login
+    // is refused with the command that mends it, even when the text would match.
+    void storedValuesThatAreNotSecretsAreRefused_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("clear text") << u"PLAIN0"_qs << kNotHashedText;
+        QTest::newRow("earlier hash")
+            << u"$argon2id$v=19$m=65536,t=2,p=1$X0S+okP13WgzTkeCb7zGCg$nuLkqQZgAFw7WpBpt6aMa0RWMwT0Y0d9Bma0lpI+liI"_qs
+            << kOldHashText.arg(u"PLAIN"_qs);
+    }
+    void storedValuesThatAreNotSecretsAreRefused() {
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        db_->exec(u"delete from k_login where login='PLAIN'"_qs);
+        db_->exec(
+            u"insert into k_login(login, passw, mo_id, lvl) values ('PLAIN', '%1', 2, 0)"_qs.arg(
+                stored));
+        DialogScript script;
+        type(u"PLAIN"_qs, u"PLAIN0"_qs);
+        QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList{message});
+        QVERIFY(message.contains(u"korvel admin"_qs));
+        QVERIFY(!curOrg);
+    }
+
+    // Database sign-in mode: nothing connects before OK, which connects as the typed login;
+    // a password or login the server refuses is the usual refusal, not the driver's text.
+    void databaseModeConnectsAsTheTypedLogin_data() {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");  // empty: accepted, "shake": refused silently
+        QTest::newRow("right password") << u"REVIEW"_qs << u"DEMO8"_qs << QString();
+        QTest::newRow("wrong password") << u"REVIEW"_qs << u"DEMO5"_qs << u"shake"_qs;
+        QTest::newRow("no such login") << u"NOBODY"_qs << u"DEMO8"_qs << u"shake"_qs;
+        QTest::newRow("a server role's name in capitals")
+            << u"KORVEL_OWNER"_qs << u"X"_qs << u"shake"_qs;
+        QTest::newRow("not authorised") << u"NOAUTH"_qs << u"DEMO0"_qs << kNotAuthorisedText;
+    }
+    void databaseModeConnectsAsTheTypedLogin() {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        dlg_.reset();
+        Tdm module(db_->deskSettings(SignInMode::Database));
+        QVERIFY(!module.conPg.isOpen());
+        TfLogin dialog(module);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        DialogScript script;
+        QSignalSpy shakes(&dialog, &TfLogin::shaken);
+        QTest::keyClicks(dialog.eLogin, login);
+        QTest::keyClicks(dialog.ePassw, password);
+        QTest::mouseClick(dialog.bbOk, Qt::LeftButton);
+        if (message.isEmpty()) {
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(curOrg->lvl, quint8(8));
+            QCOMPARE(curOrg->id, 7);
+            QVERIFY(module.conPg.description().contains(u"UID=REVIEW;"_qs));
+        } else if (message == u"shake") {
+            QCOMPARE(shakes.count(), 1);
+            QVERIFY(script.shown().isEmpty());
+            QVERIFY(!curOrg);
+        } else {
+            QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList{message});
+            QVERIFY(!curOrg);
+        }
     }
 
     void cancelAndEscapeEndTheDialog() {

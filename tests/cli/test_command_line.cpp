@@ -61,6 +61,9 @@ class TestCommandLine : public QObject {
                 env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
         }
         env.insert(u"KORVEL_DSN"_qs, db_->settings().dataSource);
+        // The commands sign in as a login of level 10 of the demo data.
+        env.insert(u"KORVEL_LOGIN"_qs, u"ADMIN"_qs);
+        env.insert(u"KORVEL_LOGIN_PASSWORD"_qs, u"DEMO10"_qs);
         env.insert(u"KORVEL_SETTINGS"_qs,
                    settingsFile.isEmpty() ? dir_->path() + u"/../none.ini"_qs : settingsFile);
         p->setProcessEnvironment(env);
@@ -69,7 +72,7 @@ class TestCommandLine : public QObject {
     }
 
   private slots:
-    void initTestCase() { db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Empty); }
+    void initTestCase() { db_ = std::make_unique<TestDatabase>(); }
     void init() {
         clearImportTables(*db_);
         dir_ = std::make_unique<QTemporaryDir>();

@@ -2,8 +2,11 @@
 // in with its demo login: the coordinator imports a folder and matches the sender names, the
 // distributor assigns the IPRAs, the organisation records, closes and sends events, the
 // reviewer returns one and accepts the other, the organisation resends the returned one and
-// the reviewer accepts it. Every message box is answered as a user would; after each step
-// the rows, the grids' colours and the IPRA's state are checked.
+// the reviewer accepts it; at night the scheduler imports the next files from the command
+// line. Every message box is answered as a user would; after each step the rows, the grids'
+// colours, the IPRA's state and the audit trail are checked. The desks never use the
+// superuser: they sign in through the shared account, or with KORVEL_TEST_AUTH=database as
+// their logins' own database roles (ctest runs the day both ways).
 #include "app/login_dialog.h"
 #include "app/main_window.h"
 #include "data/dm.h"
@@ -27,7 +30,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -74,6 +79,10 @@ class TestWorkingDay : public QObject {
     TypeChoice second_{};
     QDate doneDate_;
     int typedEvent_ = 0, secondEvent_ = 0;
+    struct {
+        int status = -1;
+        QString out, err;
+    } lastRun_;
 
     // Starts the program afresh: the data module with its connection, the login dialog
     // signed in with a demo login, then the main window.
@@ -81,7 +90,7 @@ class TestWorkingDay : public QObject {
         window_.reset();
         dm_.reset();
         curOrg.reset();
-        dm_ = std::make_unique<Tdm>(db_->settings());
+        dm_ = std::make_unique<Tdm>(db_->deskSettings(mode_));
         TfLogin dialog(*dm_);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -113,6 +122,31 @@ class TestWorkingDay : public QObject {
         return sql(u"select id from prg where mseid='%1'"_qs.arg(g.id)).toInt();
     }
     ExecutionPageUser user() { return ExecutionPageUser(execution()); }
+
+    const SignInMode mode_ = qEnvironmentVariable("KORVEL_TEST_AUTH") == u"database"
+                                 ? SignInMode::Database
+                                 : SignInMode::Shared;
+    // The database account a login's statements arrive as.
+    QString accountOf(const QString& login) const {
+        return mode_ == SignInMode::Shared ? qEnvironmentVariable("KORVEL_APP_USER") : login;
+    }
+    // Audit rows of one table and operation written by the login, with its account, since
+    // the row `after`; `where` narrows them further.
+    int audited(const QString& table, const QString& op, const QString& login,
+                const QString& where = u"true"_qs) {
+        return sql(u"select count(*) from k_audit where id > %1 and tbl='%2' and op='%3' and "
+                   "login='%4' and db_user='%5' and (%6)"_qs.arg(auditMark_)
+                       .arg(table, op, login, accountOf(login), where))
+            .toInt();
+    }
+    // Nothing but what `expected` counts was written since the last step.
+    void auditStepEnds(int expected) {
+        const int written =
+            sql(u"select count(*) from k_audit where id > %1"_qs.arg(auditMark_)).toInt();
+        QCOMPARE(written, expected);
+        auditMark_ = sql(u"select coalesce(max(id), 0) from k_audit"_qs).toLongLong();
+    }
+    qint64 auditMark_ = 0;
 
   private slots:
     void initTestCase() {
@@ -177,6 +211,9 @@ class TestWorkingDay : public QObject {
         DbGrid* list = window_->tsDistribute->dbgDistrIpra;
         QCOMPARE(list->model()->rowCount(), 8);
         QCOMPARE(rowColour(list, rowOf(list, u"id"_qs, yId_)), kIpraNew);
+        QCOMPARE(audited(u"k_ipra_mo"_qs, u"INSERT"_qs, u"ADMIN"_qs), 8);
+        QCOMPARE(audited(u"k_mo_names"_qs, u"INSERT"_qs, u"ADMIN"_qs), 2);
+        auditStepEnds(10);
     }
 
     void coordinatorAcceptsOneNameAndMatchesTheOther() {
@@ -202,6 +239,10 @@ class TestWorkingDay : public QObject {
             sql(u"select trim(ch_send_mo) from kv_ipra_mo where id=%1"_qs.arg(xId_)).toString(),
             kHospital);
         QCOMPARE(names.dbgEmpTNames->model()->rowCount(), 0);
+        QCOMPARE(audited(u"k_mo_names"_qs, u"UPDATE"_qs, u"ADMIN"_qs,
+                         u"old->>'tid' is null and new->>'tid' in ('0', '2')"_qs),
+                 2);
+        auditStepEnds(2);
     }
 
     void distributorAssignsThroughTheProposalAndByHand() {
@@ -241,6 +282,12 @@ class TestWorkingDay : public QObject {
             ++far;
         }
         QVERIFY(far > 0);
+        QCOMPARE(audited(u"k_ipra_mo"_qs, u"UPDATE"_qs, u"DISTR"_qs,
+                         u"new->>'resp_mo_id'='2' and row_id in (select id from k_ipra_mo where "
+                         "prgid in (%1, %2))"_qs.arg(xId_)
+                             .arg(yId_)),
+                 2);
+        auditStepEnds(2);
     }
 
     void organisationRecordsClosesAndSendsTwoTypes() {
@@ -309,6 +356,10 @@ class TestWorkingDay : public QObject {
         QCOMPARE(user().eventColour(2, typedEvent_), kEventSent);
         QCOMPARE(user().caseColour(xId_), kIpraSent);
         QCOMPARE(user().caseColour(yId_), kIpraNew);
+        QCOMPARE(audited(u"k_evdt"_qs, u"INSERT"_qs, u"MO"_qs,
+                         u"new->>'state'='2' and (new->>'prgid')::integer=%1"_qs.arg(xId_)),
+                 2);
+        auditStepEnds(2);
     }
 
     void reviewerReturnsOneAndAcceptsTheOther() {
@@ -334,6 +385,15 @@ class TestWorkingDay : public QObject {
         QCOMPARE(user().eventColour(2, typedEvent_), kEventReturned);
         QCOMPARE(user().eventColour(second_.type, secondEvent_), kEventAccepted);
         QCOMPARE(user().caseColour(xId_), kIpraReturned);
+        QCOMPARE(
+            audited(u"k_evdt"_qs, u"UPDATE"_qs, u"REVIEW"_qs,
+                    u"row_id=%1 and old->>'state'='2' and new->>'state'='1'"_qs.arg(typedEvent_)),
+            1);
+        QCOMPARE(
+            audited(u"k_evdt"_qs, u"UPDATE"_qs, u"REVIEW"_qs,
+                    u"row_id=%1 and old->>'state'='2' and new->>'state'='3'"_qs.arg(secondEvent_)),
+            1);
+        auditStepEnds(2);
     }
 
     void organisationFixesAndResendsTheReturnedOne() {
@@ -361,6 +421,11 @@ class TestWorkingDay : public QObject {
         QCOMPARE(ipraState(xId_), 3);
         QCOMPARE(user().eventColour(2, typedEvent_), kEventSent);
         QCOMPARE(user().caseColour(xId_), kIpraSent);
+        QCOMPARE(audited(u"k_evdt"_qs, u"UPDATE"_qs, u"MO"_qs,
+                         u"row_id=%1 and old->>'state'='1' and new->>'state'='2' and "
+                         "new->>'note'='Дата исправлена'"_qs.arg(typedEvent_)),
+                 1);
+        auditStepEnds(1);
     }
 
     void reviewerAcceptsTheResentOne() {
@@ -379,7 +444,68 @@ class TestWorkingDay : public QObject {
         QCOMPARE(ipraState(yId_), 1);
         QCOMPARE(user().eventColour(2, typedEvent_), kEventAccepted);
         QCOMPARE(user().caseColour(xId_), kIpraAccepted);
+        QCOMPARE(
+            audited(u"k_evdt"_qs, u"UPDATE"_qs, u"REVIEW"_qs,
+                    u"row_id=%1 and old->>'state'='2' and new->>'state'='3'"_qs.arg(typedEvent_)),
+            1);
+        auditStepEnds(1);
         window_.reset();
+        dm_.reset();
+    }
+
+    // At night the scheduler imports the files that came in, as the reviewer's login:
+    // in shared mode with the login's password in the environment, in database mode with
+    // the login's role and its password in a password file (as ~/.pgpass).
+    void schedulerImportsAtNightAsALoginOfLevelEight() {
+        QTemporaryDir night;
+        IpraGeneratorOptions more = options_;
+        more.seed = 11;
+        QCOMPARE(WriteIpraFolder(night.path(), 3, more).size(), 3);
+        const QString pgpass = night.path() + u"/pgpass"_qs;
+        auto run = [&](const QString& login, const QString& password) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            const ConnectionSettings s = db_->deskSettings(mode_);
+            env.insert(u"KORVEL_DSN"_qs, s.dataSource);
+            env.insert(u"KORVEL_SETTINGS"_qs, night.path() + u"/none.ini"_qs);
+            env.remove(u"KORVEL_LOGIN"_qs);
+            env.remove(u"KORVEL_LOGIN_PASSWORD"_qs);
+            env.remove(u"KORVEL_PASSWORD"_qs);
+            if (mode_ == SignInMode::Shared) {
+                env.insert(u"KORVEL_AUTH"_qs, u"shared"_qs);
+                env.insert(u"KORVEL_USER"_qs, s.user);
+                env.insert(u"KORVEL_PASSWORD"_qs, s.password);
+                env.insert(u"KORVEL_LOGIN"_qs, login);
+                env.insert(u"KORVEL_LOGIN_PASSWORD"_qs, password);
+            } else {
+                QFile f(pgpass);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+                f.write(u"*:*:*:%1:%2\n"_qs.arg(login, password).toUtf8());
+                f.close();
+                env.insert(u"KORVEL_AUTH"_qs, u"database"_qs);
+                env.insert(u"KORVEL_USER"_qs, login);
+                env.insert(u"PGPASSFILE"_qs, pgpass);
+            }
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(KORVEL_PROGRAM), {u"import"_qs, night.path()});
+            QVERIFY(p.waitForFinished(120000));
+            lastRun_ = {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                        QString::fromUtf8(p.readAllStandardError())};
+        };
+        // The organisation's own login has no import page: refused, nothing stored.
+        run(u"MO"_qs, u"DEMO0"_qs);
+        QCOMPARE(lastRun_.status, 1);
+        QVERIFY2(lastRun_.err.contains(u"Уровень доступа 0"_qs), qPrintable(lastRun_.err));
+        run(u"REVIEW"_qs, u"WRONG"_qs);
+        QCOMPARE(lastRun_.status, 1);
+        QCOMPARE(db_->count(u"prg"_qs), 8);
+        run(u"REVIEW"_qs, u"DEMO8"_qs);
+        QVERIFY2(lastRun_.status == 0, qPrintable(lastRun_.err));
+        QVERIFY(lastRun_.out.contains(u"Загружено новых записей - 3\n"_qs));
+        QCOMPARE(db_->count(u"prg"_qs), 11);
+        QCOMPARE(audited(u"k_ipra_mo"_qs, u"INSERT"_qs, u"REVIEW"_qs), 3);
+        auditStepEnds(3);
     }
 };
 

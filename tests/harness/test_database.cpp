@@ -103,6 +103,19 @@ ConnectionSettings TestDatabase::settings() const {
     return s;
 }
 
+ConnectionSettings TestDatabase::deskSettings(SignInMode mode) const {
+    ConnectionSettings s = settings();
+    s.auth = mode;
+    if (mode == SignInMode::Shared) {
+        s.user = env("KORVEL_APP_USER");
+        s.password = env("KORVEL_APP_PASSWORD");
+    } else {
+        s.user.clear();
+        s.password.clear();
+    }
+    return s;
+}
+
 QSqlDatabase TestDatabase::direct() {
     if (!QSqlDatabase::contains(connectionName_))
         return openDirect(connectionName_, name_);

@@ -20,8 +20,12 @@ class TestDatabase {
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
 
-    // Settings that reach this database through the cluster's ODBC data source.
+    // Settings that reach this database through the cluster's ODBC data source, as the
+    // cluster's superuser (whom row-level security does not hold).
     ConnectionSettings settings() const;
+    // As a desk reaches it: shared sign-in mode through the account korvel_app, or
+    // database mode, where the login dialog connects as the typed login.
+    ConnectionSettings deskSettings(SignInMode mode) const;
     const QString& name() const { return name_; }
 
     // Direct SQL on the test database, beside the program's own connection.

@@ -1,0 +1,640 @@
+-- Who may see and change what in a korvel database: the signed-in login of
+-- each server session, the rights of the level groups, row-level security,
+-- the administration functions and the audit trail. Roles: db/roles.sql.
+--
+-- Idempotent; applied by db/provision.sh after schema.sql, in the same
+-- transaction, by a superuser. Every object ends up owned by korvel_owner.
+--
+-- The level rules live in the policies below, keyed by the login the server
+-- session signed in as (korvel_me), so they hold alike for the shared
+-- account and for the roles of database sign-in mode. The group grants say
+-- the same per table and column once more for database mode.
+
+SET client_min_messages = warning;
+
+-- === The signed-in login ===================================================
+
+-- A secret as PostgreSQL keeps role passwords: SCRAM-SHA-256$iterations:salt$StoredKey:ServerKey.
+CREATE OR REPLACE FUNCTION korvel_is_secret(v text) RETURNS boolean
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+    SELECT coalesce(v ~ '^SCRAM-SHA-256\$[0-9]{1,7}:[A-Za-z0-9+/]+=*\$[A-Za-z0-9+/]+=*:[A-Za-z0-9+/]+=*$',
+                    false)
+$$;
+
+-- The login of this server session: the one the shared account signed in as
+-- (k_session, this backend, this backend's start), otherwise, for a role of
+-- database mode, the login of the role's own name. Nothing the client can set
+-- takes part. A switched-off login is nobody.
+CREATE OR REPLACE FUNCTION korvel_me(OUT login text, OUT lvl integer, OUT mo_id integer)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+    SELECT l.login, l.lvl, l.mo_id
+    FROM public.k_login l
+    WHERE l.active
+      AND l.id = coalesce(
+          (SELECT s.login_id FROM public.k_session s
+           WHERE s.pid = pg_catalog.pg_backend_pid()
+             AND s.backend_start = (SELECT a.backend_start
+                                    FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a)),
+          (SELECT d.id FROM public.k_login d
+           WHERE d.login = session_user::text AND session_user::text <> 'korvel_app'
+           ORDER BY d.id LIMIT 1))
+$$;
+
+CREATE OR REPLACE FUNCTION korvel_level() RETURNS integer
+LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+    SELECT lvl FROM public.korvel_me()
+$$;
+
+CREATE OR REPLACE FUNCTION korvel_org() RETURNS integer
+LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+    SELECT mo_id FROM public.korvel_me()
+$$;
+
+-- The salt and iteration count of a login's secret, for the program to derive
+-- its proof from the typed password. An unknown login, or one whose value is
+-- not a secret, gets a made-up salt, so the answer tells nothing.
+CREATE OR REPLACE FUNCTION korvel_sign_in_salt(p_login text, OUT salt text, OUT iterations integer)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    v text;
+BEGIN
+    SELECT l.passw INTO v FROM public.k_login l WHERE l.login = p_login ORDER BY l.id LIMIT 1;
+    IF public.korvel_is_secret(v) THEN
+        iterations := split_part(split_part(v, '$', 2), ':', 1)::integer;
+        salt := split_part(split_part(v, '$', 2), ':', 2);
+    ELSE
+        iterations := 4096;
+        salt := encode(substring(sha256(convert_to('korvel sign-in ' || coalesce(p_login, ''),
+                                                   'UTF8')) FROM 1 FOR 16), 'base64');
+    END IF;
+END
+$$;
+
+-- Shared-mode sign-in. p_proof is the SCRAM ClientKey the program derived
+-- from the typed password (base64); the server keeps only its hash
+-- (StoredKey), so neither the password nor anything that signs in travels
+-- back out. On success this backend is recorded as signed in as the login.
+-- outcome: accepted, no-match, not-authorised (no organisation), not-hashed
+-- (clear text: "korvel admin migrate-passwords"), old-hash (a hash of the
+-- program's earlier versions, which cannot be checked here: "korvel admin
+-- set-password").
+CREATE OR REPLACE FUNCTION korvel_sign_in(p_login text, p_proof text)
+RETURNS TABLE (outcome text, mo_id integer, lvl integer, name text, scode text, inn text,
+               ogrn text)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    l public.k_login%ROWTYPE;
+    proof bytea;
+BEGIN
+    -- This backend's earlier sign-in ends here, and so do those of ended backends.
+    DELETE FROM public.k_session s
+    WHERE s.pid = pg_backend_pid()
+       OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a
+                      WHERE a.pid = s.pid AND a.backend_start = s.backend_start);
+    SELECT * INTO l FROM public.k_login k WHERE k.login = p_login ORDER BY k.id LIMIT 1;
+    IF NOT FOUND OR NOT l.active THEN
+        RETURN QUERY SELECT 'no-match'::text, NULL::integer, NULL::integer, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+        RETURN;
+    END IF;
+    IF l.passw ~ '^\$argon2' THEN
+        RETURN QUERY SELECT 'old-hash'::text, NULL::integer, NULL::integer, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+        RETURN;
+    END IF;
+    IF NOT public.korvel_is_secret(l.passw) THEN
+        RETURN QUERY SELECT 'not-hashed'::text, NULL::integer, NULL::integer, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+        RETURN;
+    END IF;
+    BEGIN
+        proof := decode(p_proof, 'base64');
+    EXCEPTION WHEN others THEN
+        proof := NULL;
+    END;
+    IF proof IS NULL
+       OR sha256(proof) <> decode(split_part(split_part(l.passw, '$', 3), ':', 1), 'base64') THEN
+        RETURN QUERY SELECT 'no-match'::text, NULL::integer, NULL::integer, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+        RETURN;
+    END IF;
+    IF l.mo_id IS NULL THEN
+        RETURN QUERY SELECT 'not-authorised'::text, NULL::integer, l.lvl, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+        RETURN;
+    END IF;
+    INSERT INTO public.k_session (pid, backend_start, login_id)
+    VALUES (pg_backend_pid(),
+            (SELECT a.backend_start FROM pg_catalog.pg_stat_get_activity(pg_backend_pid()) a),
+            l.id);
+    RETURN QUERY SELECT 'accepted'::text, l.mo_id, l.lvl, e.name, e.scode, e.inn, e.ogrn
+                 FROM public.rhb_exc e WHERE e.id = l.mo_id;
+END
+$$;
+
+-- The login this session is signed in as, in the same form as korvel_sign_in;
+-- what database mode asks once the server has checked the password.
+CREATE OR REPLACE FUNCTION korvel_signed_in()
+RETURNS TABLE (outcome text, mo_id integer, lvl integer, name text, scode text, inn text,
+               ogrn text)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    l public.k_login%ROWTYPE;
+BEGIN
+    SELECT k.* INTO l FROM public.k_login k, public.korvel_me() m
+    WHERE k.login = m.login AND k.active ORDER BY k.id LIMIT 1;
+    IF NOT FOUND THEN
+        RETURN QUERY SELECT 'no-match'::text, NULL::integer, NULL::integer, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+    ELSIF l.passw ~ '^\$argon2' THEN
+        RETURN QUERY SELECT 'old-hash'::text, NULL::integer, NULL::integer, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+    ELSIF NOT public.korvel_is_secret(l.passw) THEN
+        RETURN QUERY SELECT 'not-hashed'::text, NULL::integer, NULL::integer, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+    ELSIF l.mo_id IS NULL THEN
+        RETURN QUERY SELECT 'not-authorised'::text, NULL::integer, l.lvl, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+    ELSE
+        RETURN QUERY SELECT 'accepted'::text, l.mo_id, l.lvl, e.name, e.scode, e.inn, e.ogrn
+                     FROM public.rhb_exc e WHERE e.id = l.mo_id;
+    END IF;
+END
+$$;
+
+-- === Administration (korvel admin …) ========================================
+
+-- Level 10, or a member of the owner role (the provisioning administrator).
+CREATE OR REPLACE FUNCTION korvel_admin_check() RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    IF NOT (coalesce((SELECT lvl FROM public.korvel_me()) = 10, false)
+            OR pg_has_role(session_user, 'korvel_owner', 'MEMBER')) THEN
+        RAISE EXCEPTION 'Администрирование логинов доступно только уровню 10'
+            USING ERRCODE = '42501';
+    END IF;
+END
+$$;
+
+-- Whether a server role is a login role of korvel (a member of a level group
+-- and nothing more): the only roles these functions change.
+CREATE OR REPLACE FUNCTION korvel_is_login_role(p_name text) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+    SELECT EXISTS (SELECT 1 FROM pg_roles r
+                   WHERE r.rolname = p_name AND NOT r.rolsuper AND NOT r.rolcreaterole
+                     AND NOT r.rolcreatedb AND NOT r.rolbypassrls
+                     AND EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
+                                 WHERE m.member = r.oid
+                                   AND g.rolname IN ('korvel_lvl0', 'korvel_lvl5', 'korvel_lvl8',
+                                                     'korvel_lvl10')))
+$$;
+
+CREATE OR REPLACE FUNCTION korvel_add_login(p_login text, p_level integer, p_org integer,
+                                            p_secret text) RETURNS integer
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    new_id integer;
+BEGIN
+    PERFORM public.korvel_admin_check();
+    IF p_login IS NULL OR p_login = '' OR p_login <> upper(p_login) OR p_login ~ '[[:space:]"]'
+       OR octet_length(p_login) > 63 THEN
+        RAISE EXCEPTION 'Логин «%» не годится: заглавные буквы и цифры без пробелов, до 63 байт',
+            p_login USING ERRCODE = '22023';
+    END IF;
+    IF p_level IS NULL OR p_level NOT IN (0, 5, 8, 10) THEN
+        RAISE EXCEPTION 'Уровень доступа % не используется: 0, 5, 8 или 10', p_level
+            USING ERRCODE = '22023';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM public.rhb_exc WHERE id = p_org) THEN
+        RAISE EXCEPTION 'Организации с номером % нет в справочнике', p_org USING ERRCODE = '22023';
+    END IF;
+    IF NOT public.korvel_is_secret(p_secret) THEN
+        RAISE EXCEPTION 'Пароль передан не в виде хеша' USING ERRCODE = '22023';
+    END IF;
+    IF EXISTS (SELECT 1 FROM public.k_login WHERE login = p_login) THEN
+        RAISE EXCEPTION 'Логин % уже есть', p_login USING ERRCODE = '23505';
+    END IF;
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_login) THEN
+        RAISE EXCEPTION 'Роль % уже есть на сервере', p_login USING ERRCODE = '42710';
+    END IF;
+    EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', p_login, p_secret,
+                   'korvel_lvl' || p_level);
+    INSERT INTO public.k_login (login, passw, mo_id, lvl) VALUES (p_login, p_secret, p_org, p_level)
+    RETURNING id INTO new_id;
+    RETURN new_id;
+END
+$$;
+
+-- A new secret for the login row p_id, and for its role; a login of a level
+-- in use that has no role yet (one of an older database) gets one, so that it
+-- can sign in in database mode too.
+CREATE OR REPLACE FUNCTION korvel_set_secret(p_id integer, p_secret text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    name text;
+    level integer;
+BEGIN
+    PERFORM public.korvel_admin_check();
+    IF NOT public.korvel_is_secret(p_secret) THEN
+        RAISE EXCEPTION 'Пароль передан не в виде хеша' USING ERRCODE = '22023';
+    END IF;
+    UPDATE public.k_login SET passw = p_secret WHERE id = p_id RETURNING login, lvl INTO name, level;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Логина с номером % нет', p_id USING ERRCODE = '02000';
+    END IF;
+    IF public.korvel_is_login_role(name) THEN
+        EXECUTE format('ALTER ROLE %I PASSWORD %L', name, p_secret);
+    ELSIF level IN (0, 5, 8, 10) AND octet_length(name) <= 63
+          AND NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = name) THEN
+        EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', name, p_secret,
+                       'korvel_lvl' || level);
+    END IF;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION korvel_disable_login(p_login text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    PERFORM public.korvel_admin_check();
+    UPDATE public.k_login SET active = false WHERE login = p_login;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Логина % нет', p_login USING ERRCODE = '02000';
+    END IF;
+    DELETE FROM public.k_session
+    WHERE login_id IN (SELECT id FROM public.k_login WHERE login = p_login);
+    IF public.korvel_is_login_role(p_login) THEN
+        EXECUTE format('ALTER ROLE %I NOLOGIN', p_login);
+    END IF;
+END
+$$;
+
+-- The login rows whose value is neither a secret nor a hash of the program's
+-- earlier versions: clear text, which migrate-passwords turns into secrets.
+CREATE OR REPLACE FUNCTION korvel_clear_text_logins()
+RETURNS TABLE (id integer, login text, passw text)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    PERFORM public.korvel_admin_check();
+    RETURN QUERY SELECT l.id, l.login, l.passw FROM public.k_login l
+                 WHERE NOT public.korvel_is_secret(l.passw) AND l.passw !~ '^\$argon2'
+                 ORDER BY l.id;
+END
+$$;
+
+-- The first row of each login, for set-password.
+CREATE OR REPLACE FUNCTION korvel_login_id(p_login text) RETURNS integer
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    PERFORM public.korvel_admin_check();
+    RETURN (SELECT l.id FROM public.k_login l WHERE l.login = p_login ORDER BY l.id LIMIT 1);
+END
+$$;
+
+-- === Guards ================================================================
+
+-- BEFORE UPDATE: the levels in TG_ARGV[0] (comma-separated) may not change
+-- the columns named after it. Other sessions pass (the owner, import tools).
+CREATE OR REPLACE FUNCTION korvel_keep_columns() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+DECLARE
+    lvl integer := public.korvel_level();
+    o jsonb := to_jsonb(OLD);
+    n jsonb := to_jsonb(NEW);
+BEGIN
+    IF lvl IS NULL OR NOT (lvl::text = ANY (string_to_array(TG_ARGV[0], ','))) THEN
+        RETURN NEW;
+    END IF;
+    FOR i IN 1 .. TG_NARGS - 1 LOOP
+        IF (o -> TG_ARGV[i]) IS DISTINCT FROM (n -> TG_ARGV[i]) THEN
+            RAISE EXCEPTION 'Уровень доступа % не может изменять %.%', lvl, TG_TABLE_NAME, TG_ARGV[i]
+                USING ERRCODE = '42501';
+        END IF;
+    END LOOP;
+    RETURN NEW;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER k_ipra_mo_keep_columns BEFORE UPDATE ON k_ipra_mo FOR EACH ROW
+    EXECUTE FUNCTION korvel_keep_columns('5', 'id', 'prgid', 'send_mo', 'enddt', 'recover', 'compens');
+CREATE OR REPLACE TRIGGER k_evdt_keep_columns BEFORE UPDATE ON k_evdt FOR EACH ROW
+    EXECUTE FUNCTION korvel_keep_columns('0,8', 'id', 'prgid', 'typeid', 'stypeid');
+CREATE OR REPLACE TRIGGER k_mo_names_keep_columns BEFORE UPDATE ON k_mo_names FOR EACH ROW
+    EXECUTE FUNCTION korvel_keep_columns('8', 'id', 'rname');
+
+-- === Audit trail ===========================================================
+
+CREATE OR REPLACE FUNCTION korvel_audit_row() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    o jsonb;
+    n jsonb;
+BEGIN
+    -- A login's secret stays out of the trail.
+    IF TG_OP <> 'INSERT' THEN
+        o := to_jsonb(OLD) - 'passw';
+    END IF;
+    IF TG_OP <> 'DELETE' THEN
+        n := to_jsonb(NEW) - 'passw';
+    END IF;
+    INSERT INTO public.k_audit (login, tbl, row_id, op, old, new)
+    VALUES ((SELECT m.login FROM public.korvel_me() m), TG_TABLE_NAME,
+            (coalesce(n, o) ->> 'id')::integer, TG_OP, o, n);
+    RETURN NULL;
+END
+$$;
+
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['k_ipra_mo', 'k_evdt', 'rhb_exc', 'k_mo_names', 'k_login'] LOOP
+        EXECUTE format('CREATE OR REPLACE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE ON %I '
+                       'FOR EACH ROW EXECUTE FUNCTION korvel_audit_row()', t || '_audit', t);
+    END LOOP;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION korvel_audit_is_kept() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+BEGIN
+    RAISE EXCEPTION 'Журнал изменений нельзя изменить или удалить' USING ERRCODE = '42501';
+END
+$$;
+CREATE OR REPLACE TRIGGER k_audit_kept BEFORE UPDATE OR DELETE ON k_audit FOR EACH ROW
+    EXECUTE FUNCTION korvel_audit_is_kept();
+CREATE OR REPLACE TRIGGER k_audit_kept_truncate BEFORE TRUNCATE ON k_audit FOR EACH STATEMENT
+    EXECUTE FUNCTION korvel_audit_is_kept();
+
+-- === Views read with the reader's rights and policies =======================
+
+ALTER VIEW kv_ipra_mo SET (security_invoker = true);
+ALTER VIEW kv_rhb_dic SET (security_invoker = true);
+
+-- === Row-level security ====================================================
+--
+-- L is the signed-in level, O the signed-in organisation; both are NULL for a
+-- session that has not signed in, which then sees and changes nothing but
+-- the dictionaries' rows.
+
+DO $$
+DECLARE
+    t text;
+    p record;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['prg', 'k_person', 'k_address', 'k_doc', 'k_ipra_evnt', 'k_ipra_mo',
+                             'k_mo_names', 'rhb_exc', 'k_login', 'k_session', 'k_vars', 'k_evdt',
+                             'rhb_evnt', 'rhb_res', 'rhb_dic', 'k_ev_dic', 'k_audit'] LOOP
+        EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
+        FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = t LOOP
+            EXECUTE format('DROP POLICY %I ON %I', p.policyname, t);
+        END LOOP;
+    END LOOP;
+END
+$$;
+
+-- An IPRA of the signed-in organisation: k_ipra_mo's own policy already keeps
+-- level 0 to its organisation's rows.
+CREATE OR REPLACE FUNCTION korvel_own_ipra(p_prgid integer) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+    SELECT EXISTS (SELECT 1 FROM public.k_ipra_mo m
+                   WHERE m.prgid = p_prgid AND m.resp_mo_id = public.korvel_org())
+$$;
+
+-- IPRAs and what belongs to them: levels 5, 8 and 10 read all, level 0 those
+-- it is responsible for; the import (8, 10) writes; level 10 also deletes.
+CREATE POLICY read ON prg FOR SELECT
+    USING ((SELECT korvel_level()) IN (5, 8, 10)
+           OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(id)));
+CREATE POLICY import ON prg FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY full_update ON prg FOR UPDATE
+    USING ((SELECT korvel_level()) = 10) WITH CHECK ((SELECT korvel_level()) = 10);
+CREATE POLICY full_delete ON prg FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+CREATE POLICY read ON k_person FOR SELECT
+    USING ((SELECT korvel_level()) IN (5, 8, 10)
+           OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(prgid)));
+CREATE POLICY import ON k_person FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY import_update ON k_person FOR UPDATE
+    USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY full_delete ON k_person FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+-- Addresses and documents follow their person (k_person's policy filters the subquery).
+CREATE POLICY read ON k_address FOR SELECT
+    USING ((SELECT korvel_level()) IN (5, 8, 10)
+           OR ((SELECT korvel_level()) = 0 AND pid IN (SELECT p.id FROM k_person p)));
+CREATE POLICY import ON k_address FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY import_update ON k_address FOR UPDATE
+    USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY full_delete ON k_address FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+CREATE POLICY read ON k_doc FOR SELECT
+    USING ((SELECT korvel_level()) IN (5, 8, 10)
+           OR ((SELECT korvel_level()) = 0 AND pid IN (SELECT p.id FROM k_person p)));
+CREATE POLICY import ON k_doc FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY import_update ON k_doc FOR UPDATE
+    USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY full_delete ON k_doc FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+CREATE POLICY read ON k_ipra_evnt FOR SELECT
+    USING ((SELECT korvel_level()) IN (5, 8, 10)
+           OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(prgid)));
+CREATE POLICY import ON k_ipra_evnt FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY import_update ON k_ipra_evnt FOR UPDATE
+    USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY full_delete ON k_ipra_evnt FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+-- Sender and responsible organisation: the distributor (5) writes the
+-- responsible organisation only (k_ipra_mo_keep_columns).
+CREATE POLICY read ON k_ipra_mo FOR SELECT
+    USING ((SELECT korvel_level()) IN (5, 8, 10)
+           OR ((SELECT korvel_level()) = 0 AND resp_mo_id = (SELECT korvel_org())));
+CREATE POLICY import ON k_ipra_mo FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY assign ON k_ipra_mo FOR UPDATE
+    USING ((SELECT korvel_level()) IN (5, 8, 10)) WITH CHECK ((SELECT korvel_level()) IN (5, 8, 10));
+CREATE POLICY full_delete ON k_ipra_mo FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+-- Recorded events. Level 0: its own IPRAs, never a sent or accepted event
+-- (from 0 or 1 to 0, 1 or 2); level 8: a sent event is returned or accepted
+-- (2 to 1 or 3); level 10: anything.
+CREATE POLICY read ON k_evdt FOR SELECT
+    USING ((SELECT korvel_level()) IN (5, 8, 10)
+           OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(prgid)));
+CREATE POLICY record ON k_evdt FOR INSERT
+    WITH CHECK ((SELECT korvel_level()) = 10
+                OR ((SELECT korvel_level()) = 0 AND state IN (0, 1, 2) AND korvel_own_ipra(prgid)));
+CREATE POLICY change ON k_evdt FOR UPDATE
+    USING ((SELECT korvel_level()) = 10
+           OR ((SELECT korvel_level()) = 0 AND state IN (0, 1) AND korvel_own_ipra(prgid))
+           OR ((SELECT korvel_level()) = 8 AND state = 2))
+    WITH CHECK ((SELECT korvel_level()) = 10
+                OR ((SELECT korvel_level()) = 0 AND state IN (0, 1, 2) AND korvel_own_ipra(prgid))
+                OR ((SELECT korvel_level()) = 8 AND state IN (1, 3)));
+CREATE POLICY remove ON k_evdt FOR DELETE
+    USING ((SELECT korvel_level()) = 10
+           OR ((SELECT korvel_level()) = 0 AND state IN (0, 1) AND korvel_own_ipra(prgid)));
+
+-- Dictionaries: everyone reads. The organisation dictionary and the sender
+-- names are kept by levels 8 and 10; event names are added by 0, 8 and 10.
+CREATE POLICY read ON rhb_exc FOR SELECT USING (true);
+CREATE POLICY keep ON rhb_exc FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY keep_update ON rhb_exc FOR UPDATE
+    USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY keep_delete ON rhb_exc FOR DELETE USING ((SELECT korvel_level()) IN (8, 10));
+
+CREATE POLICY read ON k_mo_names FOR SELECT USING (true);
+CREATE POLICY harvest ON k_mo_names FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY match ON k_mo_names FOR UPDATE
+    USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+CREATE POLICY full_delete ON k_mo_names FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+CREATE POLICY read ON rhb_dic FOR SELECT USING (true);
+CREATE POLICY add ON rhb_dic FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (0, 8, 10));
+CREATE POLICY full_update ON rhb_dic FOR UPDATE
+    USING ((SELECT korvel_level()) = 10) WITH CHECK ((SELECT korvel_level()) = 10);
+CREATE POLICY full_delete ON rhb_dic FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+CREATE POLICY read ON k_ev_dic FOR SELECT USING (true);
+CREATE POLICY add ON k_ev_dic FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (0, 8, 10));
+CREATE POLICY full_update ON k_ev_dic FOR UPDATE
+    USING ((SELECT korvel_level()) = 10) WITH CHECK ((SELECT korvel_level()) = 10);
+CREATE POLICY full_delete ON k_ev_dic FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['rhb_evnt', 'rhb_res', 'k_vars'] LOOP
+        EXECUTE format('CREATE POLICY read ON %I FOR SELECT USING (true)', t);
+        EXECUTE format('CREATE POLICY full_insert ON %I FOR INSERT '
+                       'WITH CHECK ((SELECT korvel_level()) = 10)', t);
+        EXECUTE format('CREATE POLICY full_update ON %I FOR UPDATE '
+                       'USING ((SELECT korvel_level()) = 10) WITH CHECK ((SELECT korvel_level()) = 10)', t);
+        EXECUTE format('CREATE POLICY full_delete ON %I FOR DELETE '
+                       'USING ((SELECT korvel_level()) = 10)', t);
+    END LOOP;
+END
+$$;
+
+-- Logins: level 10 sees them (never the secret) and may change organisation
+-- and level; logins are added and their passwords set through the functions
+-- above only.
+CREATE POLICY full_read ON k_login FOR SELECT USING ((SELECT korvel_level()) = 10);
+CREATE POLICY full_update ON k_login FOR UPDATE
+    USING ((SELECT korvel_level()) = 10) WITH CHECK ((SELECT korvel_level()) = 10);
+
+-- k_session: no policy, so nobody but its owner.
+
+CREATE POLICY review ON k_audit FOR SELECT USING ((SELECT korvel_level()) IN (8, 10));
+
+-- === Ownership =============================================================
+
+DO $$
+DECLARE
+    o record;
+BEGIN
+    FOR o IN SELECT c.relname, c.relkind FROM pg_class c
+             WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'v', 'p')
+               AND c.relowner <> 'korvel_owner'::regrole LOOP
+        EXECUTE format('ALTER %s public.%I OWNER TO korvel_owner',
+                       CASE o.relkind WHEN 'v' THEN 'VIEW' ELSE 'TABLE' END, o.relname);
+    END LOOP;
+    FOR o IN SELECT p.oid::regprocedure AS f FROM pg_proc p
+             WHERE p.pronamespace = 'public'::regnamespace
+               AND p.proowner <> 'korvel_owner'::regrole
+               AND NOT EXISTS (SELECT 1 FROM pg_depend d
+                               WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
+                                 AND d.deptype = 'e') LOOP
+        EXECUTE format('ALTER FUNCTION %s OWNER TO korvel_owner', o.f);
+    END LOOP;
+END
+$$;
+
+-- === Rights ================================================================
+
+DO $$
+DECLARE
+    desk text[] := ARRAY['korvel_lvl0', 'korvel_lvl5', 'korvel_lvl8', 'korvel_lvl10', 'korvel_app'];
+    r text;
+    o record;
+BEGIN
+    -- Only the korvel roles reach this database, and none may make objects in it.
+    EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database());
+    FOREACH r IN ARRAY desk || ARRAY['korvel_owner'] LOOP
+        EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), r);
+    END LOOP;
+    REVOKE CREATE ON SCHEMA public FROM PUBLIC;
+    GRANT USAGE ON SCHEMA public TO PUBLIC;
+    GRANT USAGE, CREATE ON SCHEMA public TO korvel_owner;
+
+    -- Start from nothing: every right below is given on purpose.
+    FOR o IN SELECT c.relname FROM pg_class c
+             WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'v', 'p', 'S') LOOP
+        FOREACH r IN ARRAY desk || ARRAY['public'] LOOP
+            EXECUTE format('REVOKE ALL ON public.%I FROM %s', o.relname,
+                           CASE r WHEN 'public' THEN 'PUBLIC' ELSE quote_ident(r) END);
+        END LOOP;
+    END LOOP;
+    FOR o IN SELECT p.oid::regprocedure AS f FROM pg_proc p
+             WHERE p.pronamespace = 'public'::regnamespace
+               AND NOT EXISTS (SELECT 1 FROM pg_depend d
+                               WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
+                                 AND d.deptype = 'e') LOOP
+        EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', o.f);
+        FOREACH r IN ARRAY desk LOOP
+            EXECUTE format('REVOKE ALL ON FUNCTION %s FROM %I', o.f, r);
+        END LOOP;
+    END LOOP;
+END
+$$;
+
+-- What the policies, the guards and the pages call.
+GRANT EXECUTE ON FUNCTION korvel_is_secret(text), korvel_me(), korvel_level(), korvel_org(),
+    korvel_own_ipra(integer), korvel_signed_in(), korvel_keep_columns()
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
+GRANT EXECUTE ON FUNCTION korvel_sign_in_salt(text), korvel_sign_in(text, text) TO korvel_app;
+GRANT EXECUTE ON FUNCTION korvel_admin_check(), korvel_is_login_role(text),
+    korvel_add_login(text, integer, integer, text), korvel_set_secret(integer, text),
+    korvel_disable_login(text), korvel_clear_text_logins(), korvel_login_id(text)
+    TO korvel_lvl10;
+
+-- Level 0, the executing organisation: «Исполнение ИПРА» and «Список исполнителей».
+GRANT SELECT ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo, k_evdt, k_mo_names,
+    rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars, kv_ipra_mo, kv_rhb_dic TO korvel_lvl0;
+GRANT INSERT, DELETE ON k_evdt TO korvel_lvl0;
+GRANT UPDATE (name, exid, exname, resid, resdesc, note, dt, state, dicid) ON k_evdt TO korvel_lvl0;
+GRANT INSERT ON rhb_dic, k_ev_dic TO korvel_lvl0;
+
+-- Level 5, the distributor: «Распределение ИПРА», «Список исполнителей» and the
+-- reports on every organisation (which read the groups and events).
+GRANT SELECT ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo, k_evdt, k_mo_names,
+    rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars, kv_ipra_mo, kv_rhb_dic TO korvel_lvl5;
+GRANT UPDATE (resp_mo, resp_mo_id, udt) ON k_ipra_mo TO korvel_lvl5;
+
+-- Level 8, the reviewer: every page; imports, matches, distributes, keeps the
+-- organisation dictionary, returns and accepts events, reads the trail.
+GRANT SELECT ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo, k_evdt, k_mo_names,
+    rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars, kv_ipra_mo, kv_rhb_dic, k_audit
+    TO korvel_lvl8;
+GRANT INSERT ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo, k_mo_names TO korvel_lvl8;
+GRANT UPDATE ON k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo TO korvel_lvl8;
+GRANT UPDATE (tid, tname) ON k_mo_names TO korvel_lvl8;
+GRANT INSERT, UPDATE, DELETE ON rhb_exc TO korvel_lvl8;
+GRANT UPDATE (name, exid, exname, resid, resdesc, note, dt, state, dicid) ON k_evdt TO korvel_lvl8;
+GRANT INSERT ON rhb_dic, k_ev_dic TO korvel_lvl8;
+
+-- Level 10: everything but the secrets, the sessions and rewriting the trail.
+GRANT SELECT, INSERT, UPDATE, DELETE ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo,
+    k_evdt, k_mo_names, rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars TO korvel_lvl10;
+GRANT SELECT ON kv_ipra_mo, kv_rhb_dic, k_audit TO korvel_lvl10;
+GRANT SELECT (id, login, mo_id, lvl, active) ON k_login TO korvel_lvl10;
+GRANT UPDATE (mo_id, lvl) ON k_login TO korvel_lvl10;
+
+-- Sequences behind the keys: the event-name link reads the one of rhb_dic.
+DO $$
+DECLARE
+    s text;
+BEGIN
+    s := pg_get_serial_sequence('public.rhb_dic', 'id');
+    EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO korvel_lvl0, korvel_lvl8, korvel_lvl10', s);
+END
+$$;

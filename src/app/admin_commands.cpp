@@ -1,0 +1,182 @@
+#include "app/admin_commands.h"
+
+#include "app/command_sign_in.h"
+#include "data/connection_settings.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "data/password_secret.h"
+
+#include <QProcessEnvironment>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QVariant>
+#include <cstdio>
+
+namespace korvel {
+namespace {
+
+const QString kAdmin = u"admin"_qs;
+
+int usage(QTextStream& err) {
+    err << "usage: korvel admin add-login NAME --level N --org ID\n"
+           "       korvel admin set-password NAME\n"
+           "       korvel admin disable-login NAME\n"
+           "       korvel admin migrate-passwords\n"
+           "       (with --settings FILE, --dsn NAME, --user NAME as for the program; a password\n"
+           "        is read from standard input)\n";
+    return 2;
+}
+
+// Runs one statement of the command on the module's connection, throwing its error.
+QSqlQuery run(Connection& c, const QString& sql, const QVariantList& values) {
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        c.fail(q.lastError());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        c.fail(q.lastError());
+    return q;
+}
+
+// The password typed on standard input, as the login dialog sends it: in upper case.
+QString passwordFromInput(QTextStream& err) {
+    QTextStream in(stdin);
+    const QString typed = in.readLine();
+    if (typed.isEmpty())
+        throw SettingsError(u"Нет пароля на стандартном вводе"_qs);
+    const QString password = typed.toUpper();
+    if (password != typed)
+        err << u"Пароль записан заглавными буквами: так его посылает окно входа\n"_qs;
+    return password;
+}
+
+// Level 10, or the owner's administrator, who may run these on a database without logins.
+void authorise(Tdm& module, const CommandLineSettings& cli, const QProcessEnvironment& env) {
+    Connection& c = module.conPg;
+    c.ensureOpen();
+    QSqlQuery q = run(c, u"select pg_has_role(session_user, 'korvel_owner', 'MEMBER')"_qs, {});
+    if (q.next() && q.value(0).toBool())
+        return;
+    SignInForCommand(module, cli, env, {10});
+}
+
+int addLogin(Connection& c, const QStringList& args, QTextStream& out, QTextStream& err) {
+    QString name, level, org;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if ((a == u"--level" || a == u"--org") && i + 1 < args.size())
+            (a == u"--level" ? level : org) = args.at(++i);
+        else if (name.isEmpty() && !a.startsWith(u"--"))
+            name = a;
+        else
+            return usage(err);
+    }
+    bool levelOk = false, orgOk = false;
+    const int lvl = level.toInt(&levelOk);
+    const int orgId = org.toInt(&orgOk);
+    if (name.isEmpty() || !levelOk || !orgOk)
+        return usage(err);
+    const QString secret = passwordSecret(passwordFromInput(err));
+    Transaction t(c);
+    run(c, u"select korvel_add_login(?, ?, ?, ?)"_qs, {name, lvl, orgId, secret});
+    t.commit();
+    out << u"Логин %1 добавлен: уровень %2, организация %3\n"_qs.arg(name).arg(lvl).arg(orgId);
+    return 0;
+}
+
+int setPassword(Connection& c, const QString& name, QTextStream& out, QTextStream& err) {
+    const QString secret = passwordSecret(passwordFromInput(err));
+    Transaction t(c);
+    QSqlQuery q = run(c, u"select korvel_login_id(?)"_qs, {name});
+    if (!q.next() || q.value(0).isNull())
+        throw Error(u"Логина %1 нет"_qs.arg(name));
+    const int id = q.value(0).toInt();
+    q.finish();
+    run(c, u"select korvel_set_secret(?, ?)"_qs, {id, secret});
+    t.commit();
+    out << u"Пароль логина %1 задан\n"_qs.arg(name);
+    return 0;
+}
+
+int disableLogin(Connection& c, const QString& name, QTextStream& out) {
+    Transaction t(c);
+    run(c, u"select korvel_disable_login(?)"_qs, {name});
+    t.commit();
+    out << u"Логин %1 отключён\n"_qs.arg(name);
+    return 0;
+}
+
+int migratePasswords(Connection& c, QTextStream& out) {
+    Transaction t(c);
+    struct Row {
+        int id;
+        QString login, stored;
+    };
+    QList<Row> rows;
+    {
+        QSqlQuery q = run(c, u"select id, login, passw from korvel_clear_text_logins()"_qs, {});
+        while (q.next())
+            rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    }
+    for (const Row& r : rows) {
+        // The stored text is what the login dialog sent: it becomes the password as it is.
+        run(c, u"select korvel_set_secret(?, ?)"_qs, {r.id, passwordSecret(r.stored)});
+        out << r.login << '\n';
+    }
+    t.commit();
+    out << u"Пароли переведены в хеш: %1\n"_qs.arg(rows.size());
+    return 0;
+}
+
+}  // namespace
+
+bool isAdminCommand(const QStringList& arguments) {
+    try {
+        return parseCommandLine(arguments).rest.value(0) == kAdmin;
+    } catch (const SettingsError&) {
+        return arguments.value(1) == kAdmin;
+    }
+}
+
+int runAdminCommand(const QStringList& arguments) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    CommandLineSettings cli;
+    try {
+        cli = parseCommandLine(arguments);
+    } catch (const SettingsError& e) {
+        err << e.text() << '\n';
+        return usage(err);
+    }
+    const QStringList rest = cli.rest.mid(1);
+    const QString command = rest.value(0);
+    const QStringList args = rest.mid(1);
+    const bool known = (command == u"add-login") ||
+                       ((command == u"set-password" || command == u"disable-login") &&
+                        args.size() == 1 && !args.first().startsWith(u"--")) ||
+                       (command == u"migrate-passwords" && args.isEmpty());
+    if (!known)
+        return usage(err);
+    try {
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        Tdm module(resolveConnectionSettings(cli, env));
+        authorise(module, cli, env);
+        Connection& c = module.conPg;
+        if (command == u"add-login")
+            return addLogin(c, args, out, err);
+        if (command == u"set-password")
+            return setPassword(c, args.first(), out, err);
+        if (command == u"disable-login")
+            return disableLogin(c, args.first(), out);
+        return migratePasswords(c, out);
+    } catch (const Error& e) {
+        out.flush();
+        err << e.text() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace korvel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace korvel {
+
+// Login passwords are kept as SCRAM-SHA-256 secrets, the form PostgreSQL keeps role
+// passwords in: "SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>" (base64).
+// The same secret is a login's k_login.passw and, in database sign-in mode, its role's
+// password, so both ways of signing in check the same password. The server never sees
+// the password: it gets the secret when the password is set, and at a shared-mode
+// sign-in the ClientKey, whose hash (StoredKey) is all the server keeps.
+
+// A secret with a fresh random salt.
+QString passwordSecret(const QString& password);
+// The secret with the given salt and iteration count (for tests and the seed).
+QString passwordSecret(const QString& password, const QByteArray& salt, int iterations);
+
+// The ClientKey of the password under that salt and iteration count.
+QByteArray passwordProof(const QString& password, const QByteArray& salt, int iterations);
+
+bool isPasswordSecret(const QString& value);
+
+}  // namespace korvel

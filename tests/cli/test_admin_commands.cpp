@@ -1,0 +1,226 @@
+// "korvel admin …" run as an administrator runs it: the program itself, the password on
+// standard input, and then the login signing in, in both modes, the way a desk does.
+#include "app/login_check.h"
+#include "data/dm.h"
+#include "harness/test_database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTest>
+#include <memory>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+}  // namespace
+
+class TestAdminCommands : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    QStringList roles_;  // made by the tests; roles outlive the test database
+
+    // A login name of this run: roles are shared by the whole cluster.
+    QString name(const char* base) {
+        const QString n =
+            u"%1_%2"_qs.arg(QString::fromLatin1(base)).arg(QCoreApplication::applicationPid());
+        roles_.append(n);
+        return n;
+    }
+
+    // The administrator's run: as the cluster's superuser (a member of the owner role), or,
+    // with `login`, in shared mode as that korvel login.
+    Run admin(const QStringList& arguments, const QByteArray& input, const QString& login = {},
+              const QString& password = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"KORVEL_DSN"_qs, db_->settings().dataSource);
+        env.insert(u"KORVEL_SETTINGS"_qs, QDir::tempPath() + u"/korvel-admin-none.ini"_qs);
+        env.remove(u"KORVEL_AUTH"_qs);
+        if (!login.isEmpty()) {
+            env.insert(u"KORVEL_USER"_qs, qEnvironmentVariable("KORVEL_APP_USER"));
+            env.insert(u"KORVEL_PASSWORD"_qs, qEnvironmentVariable("KORVEL_APP_PASSWORD"));
+            env.insert(u"KORVEL_LOGIN"_qs, login);
+            env.insert(u"KORVEL_LOGIN_PASSWORD"_qs, password);
+        }
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KORVEL_PROGRAM), QStringList{u"admin"_qs} + arguments);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            qFatal("korvel did not end");
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // How a desk's sign-in ends, in one mode.
+    LoginOutcome::Kind signIn(SignInMode mode, const QString& login, const QString& password) {
+        Tdm module(db_->deskSettings(mode));
+        return attemptLogin(module, login, password, u"1.0.0.0"_qs).kind;
+    }
+    void signsInBothWays(const QString& login, const QString& password, LoginOutcome::Kind kind) {
+        QCOMPARE(signIn(SignInMode::Shared, login, password), kind);
+        QCOMPARE(signIn(SignInMode::Database, login, password), kind);
+    }
+
+  private slots:
+    void initTestCase() { db_ = std::make_unique<TestDatabase>(); }
+    void cleanupTestCase() {
+        db_.reset();
+        // The database that granted the roles their group is gone; the roles go too.
+        TestDatabase cleaner(TestDatabase::Content::Empty, u"cleanup"_qs);
+        for (const QString& r : roles_)
+            cleaner.exec(u"drop role if exists \"%1\""_qs.arg(r));
+    }
+
+    void addLoginMakesTheRowAndTheRole() {
+        const QString desk = name("DESK");
+        const Run run = admin({u"add-login"_qs, desk, u"--level"_qs, u"0"_qs, u"--org"_qs, u"4"_qs},
+                              "secret1\n");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(run.out.contains(desk));
+        QCOMPARE(db_->scalar(u"select concat_ws('|', mo_id, lvl, active, passw like "
+                             "'SCRAM-SHA-256$%%') from k_login where login='%1'"_qs.arg(desk))
+                     .toString(),
+                 u"4|0|t|t"_qs);
+        QVERIFY(!db_->scalar(u"select passw from k_login where login='%1'"_qs.arg(desk))
+                     .toString()
+                     .contains(u"SECRET1"_qs));
+        QVERIFY(db_->scalar(u"select pg_has_role('%1', 'korvel_lvl0', 'MEMBER')"_qs.arg(desk))
+                    .toBool());
+        // Typed in lower case, stored as the login dialog sends it.
+        QVERIFY(run.err.contains(u"заглавными"_qs));
+        signsInBothWays(desk, u"SECRET1"_qs, LoginOutcome::Kind::Accepted);
+        signsInBothWays(desk, u"SECRET2"_qs, LoginOutcome::Kind::NoMatch);
+        QCOMPARE(
+            db_->scalar(u"select count(*) from k_audit where tbl='k_login' and op='INSERT' "
+                        "and new->>'login'='%1' and not jsonb_exists(new, 'passw')"_qs.arg(desk))
+                .toInt(),
+            1);
+    }
+
+    void setPasswordAndDisableLogin() {
+        const QString desk = name("CLERK");
+        QCOMPARE(
+            admin({u"add-login"_qs, desk, u"--level"_qs, u"5"_qs, u"--org"_qs, u"1"_qs}, "FIRST\n")
+                .exitCode,
+            0);
+        const Run set = admin({u"set-password"_qs, desk}, "SECOND\n");
+        QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+        signsInBothWays(desk, u"FIRST"_qs, LoginOutcome::Kind::NoMatch);
+        signsInBothWays(desk, u"SECOND"_qs, LoginOutcome::Kind::Accepted);
+        const Run off = admin({u"disable-login"_qs, desk}, {});
+        QVERIFY2(off.exitCode == 0, qPrintable(off.err));
+        signsInBothWays(desk, u"SECOND"_qs, LoginOutcome::Kind::NoMatch);
+    }
+
+    // An older database keeps clear-text passwords; they become secrets, their logins get
+    // roles, and a hash of the program's earlier versions is left for set-password.
+    void migratePasswordsHashesTheClearTextRows() {
+        const QString a = name("OLDA"), b = name("OLDB"), c = name("OLDC");
+        const QString argon =
+            u"$argon2id$v=19$m=65536,t=2,p=1$X0S+okP13WgzTkeCb7zGCg$nuLkqQZgAFw7WpBpt6aMa0RWMwT0Y0d9Bma0lpI+liI"_qs;
+        db_->exec(
+            u"insert into k_login (login, passw, mo_id, lvl) values ('%1', 'PASS1', 2, 0), "
+            "('%2', 'PASS2', 7, 8), ('%3', '%4', 2, 0)"_qs.arg(a, b, c, argon));
+        QCOMPARE(signIn(SignInMode::Shared, a, u"PASS1"_qs), LoginOutcome::Kind::NotHashed);
+        const Run run = admin({u"migrate-passwords"_qs}, {});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(run.out.contains(a + u'\n') && run.out.contains(b + u'\n'));
+        QVERIFY(!run.out.contains(c));
+        QVERIFY(run.out.contains(u"Пароли переведены в хеш: 2"_qs));
+        QCOMPARE(db_->scalar(u"select count(*) from k_login where passw in ('PASS1', 'PASS2')"_qs)
+                     .toInt(),
+                 0);
+        signsInBothWays(a, u"PASS1"_qs, LoginOutcome::Kind::Accepted);
+        signsInBothWays(b, u"PASS2"_qs, LoginOutcome::Kind::Accepted);
+        QCOMPARE(db_->scalar(u"select passw from k_login where login='%1'"_qs.arg(c)).toString(),
+                 argon);
+        QCOMPARE(signIn(SignInMode::Shared, c, u"X"_qs), LoginOutcome::Kind::OldHash);
+        // A second run finds nothing left to do.
+        QVERIFY(
+            admin({u"migrate-passwords"_qs}, {}).out.contains(u"Пароли переведены в хеш: 0"_qs));
+    }
+
+    // Who may administer, and how the password may come.
+    void refusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("login");  // shared-mode korvel login; empty: superuser
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");
+        const QStringList add{u"add-login"_qs, u"NEWONE"_qs, u"--level"_qs,
+                              u"0"_qs,         u"--org"_qs,  u"2"_qs};
+        QTest::newRow("level 8") << add << QByteArray("X\n") << u"REVIEW"_qs << u"DEMO8"_qs << 1
+                                 << u"Уровень доступа 8"_qs;
+        QTest::newRow("level 10, wrong password")
+            << add << QByteArray("X\n") << u"ADMIN"_qs << u"NOPE"_qs << 1 << u"Неверный логин или пароль"_qs;
+        QTest::newRow("no password on standard input")
+            << add << QByteArray() << QString() << QString() << 1 << u"Нет пароля"_qs;
+        QTest::newRow("password on the command line")
+            << (add + QStringList{u"--password"_qs, u"X"_qs}) << QByteArray("X\n") << QString()
+            << QString() << 2 << u"usage:"_qs;
+        QTest::newRow("level not in use")
+            << QStringList{u"add-login"_qs, u"NEWONE"_qs, u"--level"_qs,
+                           u"3"_qs,         u"--org"_qs,  u"2"_qs}
+            << QByteArray("X\n") << QString() << QString() << 1 << u"Уровень доступа 3"_qs;
+        QTest::newRow("lower-case login")
+            << QStringList{u"add-login"_qs, u"newone"_qs, u"--level"_qs,
+                           u"0"_qs,         u"--org"_qs,  u"2"_qs}
+            << QByteArray("X\n") << QString() << QString() << 1 << u"не годится"_qs;
+        QTest::newRow("no such organisation")
+            << QStringList{u"add-login"_qs, u"NEWONE"_qs, u"--level"_qs,
+                           u"0"_qs,         u"--org"_qs,  u"999"_qs}
+            << QByteArray("X\n") << QString() << QString() << 1 << u"999"_qs;
+        QTest::newRow("login taken")
+            << QStringList{u"add-login"_qs, u"MO"_qs, u"--level"_qs, u"0"_qs, u"--org"_qs, u"2"_qs}
+            << QByteArray("X\n") << QString() << QString() << 1 << u"уже есть"_qs;
+        QTest::newRow("unknown login")
+            << QStringList{u"set-password"_qs, u"NOBODY"_qs} << QByteArray("X\n") << QString()
+            << QString() << 1 << u"NOBODY"_qs;
+        QTest::newRow("unknown command") << QStringList{u"drop-all"_qs} << QByteArray() << QString()
+                                         << QString() << 2 << u"usage:"_qs;
+    }
+    void refusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        QFETCH(QString, err);
+        const int logins = db_->count(u"k_login"_qs);
+        const Run run = admin(arguments, input, login, password);
+        QCOMPARE(run.exitCode, status);
+        QVERIFY2(run.err.contains(err), qPrintable(run.err));
+        QCOMPARE(db_->count(u"k_login"_qs), logins);
+        QVERIFY(!db_->scalar(u"select exists (select 1 from pg_roles where rolname='NEWONE')"_qs)
+                     .toBool());
+    }
+
+    void levelTenAddsALoginInSharedMode() {
+        const QString desk = name("BYADMIN");
+        const Run run = admin({u"add-login"_qs, desk, u"--level"_qs, u"8"_qs, u"--org"_qs, u"7"_qs},
+                              "PW8\n", u"ADMIN"_qs, u"DEMO10"_qs);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        signsInBothWays(desk, u"PW8"_qs, LoginOutcome::Kind::Accepted);
+        QCOMPARE(db_->scalar(u"select concat_ws('|', login, db_user) from k_audit where "
+                             "tbl='k_login' and new->>'login'='%1'"_qs.arg(desk))
+                     .toString(),
+                 u"ADMIN|korvel_app"_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdminCommands)
+#include "test_admin_commands.moc"
