@@ -638,3 +638,16 @@ BEGIN
     EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO korvel_lvl0, korvel_lvl8, korvel_lvl10', s);
 END
 $$;
+
+-- Import and harvest runs (levels 8 and 10 run them): each run writes its own row.
+GRANT SELECT, INSERT, UPDATE ON k_import_run TO korvel_lvl8, korvel_lvl10;
+ALTER TABLE k_import_run ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS import_levels ON k_import_run;
+CREATE POLICY import_levels ON k_import_run
+    USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+DO $$
+BEGIN
+    EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO korvel_lvl8, korvel_lvl10',
+                   pg_get_serial_sequence('public.k_import_run', 'id'));
+END
+$$;
