@@ -175,6 +175,15 @@ class Tdm : public QObject {
                       u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo where "
                       "resp_mo_id=:resp_mo_id\n--and state=:state\norder by prgdt desc"_qs};
     Query adoqFindRes{conPg, u"adoqFindRes"_qs, u"select * from rhb_res where id=:id"_qs};
+    // «История»: the audit rows of one IPRA, newest first, with the dictionary name of an
+    // event that has one.
+    Query adoqIpraHistory{
+        conPg, u"adoqIpraHistory"_qs,
+        u"select a.at, a.db_user, a.login, a.tbl, a.op, a.old::text as old, a.new::text as new, "
+        "d.name as dicname from k_audit a left join rhb_dic d on a.tbl='k_evdt' and "
+        "d.id=(coalesce(a.new, a.old) ->> 'dicid')::integer where (coalesce(a.new, a.old) ->> "
+        "'prgid')::integer=:prgid and a.tbl in ('k_ipra_mo', 'k_evdt') order by a.at desc, "
+        "a.id desc"_qs};
 
     // Event-name dictionary.
     Query adoqEvExec{conPg, u"adoqEvExec"_qs,

@@ -6,6 +6,7 @@
 #include "pages/distribute/row_colours.h"
 #include "pages/flow_layout.h"
 #include "pages/grid/db_grid.h"
+#include "pages/history/history_button.h"
 #include "pages/layout_helpers.h"
 #include "pages/ui_state.h"
 #include "pages/widgets.h"
@@ -231,6 +232,8 @@ void DistributePage::buildAssignment() {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bSetRespMo);
     buttons->addStretch(1);
+    buttons->addWidget(
+        new HistoryButton(pRespMO, [] { return HistoryButton::currentRow(dm->adoqDistrIpra); }));
     column->addLayout(buttons);
     column->addStretch(1);
 }

@@ -5,6 +5,7 @@
 #include "data/dm.h"
 #include "pages/executors/executor_list.h"
 #include "pages/grid/db_grid.h"
+#include "pages/history/history_button.h"
 #include "pages/orgipra/case_list_colours.h"
 #include "pages/orgipra/case_panels.h"
 #include "pages/orgipra/event_dictionary.h"
@@ -110,6 +111,10 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     pcEvnts->setObjectName(u"pcEvnts"_qs);
     auto* events = new QVBoxLayout(pOrgEvnts);
     events->addWidget(pcEvnts);
+    pcEvnts->setCornerWidget(new HistoryButton(pOrgEvnts, [this] {
+        return CurrentCase ? std::pair(int(CurrentCase->id), CurrentCase->number.text().trimmed())
+                           : std::pair(0, QString());
+    }));
     for (int page = 0; page < int(eventTabs.size()); ++page) {
         auto* tab = new EventTypeTab(page, pcEvnts);
         eventTabs[size_t(page)] = tab;

@@ -1,0 +1,115 @@
+#include "records/ipra_history.h"
+
+#include "data/dm.h"
+
+#include <QJsonDocument>
+
+namespace korvel {
+
+namespace {
+
+QString textOf(const QJsonObject& o, const char* key) {
+    return o.value(QLatin1String(key)).toVariant().toString().trimmed();
+}
+
+bool differs(const AuditRow& row, const char* key) {
+    return row.old.value(QLatin1String(key)) != row.now.value(QLatin1String(key));
+}
+
+// The event as the user knows it: its typed name, else its dictionary name, else its number.
+QString eventLabel(const AuditRow& row) {
+    const QJsonObject& e = row.op == u"DELETE" ? row.old : row.now;
+    QString name = textOf(e, "name");
+    if (name.isEmpty())
+        name = row.dictionaryName.trimmed();
+    if (!name.isEmpty())
+        return u"Мероприятие «%1»"_qs.arg(name);
+    return u"Мероприятие № %1"_qs.arg(textOf(e, "id"));
+}
+
+std::optional<QString> describeAssignment(const AuditRow& row) {
+    if (row.op == u"INSERT") {
+        const QString sender = textOf(row.now, "send_mo");
+        return sender.isEmpty() ? u"ИПРА загружена"_qs
+                                : u"ИПРА загружена, направившая организация: %1"_qs.arg(sender);
+    }
+    if (row.op == u"DELETE")
+        return u"Удалены сведения о медицинских организациях ИПРА"_qs;
+    if (differs(row, "resp_mo_id")) {
+        const QString now = textOf(row.now, "resp_mo");
+        if (row.now.value(u"resp_mo_id"_qs).isNull())
+            return u"ИПРА снята с ответственной организации"_qs;
+        if (row.old.value(u"resp_mo_id"_qs).isNull())
+            return u"Назначена ответственная организация: %1"_qs.arg(now);
+        return u"Ответственная организация изменена: %1 (была %2)"_qs.arg(
+            now, textOf(row.old, "resp_mo"));
+    }
+    if (differs(row, "send_mo") || differs(row, "enddt") || differs(row, "udt"))
+        return u"ИПРА загружена повторно"_qs;
+    return std::nullopt;
+}
+
+std::optional<QString> describeEvent(const AuditRow& row) {
+    const QString label = eventLabel(row);
+    if (row.op == u"DELETE")
+        return label + u" удалено"_qs;
+    switch (row.now.value(u"state"_qs).toInt(-1)) {
+        case 0:
+            return label + u" записано"_qs;
+        case 1:
+            return label + u" возвращено"_qs;
+        case 2:
+            return label + u" закрыто и отправлено"_qs;
+        case 3:
+            return label + u" принято"_qs;
+        default:
+            return label + u" изменено"_qs;
+    }
+}
+
+QJsonObject objectOf(const Field& f) {
+    if (f.isNull())
+        return {};
+    return QJsonDocument::fromJson(f.asString().toUtf8()).object();
+}
+
+}  // namespace
+
+QString HistoryLine::text() const {
+    return u"%1 %2: %3"_qs.arg(at.toString(u"dd.MM.yyyy HH:mm:ss"_qs), who, what);
+}
+
+std::optional<HistoryLine> DescribeAuditRow(const AuditRow& row) {
+    std::optional<QString> what;
+    if (row.table == u"k_ipra_mo")
+        what = describeAssignment(row);
+    else if (row.table == u"k_evdt")
+        what = describeEvent(row);
+    if (!what)
+        return std::nullopt;
+    return HistoryLine{row.at, row.login.isEmpty() ? row.dbUser : row.login, *what};
+}
+
+QList<HistoryLine> LoadIpraHistory(int prgId) {
+    Query& q = dm->adoqIpraHistory;
+    CloseOnExit closer(q);
+    q.setInteger(u"prgid"_qs, prgId);
+    q.open();
+    QList<HistoryLine> lines;
+    for (q.first(); !q.eof(); q.next()) {
+        AuditRow row;
+        row.at = q[u"at"_qs].value().toDateTime();
+        row.dbUser = q[u"db_user"_qs].isNull() ? QString() : q[u"db_user"_qs].asString();
+        row.login = q[u"login"_qs].isNull() ? QString() : q[u"login"_qs].asString();
+        row.table = q[u"tbl"_qs].asString();
+        row.op = q[u"op"_qs].asString();
+        row.old = objectOf(q[u"old"_qs]);
+        row.now = objectOf(q[u"new"_qs]);
+        row.dictionaryName = q[u"dicname"_qs].isNull() ? QString() : q[u"dicname"_qs].asString();
+        if (const auto line = DescribeAuditRow(row))
+            lines.append(*line);
+    }
+    return lines;
+}
+
+}  // namespace korvel
