@@ -335,17 +335,3 @@ CREATE TABLE IF NOT EXISTS k_import_run (
     skipped    integer,
     outcome    text                                    -- done, stopped, ended early
 );
-
--- Audit trail: one row per insert, update and delete of the audited tables.
-CREATE TABLE IF NOT EXISTS k_audit (
-    id       bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
-    at       timestamptz NOT NULL DEFAULT clock_timestamp(),
-    db_user  text NOT NULL DEFAULT session_user,
-    login    text,
-    tbl      text NOT NULL,
-    row_id   integer,
-    op       text NOT NULL CHECK (op IN ('INSERT', 'UPDATE', 'DELETE')),
-    old      jsonb,
-    new      jsonb
-);
-CREATE INDEX IF NOT EXISTS k_audit_prgid_idx ON k_audit (((coalesce(new, old) ->> 'prgid')::integer));
