@@ -290,6 +290,13 @@ BEGIN
 END
 $$;
 
+-- How many logins act for an organisation: the organisation dictionary's delete
+-- check (levels 8 and 10) needs the number, not the logins.
+CREATE OR REPLACE FUNCTION korvel_org_logins(p_org integer) RETURNS bigint
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+    SELECT count(*) FROM public.k_login l WHERE l.mo_id = p_org;
+$$;
+
 -- === Guards ================================================================
 
 -- BEFORE UPDATE: the levels in TG_ARGV[0] (comma-separated) may not change
@@ -596,6 +603,7 @@ GRANT EXECUTE ON FUNCTION korvel_admin_check(), korvel_is_login_role(text),
     korvel_add_login(text, integer, integer, text), korvel_set_secret(integer, text),
     korvel_disable_login(text), korvel_clear_text_logins(), korvel_login_id(text)
     TO korvel_lvl10;
+GRANT EXECUTE ON FUNCTION korvel_org_logins(integer) TO korvel_lvl8, korvel_lvl10, korvel_app;
 
 -- Level 0, the executing organisation: «Исполнение ИПРА» and «Список исполнителей».
 GRANT SELECT ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo, k_evdt, k_mo_names,

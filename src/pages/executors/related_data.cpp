@@ -26,7 +26,7 @@ OrganisationUsers organisationUsers(int id) {
     Query& q = dm->adoqTmp;
     CloseOnExit closer(q);
     q.setSql(
-        u"select (select count(*) from k_login where mo_id=:id) as logins, (select "
+        u"select korvel_org_logins(:id) as logins, (select "
         "count(*) from k_mo_names where tid=:id) as names"_qs);
     q.setInteger(u"id"_qs, id);
     q.open();
