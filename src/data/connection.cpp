@@ -33,7 +33,7 @@ bool meansLostConnection(const QSqlError& e) {
 }
 
 bool meansRefusedAccount(const QSqlError& e) {
-    // SQLSTATE class 28 is "invalid authorization specification"; at connection time
+    // SQLSTATE class 28 is the class of refused authorisation; at connection time
     // psqlODBC reports the server's words under a state of its own.
     const QString all = e.text() + u' ' + e.nativeErrorCode();
     return e.nativeErrorCode().startsWith(u"28") ||
