@@ -90,12 +90,13 @@ expect 0 bash -c 'printf "%s\n" SMOKE10 | "$@"' _ "${nodisplay[@]}" \
     korvel admin add-login SMOKE --level 10 --org 1 --dsn "$connection"
 nodisplay+=(KORVEL_USER="$KORVEL_APP_USER" KORVEL_PASSWORD="$KORVEL_APP_PASSWORD"
             KORVEL_LOGIN=SMOKE KORVEL_LOGIN_PASSWORD=SMOKE10)
-expect 0 "${nodisplay[@]}" korvel import "$files" --dsn "$connection"
+# The fixtures hold broken files on purpose: they are refused and the run says so (3).
+expect 3 "${nodisplay[@]}" korvel import "$files" --dsn "$connection"
 stored=$(sed -n 's/^Загружено новых записей - \([0-9]*\)$/\1/p' <<<"$out")
 [[ -n $stored && $stored -gt 0 && $(count prg) == "$stored" ]] ||
     fail "korvel import stored $(count prg) IPRAs, said '$stored': $out"
 echo "  korvel import: $stored IPRAs stored"
-expect 0 "${nodisplay[@]}" korvel import "$files" --dsn "$connection"
+expect 3 "${nodisplay[@]}" korvel import "$files" --dsn "$connection"
 [[ $out == *"Загружено новых записей - 0"* && $(count prg) == "$stored" ]] ||
     fail "the second import stored again: $out"
 expect 0 "${nodisplay[@]}" korvel harvest "$files" --dsn "$connection"
