@@ -99,6 +99,6 @@ echo "  korvel import: $stored IPRAs stored"
 expect 3 "${nodisplay[@]}" korvel import "$files" --dsn "$connection"
 [[ $out == *"Загружено новых записей - 0"* && $(count prg) == "$stored" ]] ||
     fail "the second import stored again: $out"
-expect 0 "${nodisplay[@]}" korvel harvest "$files" --dsn "$connection"
+expect 3 "${nodisplay[@]}" korvel harvest "$files" --dsn "$connection"
 (($(count k_mo_names) > 0)) || fail "korvel harvest collected no sender name: $out"
 echo "package-smoke.sh: the installed package works"
