@@ -107,6 +107,21 @@ TfLogin::TfLogin(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void TfLogin::offerSettings(std::function<void(QWidget* parent)> edit) {
+    if (!bbSettings) {
+        bbSettings = new QPushButton(u"Параметры…"_qs, stbrVer);
+        bbSettings->setObjectName(u"bbSettings"_qs);
+        bbSettings->setAutoDefault(false);
+        bbSettings->setFlat(true);
+        bbSettings->setFont(QFont());
+        bbSettings->setToolTip(u"Параметры подключения к базе данных"_qs);
+        stbrVer->addPermanentWidget(bbSettings);
+    }
+    bbSettings->disconnect();
+    connect(bbSettings, &QPushButton::clicked, this,
+            [this, edit = std::move(edit)] { edit(this); });
+}
+
 void TfLogin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (shown_)

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,10 @@ class TfLogin : public QDialog {
     // Offsets (top, left) of one pass of the shake.
     static constexpr int kShakePasses = 4;
     static constexpr int kShakePauseMs = 25;
+
+    // «Параметры…» at the foot of the dialog, running edit (the connection dialog).
+    void offerSettings(std::function<void(QWidget* parent)> edit);
+    QPushButton* bbSettings = nullptr;
 
   signals:
     void shaken();  // after a shake, for whoever watches

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "app/connection_start.h"
 #include "app/login_dialog.h"
 #include "app/main_window.h"
 #include "app/wheel_as_arrows.h"
@@ -28,19 +29,31 @@ int runGui(int& argc, char** argv) {
     installQtTranslations();  // before any widget
     QApplication::setWindowIcon(programIcon());
     ConnectionSettings settings;
+    CommandLineSettings cli;
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     try {
-        const CommandLineSettings cli = parseCommandLine(QCoreApplication::arguments());
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        cli = parseCommandLine(QCoreApplication::arguments());
         warnAboutExposedSettings(nullptr, settingsFilePath(cli, env));
-        settings = resolveConnectionSettings(cli, env);
+        // A first start without settings asks for them.
+        const std::optional<ConnectionSettings> start = startSettings(cli, env);
+        if (!start)
+            return 0;
+        settings = *start;
     } catch (const Error& e) {
         Dialogs::refuse(nullptr, e.text());
         return 1;
     }
-    return runSessions(settings);
+    return runSessions(settings, [cli, env](QWidget* parent) {
+        try {
+            return editSettings(cli, env, parent);
+        } catch (const Error& e) {
+            Dialogs::refuse(parent, e.text());
+            return std::optional<ConnectionSettings>();
+        }
+    });
 }
 
-int runSessions(const ConnectionSettings& settings) {
+int runSessions(ConnectionSettings settings, const SettingsEditor& editSettings) {
     WheelAsArrows wheel;
     qApp->installEventFilter(&wheel);
     for (;;) {
@@ -56,6 +69,15 @@ int runSessions(const ConnectionSettings& settings) {
         }
         {
             TfLogin fLogin(*module);
+            if (editSettings) {
+                // New settings serve this login and the ones after it.
+                fLogin.offerSettings([&](QWidget* parent) {
+                    if (const std::optional<ConnectionSettings> edited = editSettings(parent)) {
+                        settings = *edited;
+                        module->conPg.reconfigure(settings);
+                    }
+                });
+            }
             if (fLogin.exec() != QDialog::Accepted) {
                 module.reset();
                 return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/connection_start.h"
+
 #include <QIcon>
 #include <QStringList>
 
@@ -9,12 +11,11 @@ namespace korvel {
 // order the program has always started in. Returns the exit code.
 int runGui(int& argc, char** argv);
 
-struct ConnectionSettings;
-
 // From the data module to the closed main window, once per sign-in: when the
 // user picks «Сменить пользователя» the window closes and all of it starts
 // again with the login. Needs the application object; returns the exit code.
-int runSessions(const ConnectionSettings& settings);
+// editSettings, when given, is offered in the login dialog as «Параметры…».
+int runSessions(ConnectionSettings settings, const SettingsEditor& editSettings = {});
 
 // The program's icon (the one the desktop entry shows), for every window.
 QIcon programIcon();

@@ -123,6 +123,18 @@ void Connection::setCredentials(const QString& user, const QString& password) {
     db_.setPassword(password);
 }
 
+void Connection::reconfigure(ConnectionSettings settings) {
+    deferred_->discard();
+    transaction_ = TransactionKind::None;
+    if (db_.isOpen())
+        db_.close();
+    settings_ = std::move(settings);
+    db_.setDatabaseName(connectionString(settings_));
+    db_.setUserName(settings_.user);
+    db_.setPassword(settings_.password);
+    lost_ = false;
+}
+
 void Connection::ensureOpen() {
     if (!db_.isOpen() || lost_)
         open();

@@ -29,6 +29,10 @@ class Connection {
     void ensureOpen();  // opens when closed or known to be lost
     bool isOpen() const;
 
+    // Other settings from now on: the connection closes, and the next statement opens it
+    // with them (statements re-prepare themselves).
+    void reconfigure(ConnectionSettings settings);
+
     // DSN=…;DATABASE=…;SERVER=…;PORT=…;UID=… as in effect; never the password.
     QString description();
 

@@ -84,7 +84,7 @@ ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
         s.user = cli.user;
 
     if (s.dataSource.trimmed().isEmpty())
-        throw SettingsError(
+        throw MissingDataSourceError(
             QStringLiteral("Не задан источник данных ODBC (параметр connection/dsn в файле "
                            "%1, переменная KORVEL_DSN или ключ --dsn)")
                 .arg(QDir::toNativeSeparators(path)));

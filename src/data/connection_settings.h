@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/errors.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,13 @@ QString settingsFilePath(const CommandLineSettings& cli, const QProcessEnvironme
 // Settings file, then environment (KORVEL_DSN, KORVEL_USER, KORVEL_PASSWORD, KORVEL_AUTH),
 // then command line, each overriding the one before. Throws SettingsError
 // naming the setting when the data source is missing.
+// What resolveConnectionSettings throws when no data source is given anywhere: a first
+// start, which the window answers with the connection dialog.
+class MissingDataSourceError : public SettingsError {
+  public:
+    using SettingsError::SettingsError;
+};
+
 ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
                                              const QProcessEnvironment& env);
 

@@ -1,0 +1,58 @@
+#include "app/connection_start.h"
+
+#include "app/connection_dialog.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace korvel {
+
+namespace {
+
+// What the settings file alone says.
+ConnectionSettings fileSettings(const QString& path) {
+    ConnectionSettings s;
+    if (!QFileInfo::exists(path))
+        return s;
+    QSettings file(path, QSettings::IniFormat);
+    s.dataSource = file.value(u"connection/dsn"_qs).toString();
+    s.user = file.value(u"connection/user"_qs, s.user).toString();
+    s.password = file.value(u"connection/password"_qs).toString();
+    return s;
+}
+
+std::optional<ConnectionSettings> askAndSave(const ConnectionSettings& shown,
+                                             const CommandLineSettings& cli,
+                                             const QProcessEnvironment& env, QWidget* parent) {
+    TfConnection dialog(shown, settingsFilePath(cli, env), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return resolveConnectionSettings(cli, env);
+}
+
+}  // namespace
+
+std::optional<ConnectionSettings> startSettings(const CommandLineSettings& cli,
+                                                const QProcessEnvironment& env, QWidget* parent) {
+    try {
+        return resolveConnectionSettings(cli, env);
+    } catch (const MissingDataSourceError&) {
+        ConnectionSettings shown = fileSettings(settingsFilePath(cli, env));
+        if (!cli.user.isEmpty())
+            shown.user = cli.user;
+        return askAndSave(shown, cli, env, parent);
+    }
+}
+
+std::optional<ConnectionSettings> editSettings(const CommandLineSettings& cli,
+                                               const QProcessEnvironment& env, QWidget* parent) {
+    ConnectionSettings shown;
+    try {
+        shown = resolveConnectionSettings(cli, env);
+    } catch (const SettingsError&) {
+    }
+    shown.password = fileSettings(settingsFilePath(cli, env)).password;
+    return askAndSave(shown, cli, env, parent);
+}
+
+}  // namespace korvel
