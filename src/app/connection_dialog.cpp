@@ -116,6 +116,13 @@ TfConnection::TfConnection(const ConnectionSettings& current, const QString& set
     for (const QString& mode : kSslModes)
         cbSslMode->addItem(mode.isEmpty() ? u"как задано драйвером"_qs : mode, mode);
 
+    cbAuth = new QComboBox(this);
+    cbAuth->setObjectName(u"cbAuth"_qs);
+    cbAuth->addItem(u"общая учётная запись программы"_qs, int(SignInMode::Shared));
+    cbAuth->addItem(u"своя учётная запись у каждого пользователя"_qs, int(SignInMode::Database));
+    cbAuth->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbAuth->setMinimumContentsLength(24);
+
     eUser = new QLineEdit(this);
     eUser->setObjectName(u"eUser"_qs);
     ePassword = new QLineEdit(this);
@@ -159,6 +166,7 @@ TfConnection::TfConnection(const ConnectionSettings& current, const QString& set
 
     auto* account = new QGroupBox(u"Учётная запись базы данных"_qs, this);
     auto* accountForm = new QFormLayout(account);
+    accountForm->addRow(u"Способ входа:"_qs, cbAuth);
     accountForm->addRow(u"Пользователь:"_qs, eUser);
     accountForm->addRow(u"Пароль:"_qs, ePassword);
 
@@ -185,6 +193,7 @@ TfConnection::TfConnection(const ConnectionSettings& current, const QString& set
 }
 
 void TfConnection::fill(const ConnectionSettings& current) {
+    cbAuth->setCurrentIndex(cbAuth->findData(int(current.auth)));
     eUser->setText(current.user);
     ePassword->setText(current.password);
     const QString source = current.dataSource.trimmed();
@@ -224,6 +233,7 @@ void TfConnection::modeChanged() {
 
 ConnectionSettings TfConnection::settings() const {
     ConnectionSettings s;
+    s.auth = SignInMode(cbAuth->currentData().toInt());
     s.user = eUser->text().trimmed();
     s.password = ePassword->text();
     if (rbDataSource->isChecked()) {
@@ -262,8 +272,10 @@ QString TfConnection::problem() const {
                 return u"Поле «%1» не может содержать символы ; { } =."_qs.arg(f.name);
         }
     }
+    // With an account per user the login dialog gives the account; the one here serves
+    // the check and the command-line import.
     const QString user = eUser->text().trimmed();
-    if (user.isEmpty())
+    if (user.isEmpty() && !signInPerUser())
         return u"Укажите пользователя базы данных."_qs;
     if (holdsAnyOf(user, u";{}=") || holdsAnyOf(ePassword->text(), u";{}"))
         return u"Имя пользователя и пароль не могут содержать символы ; { } (пароль с ними "
@@ -274,8 +286,13 @@ QString TfConnection::problem() const {
 SettingsChanges TfConnection::changes() const {
     const ConnectionSettings s = settings();
     return {{u"connection/dsn"_qs, s.dataSource},
-            {u"connection/user"_qs, s.user},
+            {u"connection/auth"_qs, s.auth == SignInMode::Database ? u"database"_qs : u"shared"_qs},
+            {u"connection/user"_qs, s.user.isEmpty() ? QVariant() : QVariant(s.user)},
             {u"connection/password"_qs, s.password.isEmpty() ? QVariant() : QVariant(s.password)}};
+}
+
+bool TfConnection::signInPerUser() const {
+    return SignInMode(cbAuth->currentData().toInt()) == SignInMode::Database;
 }
 
 void TfConnection::showResult(bool ok, const QString& text) {
@@ -287,6 +304,10 @@ void TfConnection::bTestClick() {
     const QString wrong = problem();
     if (!wrong.isEmpty()) {
         showResult(false, wrong);
+        return;
+    }
+    if (eUser->text().trimmed().isEmpty()) {
+        showResult(false, u"Для проверки укажите пользователя базы данных."_qs);
         return;
     }
     showResult(true, u"Проверка соединения…"_qs);
@@ -306,9 +327,13 @@ void TfConnection::bbOkClick() {
         Dialogs::refuse(this, wrong);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ConnectionCheck check = checkConnection(settings());
-    QApplication::restoreOverrideCursor();
+    ConnectionCheck check{false,
+                          u"Соединение не проверено: не указан пользователь базы данных."_qs};
+    if (!eUser->text().trimmed().isEmpty()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        check = checkConnection(settings());
+        QApplication::restoreOverrideCursor();
+    }
     showResult(check.ok, check.text);
     if (!check.ok && !Dialogs::ask(this, check.text + u"\n\nСохранить параметры всё равно?"_qs))
         return;

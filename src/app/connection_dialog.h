@@ -17,9 +17,9 @@ namespace korvel {
 
 // «Параметры подключения»: where the program finds its database. Either a data source of
 // the ODBC driver manager's list, or server, port and database reached through the
-// psqlODBC driver without a data source; then the account. «Проверить соединение» says
-// what failed; «Сохранить» writes the settings file (owner only, replaced whole) and ends
-// the dialog; «Отмена» writes nothing.
+// psqlODBC driver without a data source; then how users sign in and the account. «Проверить
+// соединение» says what failed; «Сохранить» writes the settings file (owner only, replaced whole)
+// and ends the dialog; «Отмена» writes nothing.
 class TfConnection : public QDialog {
     Q_OBJECT
   public:
@@ -34,6 +34,7 @@ class TfConnection : public QDialog {
     QLineEdit* eDatabase;
     QComboBox* cbDriver;
     QComboBox* cbSslMode;
+    QComboBox* cbAuth;
     QLineEdit* eUser;
     QLineEdit* ePassword;
     QLabel* lResult;
@@ -53,6 +54,7 @@ class TfConnection : public QDialog {
     void modeChanged();
     void bTestClick();
     void bbOkClick();
+    bool signInPerUser() const;
     void showResult(bool ok, const QString& text);
 
     QString settingsPath_;

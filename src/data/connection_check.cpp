@@ -35,7 +35,8 @@ QString serverName(const ConnectionSettings& s) {
 QString driverWords(const QString& text) {
     const QString mark = u"Сообщение драйвера: "_qs;
     const qsizetype at = text.indexOf(mark);
-    return at < 0 ? text : text.mid(at + mark.size());
+    // libpq breaks its message over indented lines; one line reads better in a label.
+    return (at < 0 ? text : text.mid(at + mark.size())).simplified();
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "data/dm.h"
 #include "harness/test_database.h"
 #include "platform/dialogs.h"
+#include "support/layout_checks.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +205,50 @@ class TestConnectionDialog : public QObject {
             u"  ОБУЗ \"Больница\""_qs);
         QCOMPARE(QDir(QFileInfo(path_).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{u"korvel.ini"_qs});  // no working copy left behind
+    }
+
+    // The way users sign in is saved with the rest; with an account per user no shared
+    // account is needed, and the file keeps none.
+    void signInModeIsSaved() {
+        auto d = dialog();
+        QCOMPARE(d->cbAuth->currentData().toInt(), int(SignInMode::Shared));
+        useDataSource(*d, QString());
+        d->eUser->clear();
+        d->cbAuth->setCurrentIndex(d->cbAuth->findData(int(SignInMode::Database)));
+        d->bTest->click();
+        QVERIFY2(d->lResult->text().startsWith(u"Для проверки укажите пользователя"_qs),
+                 qPrintable(d->lResult->text()));
+        DialogScript script;
+        script.answerYes();  // not checked without an account: save anyway
+        d->bbOk->click();
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QSettings saved(path_, QSettings::IniFormat);
+        QCOMPARE(saved.value(u"connection/auth"_qs).toString(), u"database"_qs);
+        QVERIFY(!saved.contains(u"connection/user"_qs));
+        CommandLineSettings cli;
+        cli.settingsFile = path_;
+        const ConnectionSettings read = resolveConnectionSettings(cli, QProcessEnvironment());
+        QCOMPARE(read.auth, SignInMode::Database);
+        // Opened again, the dialog shows what was saved.
+        auto again = dialog(read);
+        QCOMPARE(again->cbAuth->currentData().toInt(), int(SignInMode::Database));
+    }
+
+    // At its own size, with a long result, nothing of the dialog is cut or overlaps.
+    void dialogFits() {
+        auto d = dialog();
+        useServer(*d, 1);
+        d->bTest->click();  // nothing listens there: the long failure text is shown
+        QVERIFY(!d->lResult->text().isEmpty());
+        d->adjustSize();
+        QTest::qWait(30);
+        const QString shots = qEnvironmentVariable("KORVEL_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            d->grab().save(shots + u"/connection.png"_qs);
+        }
+        const QStringList problems = layoutProblems(d.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     // Values that would break the connection string, or are missing, are refused with a
