@@ -19,6 +19,8 @@ packages=(
     libxlsxwriter-dev fonts-dejavu-core python3-openpyxl poppler-utils
     # the window icon (SVG); the Debian package and its checks
     libqt6svg6 dpkg-dev lintian desktop-file-utils
+    # the report page's charts
+    qt6-charts-dev
 )
 
 missing=()

@@ -40,11 +40,13 @@ QStringList DialogScript::texts(Kind kind) const {
 namespace {
 
 // Which prepared answers suit which dialog.
-enum class AnswerKind { YesNo, Folder, Tick };
+enum class AnswerKind { YesNo, Folder, Tick, File };
 
 AnswerKind answerKind(const QString& answer) {
     if (answer.startsWith(u"folder:"_qs))
         return AnswerKind::Folder;
+    if (answer.startsWith(u"file:"_qs))
+        return AnswerKind::File;
     if (answer == u"tick"_qs)
         return AnswerKind::Tick;
     return AnswerKind::YesNo;
@@ -66,10 +68,14 @@ QString DialogScript::take(Kind kind, const QString& text) {
     shown_.append({kind, text});
     if (kind == Kind::Refusal || kind == Kind::Information || kind == Kind::Warning)
         return {};
-    const AnswerKind wanted = kind == Kind::Folder ? AnswerKind::Folder : AnswerKind::YesNo;
+    const AnswerKind wanted = kind == Kind::Folder     ? AnswerKind::Folder
+                              : kind == Kind::SaveFile ? AnswerKind::File
+                                                       : AnswerKind::YesNo;
     for (qsizetype i = 0; i < answers_.size(); ++i) {
         if (answerKind(answers_[i]) == wanted) {
             const QString a = answers_.takeAt(i);
+            if (wanted == AnswerKind::File)
+                return a.mid(5);
             return wanted == AnswerKind::Folder ? a.mid(7) : a;
         }
     }
@@ -146,6 +152,14 @@ QString Dialogs::chooseFolder(QWidget* parent, const QString& title) {
     const QFileDialog::Options options =
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;
     return QFileDialog::getExistingDirectory(parent, title, QString(), options);
+}
+
+QString Dialogs::chooseSaveFile(QWidget* parent, const QString& title, const QString& suggested,
+                                const QString& filters) {
+    if (auto* s = DialogScript::active())
+        return s->take(DialogScript::Kind::SaveFile, title);
+    return QFileDialog::getSaveFileName(parent, title, suggested, filters, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
 }
 
 }  // namespace korvel

@@ -30,6 +30,10 @@ class Dialogs {
                                    const QString& checkBoxText);
     // The folder chooser; empty when the user cancels.
     static QString chooseFolder(QWidget* parent, const QString& title);
+    // The chooser of a file to write, starting at `suggested`, with file-type filters
+    // ("Книга Excel (*.xlsx);;…"); empty when the user cancels.
+    static QString chooseSaveFile(QWidget* parent, const QString& title, const QString& suggested,
+                                  const QString& filters);
 };
 
 // While a script exists no dialog is shown: each one is recorded and takes
@@ -37,7 +41,15 @@ class Dialogs {
 // is an error of the test and reads as No / cancelled.
 class DialogScript {
   public:
-    enum class Kind { Refusal, Question, DestructiveQuestion, Information, Folder, Warning };
+    enum class Kind {
+        Refusal,
+        Question,
+        DestructiveQuestion,
+        Information,
+        Folder,
+        Warning,
+        SaveFile
+    };
     struct Shown {
         Kind kind;
         QString text;
@@ -52,6 +64,8 @@ class DialogScript {
     void answerNo() { answers_.append(u"no"_qs); }
     void chooseFolder(const QString& path) { answers_.append(u"folder:"_qs + path); }
     void cancelFolder() { answers_.append(u"folder:"_qs); }
+    void chooseSaveFile(const QString& path) { answers_.append(u"file:"_qs + path); }
+    void cancelSaveFile() { answers_.append(u"file:"_qs); }
     // The next message box with a check box is closed with it ticked
     // (without this answer it is closed unticked).
     void tickCheckBox() { answers_.append(u"tick"_qs); }

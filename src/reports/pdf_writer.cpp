@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
@@ -18,7 +19,9 @@ namespace korvel {
 
 namespace {
 
-constexpr double kPad = 3.0;  // points between a cell's border and its text
+// Points between a cell's border and its text; multiplied by the device's units a point.
+constexpr double kPadPoints = 3.0;
+double kPad = kPadPoints;
 
 struct Fonts {
     QFont body{u"DejaVu Sans"_qs, 8};
@@ -90,12 +93,27 @@ void WritePdf(const Report& report, const QString& path, const ExportProgress& p
     pdf.setTitle(report.title);
     pdf.setCreator(u"korvel"_qs);
     pdf.setResolution(72);  // one unit a point
+    pdf.setPageLayout(ReportPageLayout(report));
+    if (!PaintReport(report, pdf, progress))
+        throw ExportError(CannotWriteText(path, u"не удалось начать документ PDF"_qs));
+    file.close();
+    if (file.error() != QFile::NoError)
+        throw ExportError(CannotWriteText(path, file.errorString()));
+}
+
+QPageLayout ReportPageLayout(const Report& report) {
     const bool wide = report.columns.size() > 6;
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                  wide ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                  QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
+bool PaintReport(const Report& report, QPagedPaintDevice& pdf, const ExportProgress& progress) {
+    // Everything below is measured in device units; a point is `unit` of them.
+    const double unit = pdf.logicalDpiY() / 72.0;
+    kPad = kPadPoints * unit;
     const Fonts fonts;
-    const QRectF page(QPointF(0, 0), pdf.pageLayout().paintRectPoints().size());
+    const QRectF page(QPointF(0, 0), pdf.pageLayout().paintRectPixels(pdf.logicalDpiY()).size());
     const std::vector<double> widths = columnWidths(report, fonts, page.width(), &pdf);
 
     QStringList titles;
@@ -103,8 +121,9 @@ void WritePdf(const Report& report, const QString& path, const ExportProgress& p
         titles.append(c.title);
     const double headerHeight = rowHeight(titles, widths, fonts.bold, &pdf);
     const QFontMetricsF smallMetrics(fonts.small, &pdf);
-    const double top = smallMetrics.height() + 6;                     // the running head
-    const double bottom = page.height() - smallMetrics.height() - 6;  // above the page number
+    const double top = smallMetrics.height() + 6 * unit;  // the running head
+    const double bottom =
+        page.height() - smallMetrics.height() - 6 * unit;  // above the page number
 
     // Lay the rows out on pages first, so that every page can say how many there are.
     QStringList heading = HeadingLines(report);
@@ -120,7 +139,7 @@ void WritePdf(const Report& report, const QString& path, const ExportProgress& p
                     .height() +
                 3;
         }
-        firstTop += 6;
+        firstTop += 6 * unit;
     }
     std::vector<std::vector<QStringList>> pages(1);
     std::vector<std::vector<double>> heights(1);
@@ -148,8 +167,8 @@ void WritePdf(const Report& report, const QString& path, const ExportProgress& p
 
     QPainter p;
     if (!p.begin(&pdf))
-        throw ExportError(CannotWriteText(path, u"не удалось начать документ PDF"_qs));
-    p.setPen(QPen(Qt::black, 0.5));
+        return false;
+    p.setPen(QPen(Qt::black, 0.5 * unit));
     int pageNo = 0;
     auto frame = [&] {
         ++pageNo;
@@ -175,7 +194,7 @@ void WritePdf(const Report& report, const QString& path, const ExportProgress& p
                 const QRectF r = p.boundingRect(QRectF(0, at, page.width(), 1e6), Qt::TextWordWrap,
                                                 heading.at(i));
                 p.drawText(r, Qt::TextWordWrap, heading.at(i));
-                at += r.height() + 3;
+                at += r.height() + 3 * unit;
             }
             at = firstTop;
         }
@@ -201,11 +220,8 @@ void WritePdf(const Report& report, const QString& path, const ExportProgress& p
         size.scale(room.size(), Qt::KeepAspectRatio);
         p.drawImage(QRectF(room.topLeft(), size), chart);
     }
-    if (!p.end())
-        throw ExportError(CannotWriteText(path, u"не удалось завершить документ PDF"_qs));
-    file.close();
-    if (file.error() != QFile::NoError)
-        throw ExportError(CannotWriteText(path, file.errorString()));
+    p.end();
+    return true;
 }
 
 }  // namespace korvel

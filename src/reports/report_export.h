@@ -3,9 +3,12 @@
 #include "data/errors.h"
 #include "reports/report.h"
 
+#include <QPageLayout>
 #include <QString>
 #include <functional>
 #include <optional>
+
+class QPagedPaintDevice;
 
 namespace korvel {
 
@@ -40,6 +43,11 @@ void ExportReport(const Report& report, ExportFormat format, const QString& path
 void WriteCsv(const Report& report, const QString& path, const ExportProgress& progress);
 void WriteXlsx(const Report& report, const QString& path, const ExportProgress& progress);
 void WritePdf(const Report& report, const QString& path, const ExportProgress& progress);
+
+// How a report lies on paper (A4, landscape when its table is wide), and the drawing itself
+// on any paged device: a PDF file or a printer. False when painting could not start.
+QPageLayout ReportPageLayout(const Report& report);
+bool PaintReport(const Report& report, QPagedPaintDevice& device, const ExportProgress& progress);
 
 // "Не удалось записать файл …: reason".
 QString CannotWriteText(const QString& path, const QString& reason);

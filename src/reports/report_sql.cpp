@@ -8,7 +8,7 @@ namespace {
 // value from outside reaches the SQL text, only the parameters.
 QString periodIpras(PeriodBasis basis) {
     const QString when = basis == PeriodBasis::Issued ? u"p.prgdt"_qs : u"m.enddt"_qs;
-    return uR"(ipra AS MATERIALIZED (
+    return uR"(ipra AS (
     SELECT p.id, m.resp_mo_id, m.enddt
     FROM prg p
     LEFT JOIN k_ipra_mo m ON m.prgid = p.id
@@ -25,7 +25,7 @@ const QString kEventCounts =
            count(*) FILTER (WHERE e.state = 1) AS returned,
            count(*) FILTER (WHERE e.state = 3) AS accepted
     FROM k_evdt e
-    WHERE e.prgid IN (SELECT id FROM ipra)
+    JOIN ipra ON ipra.id = e.prgid
     GROUP BY e.prgid, e.typeid
 ))"_qs;
 
@@ -41,6 +41,8 @@ QString overdue(const QString& endDate) {
 }  // namespace
 
 QString SummarySql(PeriodBasis basis) {
+    // Each level is a plain grouping into a few rows (organisation and group, organisation);
+    // the totals are sums of those few rows, so nothing large is sorted.
     return uR"(WITH %1,
 %2,
 grp AS (
@@ -53,29 +55,50 @@ grp AS (
     LEFT JOIN ev ON ev.prgid = g.prgid AND ev.typeid = g.typeid
     WHERE :grp = 0 OR g.typeid = :grp
 ),
-per_ipra AS (
-    SELECT i.id, i.resp_mo_id,
-           coalesce(bool_or(grp.n > 0), false) AS with_events,
-           coalesce(sum(grp.sent), 0) AS sent, coalesce(sum(grp.returned), 0) AS returned,
-           coalesce(sum(grp.accepted), 0) AS accepted,
-           coalesce(bool_or(grp.overdue), false) AS overdue
-    FROM ipra i
-    LEFT JOIN grp ON grp.id = i.id
-    GROUP BY i.id, i.resp_mo_id
-),
-figures AS (
-    SELECT resp_mo_id, typeid, GROUPING(resp_mo_id) AS all_orgs, 0 AS all_groups,
-           count(*) AS ipras, count(*) FILTER (WHERE n > 0) AS with_events,
+per_group AS (
+    SELECT resp_mo_id, typeid, count(*) AS ipras, count(*) FILTER (WHERE n > 0) AS with_events,
            sum(sent) AS sent, sum(returned) AS returned, sum(accepted) AS accepted,
            count(*) FILTER (WHERE overdue) AS overdue
     FROM grp
-    GROUP BY GROUPING SETS ((resp_mo_id, typeid), (typeid))
+    GROUP BY resp_mo_id, typeid
+),
+per_ipra AS (
+    SELECT id, resp_mo_id, bool_or(n > 0) AS with_events, bool_or(overdue) AS overdue
+    FROM grp
+    WHERE :grp = 0
+    GROUP BY id, resp_mo_id
+),
+per_org AS (
+    SELECT o.resp_mo_id, o.ipras, coalesce(f.with_events, 0) AS with_events,
+           coalesce(e.sent, 0) AS sent, coalesce(e.returned, 0) AS returned,
+           coalesce(e.accepted, 0) AS accepted, coalesce(f.overdue, 0) AS overdue
+    FROM (SELECT resp_mo_id, count(*) AS ipras FROM ipra GROUP BY resp_mo_id) o
+    LEFT JOIN (SELECT resp_mo_id, count(*) FILTER (WHERE with_events) AS with_events,
+                      count(*) FILTER (WHERE overdue) AS overdue
+               FROM per_ipra GROUP BY resp_mo_id) f
+           ON f.resp_mo_id IS NOT DISTINCT FROM o.resp_mo_id
+    LEFT JOIN (SELECT resp_mo_id, sum(sent) AS sent, sum(returned) AS returned,
+                      sum(accepted) AS accepted
+               FROM per_group GROUP BY resp_mo_id) e
+           ON e.resp_mo_id IS NOT DISTINCT FROM o.resp_mo_id
+    WHERE :grp = 0
+),
+figures AS (
+    SELECT resp_mo_id, typeid, 0 AS all_orgs, 0 AS all_groups, ipras, with_events, sent,
+           returned, accepted, overdue
+    FROM per_group
     UNION ALL
-    SELECT resp_mo_id, NULL, GROUPING(resp_mo_id), 1,
-           count(*), count(*) FILTER (WHERE with_events),
-           sum(sent), sum(returned), sum(accepted), count(*) FILTER (WHERE overdue)
-    FROM per_ipra
-    GROUP BY GROUPING SETS ((resp_mo_id), ())
+    SELECT NULL, typeid, 1, 0, sum(ipras), sum(with_events), sum(sent), sum(returned),
+           sum(accepted), sum(overdue)
+    FROM per_group GROUP BY typeid
+    UNION ALL
+    SELECT resp_mo_id, NULL, 0, 1, ipras, with_events, sent, returned, accepted, overdue
+    FROM per_org
+    UNION ALL
+    SELECT NULL, NULL, 1, 1, coalesce(sum(ipras), 0), coalesce(sum(with_events), 0),
+           coalesce(sum(sent), 0), coalesce(sum(returned), 0), coalesce(sum(accepted), 0),
+           coalesce(sum(overdue), 0)
+    FROM per_org
     HAVING :grp = 0
 )
 SELECT f.resp_mo_id, x.name AS org_name, f.typeid, f.all_orgs, f.all_groups,
@@ -84,8 +107,8 @@ SELECT f.resp_mo_id, x.name AS org_name, f.typeid, f.all_orgs, f.all_groups,
        CAST(f.accepted AS integer) AS accepted, CAST(f.overdue AS integer) AS overdue
 FROM figures f
 LEFT JOIN rhb_exc x ON x.id = f.resp_mo_id
-ORDER BY f.all_orgs, x.name, f.resp_mo_id, f.all_groups, f.typeid)"_qs.arg(
-        periodIpras(basis), kEventCounts, overdue(u"i.enddt"_qs));
+ORDER BY f.all_orgs, x.name, f.resp_mo_id, f.all_groups, f.typeid)"_qs
+        .arg(periodIpras(basis), kEventCounts, overdue(u"i.enddt"_qs));
 }
 
 QString OverdueSql(PeriodBasis basis) {

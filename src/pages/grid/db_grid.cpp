@@ -2,6 +2,7 @@
 
 #include "data/data_source.h"
 #include "data/query.h"
+#include "pages/grid/grid_export.h"
 #include "pages/grid/grid_model.h"
 #include "pages/ui_state.h"
 
@@ -91,6 +92,7 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
     setWordWrap(false);
     setSortingEnabled(false);
+    AddExportMenu(*this);
     setCornerButtonEnabled(false);
     setItemDelegate(new RowColourDelegate(this));
     verticalHeader()->hide();
