@@ -84,21 +84,33 @@ Report GridReport(const DbGrid& grid, const QString& title) {
     return r;
 }
 
+void FillGridMenu(QMenu& menu, DbGrid& grid) {
+    QAction* exportAction = menu.addAction(u"Экспорт…"_qs);
+    exportAction->setObjectName(u"actExport"_qs);
+    exportAction->setEnabled(grid.query() != nullptr);
+    QObject::connect(exportAction, &QAction::triggered, &grid, [&grid] { ExportGrid(grid); });
+    QAction* printAction = menu.addAction(u"Печать…"_qs);
+    printAction->setObjectName(u"actPrint"_qs);
+    printAction->setEnabled(grid.query() != nullptr);
+    QObject::connect(printAction, &QAction::triggered, &grid, [&grid] { PrintGrid(grid); });
+}
+
 void AddExportMenu(DbGrid& grid) {
     grid.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&grid, &QWidget::customContextMenuRequested, &grid, [&grid](const QPoint& at) {
         QMenu menu(&grid);
-        QAction* exportAction = menu.addAction(u"Экспорт…"_qs);
-        exportAction->setObjectName(u"actExport"_qs);
-        exportAction->setEnabled(grid.query() != nullptr);
-        if (menu.exec(grid.viewport()->mapToGlobal(at)) == exportAction)
-            ExportGrid(grid);
+        FillGridMenu(menu, grid);
+        menu.exec(grid.viewport()->mapToGlobal(at));
     });
 }
 
 bool ExportGrid(DbGrid& grid) {
     const QString title = pageCaption(&grid);
     return ExportWithDialog(&grid, GridReport(grid, title), title);
+}
+
+void PrintGrid(DbGrid& grid) {
+    PrintWithPreview(&grid, GridReport(grid, pageCaption(&grid)));
 }
 
 }  // namespace korvel

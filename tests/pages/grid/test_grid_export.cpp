@@ -6,10 +6,14 @@
 #include "pages/grid/grid_export.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace korvel;
@@ -86,6 +90,34 @@ class TestGridExport : public QObject {
         const QStringList refusals = script.texts(DialogScript::Kind::Refusal);
         QCOMPARE(refusals.size(), 1);
         QVERIFY(refusals.at(0).startsWith(u"Не удалось записать файл "_qs));
+    }
+
+    void menuOffersExportAndPrint() {
+        QMenu menu;
+        FillGridMenu(menu, *grid_);
+        QStringList texts;
+        for (const QAction* a : menu.actions()) {
+            QVERIFY(a->isEnabled());
+            texts.append(a->text());
+        }
+        QCOMPARE(texts, (QStringList{u"Экспорт…"_qs, u"Печать…"_qs}));
+    }
+
+    void printOpensThePreviewOfTheRows() {
+        QMenu menu;
+        FillGridMenu(menu, *grid_);
+        QString title;
+        // The preview is modal: look at it once it is up, then close it.
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+                    preview && w->isVisible()) {
+                    title = preview->windowTitle();
+                    preview->reject();
+                }
+        });
+        menu.findChild<QAction*>(u"actPrint"_qs)->trigger();
+        QCOMPARE(title, u"Печать: Распределение ИПРА"_qs);
     }
 
     void cancelledChooserWritesNothing() {
