@@ -153,7 +153,6 @@ int main(int argc, char** argv) {
         BenchShell shell;
         DistributePage page(shell);
         page.resize(1885, 925);
-        page.arrange(QSize(1885, 960), QSize(1881, 925));
         page.show();
         page.tabShown();  // the undistributed list, as the tab opens
         QApplication::processEvents();

@@ -127,14 +127,12 @@ void TfMain::FormShow() {
     });
     showPagesByLevel(lvl);
     lDescOrg->setText(curOrg ? curOrg->name : QString());
-    const bool setUpDone = runAction(this, [this] {
+    // The pages lay themselves out; an error here ends the set-ups where it came.
+    runAction(this, [this] {
         for (auto& [step, list] : setUps_)
             for (auto& setUp : list)
                 setUp();
     });
-    if (!setUpDone)
-        return;
-    arrangePages();
 }
 
 void TfMain::showPagesByLevel(int lvl) {
@@ -166,14 +164,6 @@ void TfMain::showPagesByLevel(int lvl) {
     for (int i = 0; i < pcMain->count(); ++i)
         pcMain->setTabVisible(i, visible.contains(i));
     pcMain->setCurrentIndex(first);
-}
-
-void TfMain::arrangePages() {
-    const QSize pc = pcMain->size();
-    // A hidden page has no size of its own: give every page the open one's.
-    const QSize page = pcMain->currentWidget() ? pcMain->currentWidget()->size() : pc;
-    for (int i = 0; i < pcMain->count(); ++i)
-        static_cast<Page*>(pcMain->widget(i))->arrange(pc, page);
 }
 
 void TfMain::pageShown(int index) {

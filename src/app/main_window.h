@@ -55,7 +55,6 @@ class TfMain : public QMainWindow, public Shell {
     void FormShow();
     void FormClose();
     void showPagesByLevel(int lvl);
-    void arrangePages();
     void pageShown(int index);
     void actSwitchUserExecute();
 

@@ -38,12 +38,6 @@ class Page : public QWidget {
     virtual void tabShown() {}
     // F5 and the page's «Обновить»: its lists read again, on the row they were on.
     virtual void refresh() {}
-    // Places the page's own controls once, when the main window is shown;
-    // pcMain is the page control's size, page the size of this page.
-    virtual void arrange(const QSize& pcMain, const QSize& page) {
-        Q_UNUSED(pcMain);
-        Q_UNUSED(page);
-    }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -2,30 +2,15 @@
 
 #include <QString>
 #include <QWidget>
-#include <cmath>
 
 namespace korvel {
 
-// Small helpers for building pages with designed places and applying the
-// main window's layout rules.
+// The object name a control is found by (its name in the rules and the tests).
 
 template <class W>
 W* named(W* widget, const QString& name) {
     widget->setObjectName(name);
     return widget;
-}
-
-// Every layout rule rounds to the nearest whole number, a half to the even
-// neighbour (nearbyint under the default rounding mode).
-inline int roundEven(double v) {
-    return int(std::nearbyint(v));
-}
-
-inline int rightOf(const QWidget* w) {
-    return w->x() + w->width();
-}
-inline int bottomOf(const QWidget* w) {
-    return w->y() + w->height();
 }
 
 }  // namespace korvel

@@ -144,14 +144,16 @@ bool Dialogs::informWithCheckBox(QWidget* parent, const QString& text,
     return check->isChecked();
 }
 
-QString Dialogs::chooseFolder(QWidget* parent, const QString& title) {
-    if (auto* s = DialogScript::active())
+QString Dialogs::chooseFolder(QWidget* parent, const QString& title, const QString& start) {
+    if (auto* s = DialogScript::active()) {
+        s->noteFolderStart(start);
         return s->take(DialogScript::Kind::Folder, title);
+    }
     // Qt's own chooser, not the desktop's: it speaks the program's language
     // whatever the desktop's is.
     const QFileDialog::Options options =
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;
-    return QFileDialog::getExistingDirectory(parent, title, QString(), options);
+    return QFileDialog::getExistingDirectory(parent, title, start, options);
 }
 
 QString Dialogs::chooseSaveFile(QWidget* parent, const QString& title, const QString& suggested,

@@ -29,7 +29,8 @@ class Dialogs {
     static bool informWithCheckBox(QWidget* parent, const QString& text,
                                    const QString& checkBoxText);
     // The folder chooser; empty when the user cancels.
-    static QString chooseFolder(QWidget* parent, const QString& title);
+    // `start` is the folder it opens at (none: the chooser's own choice).
+    static QString chooseFolder(QWidget* parent, const QString& title, const QString& start = {});
     // The chooser of a file to write, starting at `suggested`, with file-type filters
     // ("Книга Excel (*.xlsx);;…"); empty when the user cancels.
     static QString chooseSaveFile(QWidget* parent, const QString& title, const QString& suggested,
@@ -74,6 +75,9 @@ class DialogScript {
     QStringList texts() const;
     QStringList texts(Kind kind) const;
     int unanswered() const { return unanswered_; }
+    // The folder each folder chooser opened at, in order.
+    const QStringList& folderStarts() const { return folderStarts_; }
+    void noteFolderStart(const QString& start) { folderStarts_.append(start); }
     int pendingAnswers() const { return int(answers_.size()); }
     void clear() { shown_.clear(); }
 
@@ -87,6 +91,7 @@ class DialogScript {
     QStringList answers_;
     QList<Shown> shown_;
     int unanswered_ = 0;
+    QStringList folderStarts_;
 };
 
 }  // namespace korvel

@@ -11,6 +11,7 @@
 #include "pages/distribute/distribute_page.h"
 #include "pages/executors/executors_page.h"
 #include "pages/grid/db_grid.h"
+#include "pages/grid/db_memo.h"
 #include "pages/names/names_page.h"
 #include "pages/orgipra/case_panels.h"
 #include "pages/orgipra/event_editor.h"
@@ -29,6 +30,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -119,6 +121,17 @@ class TestScreenFit : public QObject {
             ipra.groups.push_back({type, QString::fromUtf16(names[type - 34]), true,
                                    QDate(2019, 3, 1), QDate(2029, 12, 31), ipra.senderName});
         return ipra;
+    }
+
+    static void selectWhere(DbGrid* grid, const QString& field, const QVariant& value) {
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->rawValue(r, field).toString().trimmed() == value.toString()) {
+                grid->setFocus();
+                grid->selectRow(r);
+                QCOMPARE(grid->query()->currentRow(), r);
+                return;
+            }
+        QFAIL(qPrintable(u"no row with %1 = %2"_qs.arg(field, value.toString())));
     }
 
     void show(TfMain& w, QWidget* page) {
@@ -213,6 +226,23 @@ class TestScreenFit : public QObject {
         show(w, w.tsTools);
         check(w, tag + u"-import"_qs);
 
+
+        // The names page with a 350-character name in each memo.
+        NamesPage& names = *w.tsNames;
+        show(w, &names);
+        selectWhere(names.dbgRnames, u"tid"_qs, orgId_);
+        QCOMPARE(names.dbmTName->toPlainText().trimmed(), orgName_);
+        selectWhere(names.dbgEmpTNames, u"rname"_qs, organisationName(u"Вохомская"_qs));
+        QCOMPARE(names.dbmRName->toPlainText(), organisationName(u"Вохомская"_qs));
+        check(w, tag + u"-names"_qs);
+
+        // The executors page with that organisation in the edit panel.
+        ExecutorsPage& execs = *w.tsExecutors;
+        show(w, &execs);
+        selectWhere(execs.dbgExecs, u"id"_qs, orgId_);
+        execs.dbgExecsDblClick();
+        QCOMPARE(execs.mExFName->toPlainText(), orgName_);
+        check(w, tag + u"-executors"_qs);
 
         show(w, w.tsDistribute);
         w.tsDistribute->rgrpDistIpraItems->button(0)->click();

@@ -31,7 +31,8 @@ QString panelText(const Query& q, const QString& column) {
 
 void ExecutorsPage::tsExecutorsShow() {
     bind();
-    dm->adoqExecs.open();
+    // Read afresh on every visit, on the organisation it stood on.
+    reopenKeepingRow(dm->adoqExecs, u"id"_qs);
     dbgExecsDblClick();
     bExCancelClick();
 }

@@ -1,4 +1,7 @@
 #include "pages/executors/executors_page.h"
+#include "pages/flow_layout.h"
+#include "pages/layout_helpers.h"
+#include "pages/ui_state.h"
 #include "pages/widgets.h"
 
 #include "data/dm.h"
@@ -8,50 +11,84 @@
 #include "platform/action.h"
 #include "records/org.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace korvel {
 
-namespace {}  // namespace
-
 ExecutorsPage::ExecutorsPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell) {
     setObjectName(u"tsExecutors"_qs);
-    // Designed places; arrange() then sizes them to the window (see there).
     Label6 = named(new QLabel(u"Организации исполнители мероприятий"_qs, this), u"Label6"_qs);
-    Label6->setGeometry(8, 6, 600, 22);
+    bExecsRefresh = refreshButton(this, u"bExecsRefresh"_qs);
     dbgExecs = named(new DbGrid(this), u"dbgExecs"_qs);
-    dbgExecs->setGeometry(8, 32, 600, 500);
 
     pExec = named(new TagPanel(this), u"pExec"_qs);
     pExec->setFrameShape(QFrame::StyledPanel);
-    pExec->setGeometry(613, 32, 400, 384);
     lDescFName = named(new QLabel(u"Полное наименование"_qs, pExec), u"lDescFName"_qs);
-    lDescFName->setGeometry(8, 8, 300, 22);
     mExFName = named(new QPlainTextEdit(pExec), u"mExFName"_qs);
-    mExFName->setGeometry(8, 30, 385, 90);
     lDescShName = named(new QLabel(u"Краткое наименование"_qs, pExec), u"lDescShName"_qs);
-    lDescShName->setGeometry(8, 128, 300, 22);
     mExShName = named(new QPlainTextEdit(pExec), u"mExShName"_qs);
-    mExShName->setGeometry(8, 150, 385, 60);
     lDescINN = named(new QLabel(u"ИНН"_qs, pExec), u"lDescINN"_qs);
-    lDescINN->setGeometry(8, 218, 200, 22);
     eExInn = named(new QLineEdit(pExec), u"eExInn"_qs);
-    eExInn->setGeometry(8, 240, 220, 28);
     lDescOgrn = named(new QLabel(u"ОГРН"_qs, pExec), u"lDescOgrn"_qs);
-    lDescOgrn->setGeometry(8, 276, 200, 22);
     eExOgrn = named(new QLineEdit(pExec), u"eExOgrn"_qs);
-    eExOgrn->setGeometry(8, 298, 220, 28);
     bExSave = named(new QPushButton(u"Сохранить"_qs, pExec), u"bExSave"_qs);
-    bExSave->setGeometry(8, 340, 230, 32);
     bExSave->setEnabled(false);
     bExCancel = named(new QPushButton(u"Отменить"_qs, pExec), u"bExCancel"_qs);
-    bExCancel->setGeometry(246, 340, 130, 32);
     bExDel = named(new QPushButton(u"Удалить организацию"_qs, this), u"bExDel"_qs);
-    bExDel->setGeometry(613, 426, 230, 32);
+    const int line = mExFName->fontMetrics().lineSpacing();
+    mExFName->setMinimumHeight(4 * line + 12);
+    mExShName->setMinimumHeight(2 * line + 12);
+    for (QLineEdit* e : {eExInn, eExOgrn})
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(20, u'0')) + 16);
+
+    auto* panel = new QVBoxLayout(pExec);
+    panel->addWidget(lDescFName);
+    panel->addWidget(mExFName, 2);
+    panel->addWidget(lDescShName);
+    panel->addWidget(mExShName, 1);
+    panel->addWidget(lDescINN);
+    panel->addWidget(eExInn);
+    panel->addWidget(lDescOgrn);
+    panel->addWidget(eExOgrn);
+    auto* buttons = new FlowLayout(nullptr, 8);
+    buttons->addWidget(bExSave);
+    buttons->addWidget(bExCancel);
+    panel->addLayout(buttons);
+
+    // The list in two thirds of the width, the edit panel and the delete button beside it.
+    auto* list = new QWidget;
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(Label6, 1);
+    bar->addWidget(bExecsRefresh);
+    listColumn->addLayout(bar);
+    listColumn->addWidget(dbgExecs, 1);
+    auto* side = new QWidget;
+    auto* sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->addWidget(pExec);
+    auto* del = new QHBoxLayout;
+    del->addWidget(bExDel);
+    del->addStretch(1);
+    sideColumn->addLayout(del);
+    sideColumn->addStretch(1);
+    splExecs = named(new QSplitter(Qt::Horizontal, this), u"splExecs"_qs);
+    splExecs->setChildrenCollapsible(false);
+    splExecs->addWidget(list);
+    splExecs->addWidget(scrolling(side, u"sbExec"_qs));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->addWidget(splExecs);
+    rememberSplitter(splExecs, u"splExecs"_qs, {2, 1});
 
     connect(dbgExecs, &DbGrid::titleClick, this,
             [this](const QString& field) { runAction(this, [&] { dbgExecsTitleClick(field); }); });
@@ -83,16 +120,9 @@ void ExecutorsPage::bind() {
                                           hiddenColumn(u"udt"_qs)});
 }
 
-void ExecutorsPage::arrange(const QSize& pcMain, const QSize& page) {
-    Q_UNUSED(pcMain);
-    // Rounding to the nearest, a half to the even neighbour.
-    const int gridWidth = roundEven(2.0 * page.width() / 3.0) - 50;
-    dbgExecs->setGeometry(dbgExecs->x(), dbgExecs->y(), gridWidth, page.height() - 70);
-    const int left = dbgExecs->x() + dbgExecs->width() + 5;
-    pExec->setGeometry(left, pExec->y(), page.width() - left - 5, pExec->height());
-    mExFName->resize(pExec->width() - 15, mExFName->height());
-    mExShName->resize(mExFName->width(), mExShName->height());
-    bExDel->move(pExec->x(), bExDel->y());
+void ExecutorsPage::refresh() {
+    bind();
+    refreshList();
 }
 
 bool ExecutorsPage::mayChange() {

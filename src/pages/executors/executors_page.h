@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 
 namespace korvel {
 
@@ -22,7 +23,8 @@ class ExecutorsPage : public Page {
     explicit ExecutorsPage(Shell& shell, QWidget* parent = nullptr);
 
     void tabShown() override { tsExecutorsShow(); }
-    void arrange(const QSize& pcMain, const QSize& page) override;
+    // The list and the executor list read again, on the organisation it stood on.
+    void refresh() override;
 
     // The handlers, named after the control and the event. Those that write
     // check the level themselves: a disabled button is not the only guard.
@@ -35,6 +37,8 @@ class ExecutorsPage : public Page {
     void bExSaveClick();
     void bExDelClick();
 
+    QSplitter* splExecs;  // list | edit panel
+    QPushButton* bExecsRefresh;
     QLabel* Label6;
     DbGrid* dbgExecs;
     TagPanel* pExec;

@@ -9,8 +9,11 @@
 #include "platform/dialogs.h"
 #include "records/org.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace korvel {
@@ -48,30 +51,54 @@ class DisabledWhileRunning {
 
 NamesPage::NamesPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell) {
     setObjectName(u"tsNames"_qs);
-    // Designed places; arrange() then sizes them to the window (see there).
     lEmpTNames =
         named(new QLabel(u"Количество не установленных наименований"_qs, this), u"lEmpTNames"_qs);
-    lEmpTNames->setGeometry(8, 8, 440, 24);
     lEmpTnamesCount = named(new QLabel(this), u"lEmpTnamesCount"_qs);
     QFont countFont = lEmpTnamesCount->font();
     countFont.setPixelSize(22);
     countFont.setBold(true);
     lEmpTnamesCount->setFont(countFont);
-    lEmpTnamesCount->setGeometry(456, 2, 160, 32);
+    bNamesRefresh = refreshButton(this, u"bNamesRefresh"_qs);
     dbgEmpTNames = named(new DbGrid(this), u"dbgEmpTNames"_qs);
-    dbgEmpTNames->setGeometry(8, 38, 700, 300);
     dbmRName = infoMemo(this, u"dbmRName"_qs);
-    dbmRName->setGeometry(713, 38, 300, 150);
     bSetEvalName = named(new QPushButton(u"Добавить  в справочник"_qs, this), u"bSetEvalName"_qs);
-    bSetEvalName->setGeometry(713, 196, 300, 32);
     lDescDictNames = named(new QLabel(u"Справочник  организаций"_qs, this), u"lDescDictNames"_qs);
-    lDescDictNames->setGeometry(8, 346, 440, 24);
     dbgRnames = named(new DbGrid(this), u"dbgRnames"_qs);
-    dbgRnames->setGeometry(8, 374, 700, 300);
     dbmTName = infoMemo(this, u"dbmTName"_qs);
-    dbmTName->setGeometry(713, 374, 300, 150);
     bSetTName = named(new QPushButton(u"Установить соответствие"_qs, this), u"bSetTName"_qs);
-    bSetTName->setGeometry(713, 532, 300, 32);
+
+    // Each grid in two thirds of the width, its memo and button beside it; the harvested
+    // names above the dictionary, each half the height.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(lEmpTNames);
+    bar->addWidget(lEmpTnamesCount);
+    bar->addStretch(1);
+    bar->addWidget(bNamesRefresh);
+    grid->addLayout(bar, 0, 0, 1, 2);
+    grid->addWidget(dbgEmpTNames, 1, 0);
+    auto* harvested = new QVBoxLayout;
+    harvested->addWidget(dbmRName, 1);
+    harvested->addWidget(bSetEvalName);
+    harvested->addStretch(1);
+    grid->addLayout(harvested, 1, 1);
+    grid->addWidget(lDescDictNames, 2, 0, 1, 2);
+    grid->addWidget(dbgRnames, 3, 0);
+    auto* dictionary = new QVBoxLayout;
+    dictionary->addWidget(dbmTName, 1);
+    dictionary->addWidget(bSetTName);
+    dictionary->addStretch(1);
+    grid->addLayout(dictionary, 3, 1);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setRowStretch(3, 1);
+    for (QWidget* w : {static_cast<QWidget*>(dbgEmpTNames), static_cast<QWidget*>(dbgRnames),
+                       static_cast<QWidget*>(dbmRName), static_cast<QWidget*>(dbmTName)})
+        w->setMinimumWidth(1);  // the columns share by their stretch, not by their contents
+    for (QPushButton* b : {bSetEvalName, bSetTName})
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     connect(bSetEvalName, &QPushButton::clicked, this,
             action(this, [this] { bSetEvalNameClick(); }));
@@ -94,18 +121,11 @@ void NamesPage::bind() {
     dbmTName->setDataSource(dm->dsTNames, u"tname"_qs, true);
 }
 
-void NamesPage::arrange(const QSize& pcMain, const QSize& page) {
-    Q_UNUSED(pcMain);
-    // Rounding to the nearest, a half to the even neighbour.
-    const int gridWidth = roundEven(2.0 * page.width() / 3.0) - 50;
-    dbgEmpTNames->resize(gridWidth, dbgEmpTNames->height());
-    const int left = dbgEmpTNames->x() + dbgEmpTNames->width() + 5;
-    const int width = page.width() - left - 5;
-    dbmRName->setGeometry(left, dbmRName->y(), width, dbmRName->height());
-    bSetEvalName->setGeometry(left, bSetEvalName->y(), width, bSetEvalName->height());
-    dbmTName->setGeometry(left, dbmTName->y(), width, dbmTName->height());
-    bSetTName->setGeometry(dbmTName->x(), bSetTName->y(), dbmTName->width(), bSetTName->height());
-    dbgRnames->resize(gridWidth, page.height() - dbgRnames->y() - 5);
+void NamesPage::refresh() {
+    bind();
+    reopenKeepingRow(dm->adoqTNames, u"tid"_qs);
+    reopenKeepingRow(dm->adoqEmpTNames, u"id"_qs);
+    showCount();
 }
 
 bool NamesPage::mayMatch() {

@@ -19,12 +19,14 @@ class NamesPage : public Page {
     explicit NamesPage(Shell& shell, QWidget* parent = nullptr);
 
     void tabShown() override { tsNamesShow(); }
-    void arrange(const QSize& pcMain, const QSize& page) override;
+    // Both lists read again, each on the row it stood on.
+    void refresh() override;
 
     void tsNamesShow();
     void bSetEvalNameClick();
     void bSetTNameClick();
 
+    QPushButton* bNamesRefresh;
     QLabel* lEmpTNames;
     QLabel* lEmpTnamesCount;
     DbGrid* dbgEmpTNames;

@@ -7,10 +7,14 @@
 #include "import/run_texts.h"
 #include "import/safe_text.h"
 #include "import/sender_overrides.h"
+#include "pages/flow_layout.h"
+#include "pages/ui_state.h"
 #include "platform/action.h"
 #include "platform/dialogs.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcessEnvironment>
@@ -20,6 +24,12 @@
 #include <QVBoxLayout>
 
 namespace korvel {
+
+namespace {
+
+const QString kLastFolderKey = QStringLiteral("folders/xml");
+
+}  // namespace
 
 // While a command runs: both buttons disabled (the two commands share the file list and
 // the log), the progress bar shown. However the run ends, the page is idle again, and a
@@ -32,6 +42,7 @@ class ToolsPage::Running {
         page_.unreadFilesSilenced_ = false;
         page_.bLoadXML->setEnabled(false);
         page_.bLoadRealNames->setEnabled(false);
+        page_.chbLoadNames->setEnabled(false);
     }
     ~Running() {
         page_.running_ = false;
@@ -39,6 +50,7 @@ class ToolsPage::Running {
         page_.pbLoadProgress->hide();
         page_.bLoadXML->setEnabled(true);
         page_.bLoadRealNames->setEnabled(true);
+        page_.chbLoadNames->setEnabled(true);
         if (page_.closeAfterRun_) {
             page_.closeAfterRun_ = false;
             QMetaObject::invokeMethod(page_.window(), &QWidget::close, Qt::QueuedConnection);
@@ -55,6 +67,8 @@ ToolsPage::ToolsPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     setObjectName(u"tsTools"_qs);
     bLoadXML = new QPushButton(u"Загрузить ИПРА в базу данных"_qs, this);
     bLoadXML->setObjectName(u"bLoadXML"_qs);
+    chbLoadNames = new QCheckBox(u"и обновить список организаций"_qs, this);
+    chbLoadNames->setObjectName(u"chbLoadNames"_qs);
     bLoadRealNames = new QPushButton(u"Обновить список организаций из ИПРА"_qs, this);
     bLoadRealNames->setObjectName(u"bLoadRealNames"_qs);
     Memo = new QPlainTextEdit(this);
@@ -72,10 +86,16 @@ ToolsPage::ToolsPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     pbLoadProgress->hide();
     stbrTools->addPermanentWidget(pbLoadProgress);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(bLoadXML);
+    // The import and its tick stay together; the harvest goes below them when the window is
+    // too narrow for one row.
+    auto* import = new QWidget(this);
+    auto* importRow = new QHBoxLayout(import);
+    importRow->setContentsMargins(0, 0, 0, 0);
+    importRow->addWidget(bLoadXML);
+    importRow->addWidget(chbLoadNames);
+    auto* buttons = new FlowLayout(nullptr, 24);
+    buttons->addWidget(import);
     buttons->addWidget(bLoadRealNames);
-    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(Memo, 1);
@@ -102,8 +122,18 @@ void ToolsPage::bLoadXMLClick() {
     settings.limits = ConfiguredReadLimits(arguments, env);
     {
         const Running running(*this);
+        std::optional<QStringList> files;
         RunImportCommand(
-            *this, [this] { return ChooseXmlFolder(); }, overrides, settings);
+            *this,
+            [this, &files] {
+                files = ChooseXmlFolder();
+                return files;
+            },
+            overrides, settings);
+        // The same files, without asking again; not after the user asked to stop.
+        if (chbLoadNames->isChecked() && files && !files->isEmpty() && !stop_)
+            RunHarvestCommand(
+                *this, [&files] { return files; }, settings);
     }
     // The distribution page lists the new programmes.
     dm->adoqDistrIpra.close();
@@ -123,10 +153,12 @@ void ToolsPage::bLoadRealNamesClick() {
 }
 
 std::optional<QStringList> ToolsPage::ChooseXmlFolder() {
-    const QString folder = Dialogs::chooseFolder(this, u"Выберите папку c файлами xml"_qs);
+    const QString folder = Dialogs::chooseFolder(this, u"Выберите папку c файлами xml"_qs,
+                                                 UiState::value(kLastFolderKey).toString());
     if (folder.isEmpty()) {
         return std::nullopt;
     }
+    UiState::setValue(kLastFolderKey, folder);
     return XmlFileList(folder, *this);
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -26,8 +27,8 @@ class ToolsPage : public Page, private RunReport {
 
     void bLoadXMLClick();
     void bLoadRealNamesClick();
-    // The folder chooser, then the folder's file list (with the message when it is empty);
-    // none when the user cancels.
+    // The folder chooser, opened at the folder this user chose last, then the folder's file
+    // list (with the message when it is empty); none when the user cancels.
     std::optional<QStringList> ChooseXmlFolder();
 
     bool isRunning() const { return running_; }
@@ -37,6 +38,9 @@ class ToolsPage : public Page, private RunReport {
     bool mayClose();
 
     QPushButton* bLoadXML;
+    // «и обновить список организаций»: the import harvests the sender names of the same
+    // files in the same run.
+    QCheckBox* chbLoadNames;
     QPushButton* bLoadRealNames;
     QPlainTextEdit* Memo;
     QStatusBar* stbrTools;

@@ -8,15 +8,16 @@
 #include "pages/grid/db_grid.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
+#include "support/layout_checks.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
-#include <cmath>
 #include <memory>
 
 using namespace korvel;
@@ -84,6 +85,11 @@ class TestExecutorsPage : public QObject {
         const int c = p_->dbgExecs->columnOf(field);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(c) + 5, h->height() / 2));
+    }
+    // As the user scrolls the panel until the whole control shows.
+    static void scrollTo(QScrollArea* area, QWidget* control) {
+        const QRect r = korvel::test::rectIn(control, area->widget());
+        area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
     }
     int currentId() { return execs().field(u"id"_qs).asInteger(); }
     void fill(const QString& name, const QString& shname, const QString& inn, const QString& ogrn) {
@@ -428,26 +434,76 @@ class TestExecutorsPage : public QObject {
         QCOMPARE(p_->dbgExecs->currentIndex().row(), 4);
     }
 
-    void arrangeFollowsTheLayoutRules_data() {
-        QTest::addColumn<QSize>("page");
-        QTest::newRow("1200x700") << QSize(1200, 700);
-        QTest::newRow("1367x801") << QSize(1367, 801);
-        QTest::newRow("1000x600") << QSize(1000, 600);
+    // F5 and «Обновить» read the list (and the executor list) again and stay on the
+    // organisation shown although rows before it came and went.
+    void refreshKeepsTheOrganisation_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F5") << true;
+        QTest::newRow("Обновить") << false;
     }
-    void arrangeFollowsTheLayoutRules() {
-        QFETCH(QSize, page);
-        NoShell shell;
-        ExecutorsPage p(shell);
-        p.arrange(page + QSize(10, 30), page);
-        const int gridWidth = int(std::lrint(2.0 * page.width() / 3.0)) - 50;
-        QCOMPARE(p.dbgExecs->width(), gridWidth);
-        QCOMPARE(p.dbgExecs->height(), page.height() - 70);
-        const int left = p.dbgExecs->x() + gridWidth + 5;
-        QCOMPARE(p.pExec->x(), left);
-        QCOMPARE(p.pExec->width(), page.width() - left - 5);
-        QCOMPARE(p.mExFName->width(), p.pExec->width() - 15);
-        QCOMPARE(p.mExShName->width(), p.mExFName->width());
-        QCOMPARE(p.bExDel->x(), left);
+    void refreshKeepsTheOrganisation() {
+        QFETCH(bool, byKey);
+        open(10);
+        clickRow(rowOfId(kFree));  // "В ", the third by name
+        QCOMPARE(execs().currentRow(), 2);
+        db_->exec(
+            u"delete from rhb_exc where id=2; insert into rhb_exc (id, name, scode, "
+            "inn, ogrn) values (7, 'Аа', 'аа', '7', '7'), (8, 'Ба', 'ба', '8', '8')"_qs);
+        if (byKey)
+            QTest::keyClick(p_->dbgExecs, Qt::Key_F5);
+        else
+            QTest::mouseClick(p_->bExecsRefresh, Qt::LeftButton);
+        QCOMPARE(p_->dbgExecs->model()->rowCount(), 7);
+        QCOMPARE(currentId(), kFree);
+        QCOMPARE(p_->dbgExecs->currentIndex().row(), 3);  // Аа Б Ба В
+        QVERIFY(ExecutorNames.contains(u"ба"_qs));
+        QVERIFY(!ExecutorNames.contains(u"а"_qs));
+        QVERIFY(script_->shown().isEmpty());
+    }
+
+    // At the window sizes users have, the list takes about two thirds of the width and the
+    // edit panel the rest; with a 350-character name, a 12-digit ИНН and a 15-digit ОГРН in
+    // the panel nothing is cut or overlaps, and every control of the panel and the delete
+    // button can be brought into view and clicked.
+    void theListAndTheWholePanelShow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1366x768") << QSize(1366, 698);
+        QTest::newRow("1600x900") << QSize(1600, 830);
+        QTest::newRow("1920x1080") << QSize(1920, 1010);
+        QTest::newRow("1280x720") << QSize(1280, 650);
+    }
+    void theListAndTheWholePanelShow() {
+        QFETCH(QSize, window);
+        const QString name = u"В"_qs + QString(349, u'ж');
+        db_->exec(
+            u"update rhb_exc set name='%1', inn='440123456789', ogrn='1024400123456' "
+            "where id=6"_qs.arg(name));
+        open(10);
+        w_->resize(window);
+        QTRY_COMPARE(w_->size(), window);
+        doubleClickRow(rowOfId(kFree));
+        QCOMPARE(panel().first(), name);
+        QTest::qWait(30);
+        const QStringList problems = korvel::test::layoutProblems(w_.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        const double share = double(p_->dbgExecs->width()) / p_->width();
+        QVERIFY2(share > 0.6 && share < 0.7, qPrintable(QString::number(share)));
+        const QRect grid = korvel::test::rectIn(p_->dbgExecs, p_);
+        QVERIFY(grid.height() > window.height() / 2);
+        auto* area = p_->findChild<QScrollArea*>(u"sbExec"_qs);
+        QVERIFY(area);
+        for (QWidget* c :
+             std::initializer_list<QWidget*>{p_->mExFName, p_->mExShName, p_->eExInn, p_->eExOgrn,
+                                             p_->bExSave, p_->bExCancel, p_->bExDel}) {
+            scrollTo(area, c);
+            QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
+            QVERIFY2(korvel::test::rectIn(c, p_).left() > grid.right(),
+                     qPrintable(c->objectName()));
+            QVERIFY2(c->visibleRegion().boundingRect() == c->rect(), qPrintable(c->objectName()));
+        }
+        scrollTo(area, p_->bExCancel);
+        QTest::mouseClick(p_->bExCancel, Qt::LeftButton);
+        verifyAddingMode();
     }
 };
 

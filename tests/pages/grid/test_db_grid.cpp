@@ -1,11 +1,16 @@
 #include "data/dm.h"
 #include "harness/test_database.h"
 #include "pages/grid/db_grid.h"
+#include "pages/ui_state.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace korvel;
@@ -272,6 +277,64 @@ class TestDbGrid : public QObject {
         QCOMPARE(grid_->columnWidth(1), 222);
         QVERIFY(grid_->isColumnHidden(2));
         QCOMPARE(grid_->model()->index(0, 3).data().toString(), u"к1"_qs);
+    }
+
+    // What a user made of the columns (widths, order, a hidden column) comes back when the
+    // program starts again and builds the grid afresh, read from the file alone; another
+    // login sees the designed columns.
+    void theUsersColumnsAreKeptAcrossARestart() {
+        QTemporaryDir dir;
+        const QByteArray before = qgetenv("KORVEL_UI_STATE");
+        const QString first = dir.filePath(u"first.ini"_qs);
+        const QString second = dir.filePath(u"second.ini"_qs);
+        qputenv("KORVEL_UI_STATE", first.toUtf8());
+        UiState::setUser(u"anna"_qs);
+        auto build = [this] {
+            grid_.reset();
+            grid_ = std::make_unique<DbGrid>();
+            grid_->setObjectName(u"dbgKept"_qs);
+            grid_->setDataSource(*ds_, designed());
+            grid_->resize(700, 300);
+            grid_->show();
+            QVERIFY(QTest::qWaitForWindowExposed(grid_.get()));
+        };
+        build();
+        QHeaderView* h = grid_->horizontalHeader();
+        h->resizeSection(1, 222);  // as the user drags them
+        h->resizeSection(3, 77);
+        h->moveSection(h->visualIndex(3), 0);
+        {
+            // The header's context menu, as the user hides «№».
+            std::unique_ptr<QMenu> menu(grid_->columnMenu());
+            const QList<QAction*> actions = menu->actions();
+            const auto number = std::find_if(actions.begin(), actions.end(), [](QAction* a) {
+                return a->data().toString() == u"id";
+            });
+            QVERIFY(number != actions.end());
+            (*number)->toggle();
+        }
+        UiState::sync();
+        grid_.reset();
+        // A new start reads only what is on disk.
+        QVERIFY(QFile::copy(first, second));
+        qputenv("KORVEL_UI_STATE", second.toUtf8());
+        q_->close();
+        build();
+        q_->open();
+        h = grid_->horizontalHeader();
+        QCOMPARE(grid_->columnWidth(1), 222);
+        QCOMPARE(grid_->columnWidth(3), 77);
+        QCOMPARE(h->visualIndex(3), 0);
+        QVERIFY(grid_->isColumnHidden(0));
+        QVERIFY(grid_->isColumnHidden(2));  // hidden by design still
+        UiState::setUser(u"boris"_qs);
+        build();
+        h = grid_->horizontalHeader();
+        QCOMPARE(grid_->columnWidth(1), 300);
+        QCOMPARE(h->visualIndex(3), 3);
+        QVERIFY(!grid_->isColumnHidden(0));
+        UiState::setUser(QString());
+        qputenv("KORVEL_UI_STATE", before);
     }
 
     void rowColoursComeFromThePage_data() {

@@ -7,13 +7,14 @@
 #include "pages/names/names_page.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
+#include "support/layout_checks.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <cmath>
 #include <memory>
+#include <tuple>
 
 using namespace korvel;
 using korvel::test::TestDatabase;
@@ -279,27 +280,86 @@ class TestNamesPage : public QObject {
         QCOMPARE(snapshot(), before);
     }
 
-    void arrangeFollowsTheLayoutRules_data() {
-        QTest::addColumn<QSize>("page");
-        QTest::newRow("1200x700") << QSize(1200, 700);
-        QTest::newRow("1367x801") << QSize(1367, 801);
-        QTest::newRow("1000x650") << QSize(1000, 650);
+    // F5 and «Обновить» read both lists and the count again, each list staying on the name
+    // it was on although rows before it came and went.
+    void refreshKeepsEachListOnItsName_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F5") << true;
+        QTest::newRow("Обновить") << false;
     }
-    void arrangeFollowsTheLayoutRules() {
-        QFETCH(QSize, page);
-        NoShell shell;
-        NamesPage p(shell);
-        p.arrange(page + QSize(10, 30), page);
-        const int gridWidth = int(std::lrint(2.0 * page.width() / 3.0)) - 50;
-        QCOMPARE(p.dbgEmpTNames->width(), gridWidth);
-        const int left = p.dbgEmpTNames->x() + gridWidth + 5;
-        for (QWidget* w : {static_cast<QWidget*>(p.dbmRName), static_cast<QWidget*>(p.bSetEvalName),
-                           static_cast<QWidget*>(p.dbmTName), static_cast<QWidget*>(p.bSetTName)}) {
-            QCOMPARE(w->x(), left);
-            QCOMPARE(w->width(), page.width() - left - 5);
+    void refreshKeepsEachListOnItsName() {
+        QFETCH(bool, byKey);
+        open();
+        clickRow(p_->dbgEmpTNames, rowWhere(p_->dbgEmpTNames, u"id"_qs, 2));
+        clickRow(p_->dbgRnames, rowWhere(p_->dbgRnames, u"tid"_qs, 2));
+        QCOMPARE(p_->dbmTName->toPlainText().trimmed(), u"Бета"_qs);
+        db_->exec(
+            u"delete from k_mo_names where id=1; insert into k_mo_names (id, rname) "
+            "values (7, 'Новая больница'), (8, 'Ещё одна'); insert into rhb_exc (id, "
+            "name, scode, inn, ogrn) values (7, 'Аа', 'аа', '7', '7')"_qs);
+        if (byKey)
+            QTest::keyClick(p_->dbgRnames, Qt::Key_F5);
+        else
+            QTest::mouseClick(p_->bNamesRefresh, Qt::LeftButton);
+        QCOMPARE(p_->lEmpTnamesCount->text(), u"4"_qs);
+        QCOMPARE(p_->dbgEmpTNames->model()->rowCount(), 4);
+        QCOMPARE(p_->dbgEmpTNames->query()->field(u"id"_qs).asInteger(), 2);
+        QCOMPARE(p_->dbgEmpTNames->currentIndex().row(), rowWhere(p_->dbgEmpTNames, u"id"_qs, 2));
+        QCOMPARE(p_->dbmRName->toPlainText(), u"Поликлиника 2 "_qs);
+        QVERIFY(shownNames().contains(u"Аа"_qs));
+        QCOMPARE(p_->dbgRnames->query()->field(u"tid"_qs).asInteger(), 2);
+        QCOMPARE(p_->dbgRnames->currentIndex().row(), rowWhere(p_->dbgRnames, u"tid"_qs, 2));
+        QCOMPARE(p_->dbmTName->toPlainText().trimmed(), u"Бета"_qs);
+        QVERIFY(script_->shown().isEmpty());
+    }
+
+    // At the window sizes users have, both grids take about two thirds of the width with
+    // their memo and button beside them; nothing is cut or overlaps, with a 350-character
+    // name in each memo, and both buttons are whole on screen and answer a click.
+    void bothListsAndTheirButtonsShowWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1366x768") << QSize(1366, 698);
+        QTest::newRow("1600x900") << QSize(1600, 830);
+        QTest::newRow("1920x1080") << QSize(1920, 1010);
+        QTest::newRow("1280x720") << QSize(1280, 650);
+    }
+    void bothListsAndTheirButtonsShowWhole() {
+        QFETCH(QSize, window);
+        db_->exec(u"update k_mo_names set rname='%1' where id=1"_qs.arg(kLong.left(350)));
+        open();
+        w_->resize(window);
+        QTRY_COMPARE(w_->size(), window);
+        clickRow(p_->dbgEmpTNames, rowWhere(p_->dbgEmpTNames, u"id"_qs, 1));
+        clickRow(p_->dbgRnames, rowWhere(p_->dbgRnames, u"tid"_qs, 5));
+        QCOMPARE(p_->dbmRName->toPlainText(), kLong.left(350));
+        QCOMPARE(p_->dbmTName->toPlainText().trimmed(), kLong.left(350));
+        QTest::qWait(30);
+        const QStringList problems = korvel::test::layoutProblems(w_.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        for (const auto& [grid, memo, button] :
+             {std::tuple<QWidget*, QWidget*, QPushButton*>{p_->dbgEmpTNames, p_->dbmRName,
+                                                           p_->bSetEvalName},
+              {p_->dbgRnames, p_->dbmTName, p_->bSetTName}}) {
+            const double share = double(grid->width()) / p_->width();
+            QVERIFY2(share > 0.6 && share < 0.7, qPrintable(QString::number(share)));
+            const QRect g = korvel::test::rectIn(grid, p_);
+            for (QWidget* side : {memo, static_cast<QWidget*>(button)}) {
+                const QRect r = korvel::test::rectIn(side, p_);
+                QVERIFY(r.left() > g.right());
+                QVERIFY(r.top() >= g.top() && r.top() < g.bottom());
+                QVERIFY(QRect(QPoint(0, 0), p_->size()).contains(r));
+                QCOMPARE(side->visibleRegion().boundingRect(), side->rect());
+            }
         }
-        QCOMPARE(p.dbgRnames->width(), gridWidth);
-        QCOMPARE(p.dbgRnames->y() + p.dbgRnames->height(), page.height() - 5);
+        // The dictionary below the harvested names, each list with room for rows.
+        QVERIFY(korvel::test::rectIn(p_->dbgRnames, p_).top() >
+                korvel::test::rectIn(p_->dbgEmpTNames, p_).bottom());
+        QVERIFY(p_->dbgEmpTNames->height() > window.height() / 4);
+        QVERIFY(p_->dbgRnames->height() > window.height() / 4);
+        // Reachable: the click asks its question.
+        script_->answerNo();
+        QTest::mouseClick(p_->bSetTName, Qt::LeftButton);
+        QCOMPARE(script_->texts(), QStringList{kMatch});
     }
 };
 

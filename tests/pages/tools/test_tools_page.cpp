@@ -4,20 +4,24 @@
 #include "harness/test_database.h"
 #include "import/run_texts.h"
 #include "pages/tools/tools_page.h"
+#include "pages/ui_state.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
 #include "store/store_test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -291,6 +295,74 @@ class TestToolsPage : public QObject {
         QCOMPARE(script.texts(DialogScript::Kind::Folder).size(), 1);
         QVERIFY(!page.Memo->toPlainText().contains(u"Обновление списка наименований..."_qs));
         QCOMPARE(db_->count(u"prg"_qs), 3);
+    }
+
+    // The chooser opens at the folder this login chose last, also after the program
+    // started again; another login has its own; a cancelled chooser forgets nothing.
+    void theChooserOpensWhereThisUserLastChose() {
+        generatedFiles(1);
+        QTemporaryDir other;
+        const QString before = UiState::user();
+        auto run = [this](const QString& login, const std::optional<QString>& answer) {
+            UiState::setUser(login);
+            DialogScript script;
+            if (answer)
+                script.chooseFolder(*answer);
+            else
+                script.cancelFolder();
+            ToolsPage page(shell_);
+            page.bLoadXML->click();
+            UiState::sync();
+            return script.folderStarts();
+        };
+        QCOMPARE(run(u"anna"_qs, dir_->path()), QStringList{QString()});
+        QCOMPARE(run(u"anna"_qs, std::nullopt), QStringList{dir_->path()});
+        QCOMPARE(run(u"boris"_qs, other.path()), QStringList{QString()});
+        QCOMPARE(run(u"boris"_qs, std::nullopt), QStringList{other.path()});
+        // What the program finds when it starts again: the file on disk.
+        QSettings saved(UiState::filePath(), QSettings::IniFormat);
+        QStringList folders;
+        for (const QString& key : saved.allKeys())
+            if (key.endsWith(u"/folders/xml"_qs))
+                folders << saved.value(key).toString();
+        folders.sort();
+        QStringList expected{dir_->path(), other.path()};
+        expected.sort();
+        QCOMPARE(folders, expected);
+        QCOMPARE(run(u"anna"_qs, std::nullopt), QStringList{dir_->path()});
+        UiState::setUser(before);
+    }
+
+    // «и обновить список организаций»: one choice of folder, the programmes imported and
+    // their senders harvested in the same run; without the tick, no harvest.
+    void theTickHarvestsTheSameFilesInTheSameRun_data() {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("not ticked") << false;
+    }
+    void theTickHarvestsTheSameFilesInTheSameRun() {
+        QFETCH(bool, ticked);
+        generatedFiles(3);
+        QSet<QString> senders;
+        for (int i = 0; i < 3; ++i)
+            senders.insert(FullIpra(i).senderName);
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        ToolsPage page(shell_);
+        QCOMPARE(page.chbLoadNames->text(), u"и обновить список организаций"_qs);
+        QVERIFY(!page.chbLoadNames->isChecked());
+        page.chbLoadNames->setChecked(ticked);
+        page.bLoadXML->click();
+        QCOMPARE(script.texts(DialogScript::Kind::Folder), QStringList{kFolderTitle});
+        QCOMPARE(script.pendingAnswers(), 0);
+        QCOMPARE(db_->count(u"prg"_qs), 3);
+        QCOMPARE(db_->count(u"k_mo_names"_qs), ticked ? int(senders.size()) : 0);
+        const QStringList lines = memoLines(page);
+        QCOMPARE(lines.first(), u"Загрузка данных в БД..."_qs);
+        QCOMPARE(lines.contains(u"Обновление списка наименований..."_qs), ticked);
+        if (ticked)
+            QCOMPARE(lines.last(), u"Загружено новых наименований - %1"_qs.arg(senders.size()));
+        QVERIFY(page.bLoadXML->isEnabled() && page.chbLoadNames->isEnabled());
     }
 
     void harvestAndOverridesFromTheSettingsFile() {
