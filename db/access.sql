@@ -659,3 +659,16 @@ BEGIN
                    pg_get_serial_sequence('public.k_import_run', 'id'));
 END
 $$;
+
+-- The files of those runs: written by the run, read by the import page's log.
+GRANT SELECT, INSERT ON k_import_file TO korvel_lvl8, korvel_lvl10;
+ALTER TABLE k_import_file ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS import_levels ON k_import_file;
+CREATE POLICY import_levels ON k_import_file
+    USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+DO $$
+BEGIN
+    EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO korvel_lvl8, korvel_lvl10',
+                   pg_get_serial_sequence('public.k_import_file', 'id'));
+END
+$$;

@@ -335,3 +335,24 @@ CREATE TABLE IF NOT EXISTS k_import_run (
     skipped    integer,
     outcome    text                                    -- done, stopped, ended early
 );
+
+-- The files of the import runs: one row for each file stored (written in the file's own
+-- transaction) or refused, with its size and the SHA-256 of its bytes. A later run passes
+-- over a file whose content is stored here, while its programme exists; a file passed over
+-- is only counted in its run's row.
+CREATE TABLE IF NOT EXISTS k_import_file (
+    id       bigserial PRIMARY KEY,
+    run_id   integer NOT NULL REFERENCES k_import_run (id) ON DELETE CASCADE,
+    seq      integer NOT NULL,                      -- the file's place in the run's list
+    path     text NOT NULL,
+    size     bigint,
+    sha256   text,                                  -- hexadecimal; NULL when not read whole
+    at       timestamptz NOT NULL DEFAULT clock_timestamp(),
+    outcome  text NOT NULL CHECK (outcome IN ('stored', 'refused')),
+    reason   text,                                  -- why it was refused
+    prgid    integer REFERENCES prg (id) ON DELETE SET NULL,
+    UNIQUE (run_id, seq)
+);
+CREATE INDEX IF NOT EXISTS k_import_file_stored_idx ON k_import_file (sha256)
+    WHERE outcome = 'stored';
+CREATE INDEX IF NOT EXISTS k_import_file_prgid_idx ON k_import_file (prgid);

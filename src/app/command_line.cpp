@@ -104,15 +104,19 @@ class TerminalReport : public RunReport {
 };
 
 int usage(QTextStream& err) {
-    err << u"Использование: korvel import ПАПКА | korvel harvest ПАПКА [--wait СЕКУНДЫ] "
-           u"[--settings ФАЙЛ] [--dsn ИМЯ] [--user ИМЯ]; справка: korvel --help\n"_qs;
+    err << u"Использование: korvel import ПАПКА [--force] | korvel harvest ПАПКА "
+           u"[--wait СЕКУНДЫ] [--settings ФАЙЛ] [--dsn ИМЯ] [--user ИМЯ]; справка: korvel "
+           u"--help\n"_qs;
     return 2;
 }
 
 // The options of the file commands, taken out of `rest`; false on a faulty one.
 bool takeRunOptions(QStringList& rest, ImportSettings& settings) {
     for (qsizetype i = 0; i < rest.size();) {
-        if (rest[i] == u"--wait"_qs) {
+        if (rest[i] == u"--force"_qs) {
+            settings.force = true;
+            rest.remove(i);
+        } else if (rest[i] == u"--wait"_qs) {
             bool ok = false;
             settings.waitSeconds = rest.value(i + 1).toInt(&ok);
             if (!ok || settings.waitSeconds < 0)
@@ -171,7 +175,12 @@ int runFileCommand(const QStringList& arguments) {
         const SenderNameOverrides overrides =
             import ? ConfiguredSenderNameOverrides(arguments, env) : SenderNameOverrides();
         settings.limits = ConfiguredReadLimits(arguments, env);
-        Tdm module(resolveConnectionSettings(cli, env));
+        settings.statementTimeoutSeconds =
+            LoadStatementTimeout(settingsFilePath(cli, env), settings.statementTimeoutSeconds);
+        ConnectionSettings connection = resolveConnectionSettings(cli, env);
+        // A scheduled run must not wait forever on a statement stuck behind another's lock.
+        connection.statementTimeoutSeconds = settings.statementTimeoutSeconds;
+        Tdm module(connection);
         // Both commands belong to the page «Импорт данных в БД»: levels 8 and 10.
         SignInForCommand(module, cli, env, {8, 10});
         requireMatchingVersion(module);

@@ -46,8 +46,34 @@ bool meansRefusedAccount(const QSqlError& e) {
 
 QString connectionString(const ConnectionSettings& s) {
     // A bare name is a data source; anything with "=" is a connection string
-    // (e.g. "DRIVER={…};SERVER=…;DATABASE=…") that QODBC takes as it stands.
-    return s.dataSource;
+    // (e.g. "DRIVER={…};SERVER=…;DATABASE=…") that QODBC takes as it stands. QODBC puts
+    // "DSN=" before a bare name only, so the options below follow the name itself.
+    //
+    // Without keepalives a server host that vanished mid-statement leaves the client
+    // waiting for hours (the system's default is two hours of silence before the first
+    // probe). libpq's options travel through psqlODBC's pqopt; a string that brings its
+    // own pqopt keeps it.
+    if (s.keepaliveSeconds <= 0 || s.dataSource.contains(u"pqopt", Qt::CaseInsensitive))
+        return s.dataSource;
+    constexpr int kProbes = 3;
+    const int interval = qBound(1, s.keepaliveSeconds / 6, 10);
+    // Data sent and not acknowledged for as long is a lost connection, too.
+    const int unacknowledgedMs = (s.keepaliveSeconds + interval * kProbes) * 1000;
+    QString text = s.dataSource;
+    if (!text.endsWith(u';'))
+        text += u';';
+    return text + QStringLiteral(
+                      "pqopt={keepalives=1 keepalives_idle=%1 keepalives_interval=%2 "
+                      "keepalives_count=%3 tcp_user_timeout=%4}")
+                      .arg(s.keepaliveSeconds)
+                      .arg(interval)
+                      .arg(kProbes)
+                      .arg(unacknowledgedMs);
+}
+
+bool meansStatementTimeout(const QSqlError& e) {
+    // SQLSTATE 57014 is also a cancel; the server's words tell the timeout apart.
+    return e.text().contains(u"statement timeout", Qt::CaseInsensitive);
 }
 
 // What failed and what to check, then the driver's own words. A connection
@@ -102,6 +128,15 @@ void Connection::open() {
     }
     ++generation_;
     lost_ = false;
+    if (settings_.statementTimeoutSeconds > 0) {
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("set statement_timeout = %1")
+                        .arg(qint64(settings_.statementTimeoutSeconds) * 1000))) {
+            const QSqlError e = q.lastError();
+            db_.close();
+            throw DbError(errorText(e));
+        }
+    }
     if (afterOpen_) {
         try {
             afterOpen_();
@@ -169,6 +204,11 @@ void Connection::fail(const QSqlError& error) {
                                      "соединение будет открыто заново.\n%1")
                           .arg(text));
     }
+    if (meansStatementTimeout(error))
+        throw DbError(QStringLiteral("Сервер базы данных не выполнил оператор за %1 с: его "
+                                     "задержал другой сеанс или сервер перегружен.\n%2")
+                          .arg(settings_.statementTimeoutSeconds)
+                          .arg(text));
     throw DbError(text.isEmpty() ? QStringLiteral("Ошибка базы данных") : text);
 }
 
@@ -181,14 +221,21 @@ void Connection::beginTransaction(bool deferCommands) {
 
 void Connection::commit() {
     // On a failure the transaction stays known as it is, for the rollback that ends it.
-    if (transaction_ == TransactionKind::DeferringCommands && !deferred_->isEmpty()) {
-        // COMMIT travels with the last commands; the driver sees the transaction ended
-        // and has nothing left to send.
-        deferred_->add(QStringLiteral("COMMIT"), {});
-        deferred_->send(QString(), {}).finish();
+    try {
+        if (transaction_ == TransactionKind::DeferringCommands && !deferred_->isEmpty()) {
+            // COMMIT travels with the last commands; the driver sees the transaction ended
+            // and has nothing left to send.
+            deferred_->add(QStringLiteral("COMMIT"), {});
+            deferred_->send(QString(), {}).finish();
+        }
+        if (!db_.commit())
+            fail(db_.lastError());
+    } catch (const DbError& e) {
+        // The server may have committed and its answer been lost on the way.
+        if (lost_)
+            throw CommitInDoubt(e.text());
+        throw;
     }
-    if (!db_.commit())
-        fail(db_.lastError());
     transaction_ = TransactionKind::None;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/connection_settings.h"
+#include "data/errors.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -12,6 +13,13 @@ class QSqlError;
 namespace korvel {
 
 class DeferredCommands;
+
+// The connection was lost while a commit was under way: the transaction may or may not
+// have been committed. Only a look at the database after reconnecting can tell.
+class CommitInDoubt : public DbError {
+  public:
+    using DbError::DbError;
+};
 
 // The one ODBC connection of the program (conPg). It never prompts. When the
 // server drops it, the next statement opens it again: statements re-prepare

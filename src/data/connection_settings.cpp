@@ -59,6 +59,16 @@ ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
         s.user = file.value(QStringLiteral("connection/user"), s.user).toString();
         s.password = file.value(QStringLiteral("connection/password")).toString();
         auth = file.value(QStringLiteral("connection/auth")).toString();
+        const QVariant keepalive = file.value(QStringLiteral("connection/keepalive_seconds"));
+        if (keepalive.isValid()) {
+            bool ok = false;
+            s.keepaliveSeconds = keepalive.toString().trimmed().toInt(&ok);
+            if (!ok || s.keepaliveSeconds < 0)
+                throw SettingsError(
+                    QStringLiteral("Файл настроек %1, ключ connection/keepalive_seconds: нужно "
+                                   "целое число не меньше нуля")
+                        .arg(QDir::toNativeSeparators(path)));
+        }
     }
     auto fromEnv = [&](const char* name, QString& into) {
         const QString key = QString::fromLatin1(name);

@@ -25,6 +25,12 @@ struct ConnectionSettings {
     QString user = QStringLiteral("postgres");
     QString password;
     SignInMode auth = SignInMode::Shared;
+    // Seconds of silence after which the client probes the server (connection/keepalive_seconds);
+    // a server that stays silent through three probes is taken as gone. 0: the driver's own.
+    int keepaliveSeconds = 60;
+    // The server ends a statement that runs longer (0: the server's own setting). The
+    // scheduled commands set it, so that a statement stuck behind a lock ends the run.
+    int statementTimeoutSeconds = 0;
 };
 
 // Command-line options understood everywhere the program connects.

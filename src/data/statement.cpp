@@ -45,6 +45,9 @@ void Statement::setValue(const QString& param, QVariant value) {
 void Statement::setInteger(const QString& p, int v) {
     setValue(p, QVariant(v));
 }
+void Statement::setBigInt(const QString& p, qint64 v) {
+    setValue(p, QVariant(v));
+}
 void Statement::setText(const QString& p, const QString& v) {
     // An empty text is a value, not NULL: a null QString would bind as NULL.
     setValue(p, QVariant(v.isNull() ? QStringLiteral("") : v));

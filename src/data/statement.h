@@ -33,6 +33,7 @@ class Statement : public QObject {
     void setSql(const QString& sql);
 
     void setInteger(const QString& param, int value);
+    void setBigInt(const QString& param, qint64 value);
     void setText(const QString& param, const QString& value);
     void setBoolean(const QString& param, bool value);
     void setDay(const QString& param, Day value);

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "import/file_ledger.h"
 #include "import/ipra_apply.h"
 #include "import/read_ahead.h"
 #include "import/run_lock.h"
@@ -10,8 +11,19 @@
 #include "import/storable_check.h"
 #include "import/unread_file.h"
 
+#include <memory>
+
 namespace korvel {
 namespace {
+
+// What every file of a run shares.
+struct RunFiles {
+    RunReport& report;
+    const SenderNameOverrides& overrides;
+    const ImportSettings& settings;
+    FileLedger* ledger;  // none for a list imported outside a run
+    RunOutcome& outcome;
+};
 
 // The run ends at `path`: a log line, and the same kind of error with the file named.
 template <class E>
@@ -33,6 +45,35 @@ template <class E>
     }
 }
 
+// The connection went while the file's commit was under way: the server may have
+// committed it. Its ledger row, written in the same transaction, tells which, once the
+// connection is open again; the run ends either way (its lock went with the session).
+[[noreturn]] void endInDoubt(const CommitInDoubt& error, const QString& path, int seq,
+                             int fileAdded, RunFiles& run) {
+    QString verdict;
+    if (!run.ledger) {
+        ++run.outcome.refused;
+        verdict = u"загружен ли файл, проверить нельзя: прогон не ведёт журнал файлов"_qs;
+    } else {
+        try {
+            dm->conPg.ensureOpen();
+            if (run.ledger->wasStored(seq)) {
+                ++run.outcome.stored;
+                run.outcome.added += fileAdded;
+                verdict = u"после повторного соединения файл найден в базе: он загружен"_qs;
+            } else {
+                ++run.outcome.refused;
+                verdict = u"после повторного соединения файла в базе нет: он не загружен"_qs;
+            }
+        } catch (const Error& again) {
+            ++run.outcome.refused;
+            verdict = u"загружен ли файл, проверить не удалось: "_qs + again.text();
+        }
+    }
+    run.report.log(FileLine(path, u"- соединение потеряно при фиксации; "_qs + verdict));
+    throw DbError(WithFileName(error.text() + u'\n' + verdict, path));
+}
+
 void logSkippedGroups(const QString& path, const TPRG& record, RunReport& report) {
     for (const auto& group : record.eventGroups) {
         if (!TPRG::StoredGroupType(group->typeId)) {
@@ -43,60 +84,76 @@ void logSkippedGroups(const QString& path, const TPRG& record, RunReport& report
     }
 }
 
-// One file, as the read-ahead has read it; counts it in `outcome`.
-void importFile(const QString& path, IpraReadAhead::File read, RunReport& report,
-                const SenderNameOverrides& overrides, RunOutcome& outcome) {
+void refuse(int seq, const QString& path, const IpraReadResult& read, const QString& reason,
+            RunFiles& run) {
+    ++run.outcome.refused;
+    if (run.ledger)
+        run.ledger->recordRefused(seq, path, read.size, read.sha256, reason);
+}
+
+// One file, the `seq`-th of the list, as the read-ahead has read it; counts it.
+void importFile(int seq, const QString& path, IpraReadAhead::File read, RunFiles& run) {
     if (read.error) {
         try {
             std::rethrow_exception(read.error);
         } catch (const Error&) {
-            rethrowNamingFile(path, report);
+            ++run.outcome.refused;
+            rethrowNamingFile(path, run.report);
         }
     }
     TPRG& record = read.record;
-    if (!ReportUnreadFile(path, read.result, report, u"не загружен"_qs)) {
-        ++outcome.refused;
+    if (!ReportUnreadFile(path, read.result, run.report, u"не загружен"_qs)) {
+        refuse(seq, path, read.result, read.result.reason, run);
+        return;
+    }
+    if (run.ledger && !run.settings.force && run.ledger->storedBefore(read.result.sha256)) {
+        ++run.outcome.unchanged;
         return;
     }
     if (const QString why = WhyNotStorable(record); !why.isEmpty()) {
-        report.log(FileLine(path, u"не загружен: "_qs + why));
-        ++outcome.refused;
+        run.report.log(FileLine(path, u"не загружен: "_qs + why));
+        refuse(seq, path, read.result, why, run);
         return;
     }
-    logSkippedGroups(path, record, report);
+    logSkippedGroups(path, record, run.report);
     int fileAdded = 0;
     try {
         // A file's commands travel with its finds, and a find that its own writes answer
         // is not sent: fewer round trips, the same rows.
         Transaction transaction(dm->conPg, Transaction::Commands::DeferCommands);
-        record.Save(fileAdded, overrides, StoreFinds::KnownRows);
+        record.Save(fileAdded, run.overrides, StoreFinds::KnownRows);
+        if (run.ledger)
+            run.ledger->recordStored(seq, path, read.result.size, read.result.sha256, record.id);
         transaction.commit();
+    } catch (const CommitInDoubt& e) {
+        endInDoubt(e, path, seq, fileAdded, run);
     } catch (const Error&) {
-        rethrowNamingFile(path, report);  // the transaction has rolled the file back
+        ++run.outcome.refused;
+        rethrowNamingFile(path, run.report);  // the transaction has rolled the file back
     }
-    outcome.added += fileAdded;  // counted once committed
-    ++outcome.stored;
+    run.outcome.added += fileAdded;  // counted once committed
+    ++run.outcome.stored;
 }
 
-// The files in order, counted in `outcome` as they go: when a file ends the run, the
-// counts say how far it got.
-void importInto(const QStringList& files, RunReport& report, const SenderNameOverrides& overrides,
-                const ImportSettings& settings, RunOutcome& outcome) {
+// The files in order, counted as they go: when a file ends the run, the counts say how far
+// it got.
+void importInto(const QStringList& files, RunFiles& run) {
+    RunOutcome& outcome = run.outcome;
     const int total = int(files.size());
     outcome.skipped = total;
-    report.begin(total);
-    IpraReadAhead reader(files, settings.limits);
+    run.report.begin(total);
+    IpraReadAhead reader(files, run.settings.limits);
     for (const QString& path : files) {
-        if (report.stopRequested()) {
+        if (run.report.stopRequested()) {
             outcome.stopped = true;
-            report.log(StoppedLine(outcome.handled, total));
+            run.report.log(StoppedLine(outcome.handled, total));
             break;
         }
         --outcome.skipped;
-        importFile(path, reader.next(), report, overrides, outcome);
+        importFile(outcome.handled + 1, path, reader.next(), run);
         ++outcome.handled;
-        report.progress(outcome.handled, total);
-        report.breathe();
+        run.report.progress(outcome.handled, total);
+        run.report.breathe();
     }
 }
 
@@ -105,7 +162,8 @@ void importInto(const QStringList& files, RunReport& report, const SenderNameOve
 RunOutcome ImportFiles(const QStringList& files, RunReport& report,
                        const SenderNameOverrides& overrides, const ImportSettings& settings) {
     RunOutcome outcome;
-    importInto(files, report, overrides, settings, outcome);
+    RunFiles run{report, overrides, settings, nullptr, outcome};
+    importInto(files, run);
     return outcome;
 }
 
@@ -115,10 +173,11 @@ RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles
     report.log(ImportStartLine());
     RunOutcome outcome;
     if (const std::optional<QStringList> files = chooseFiles()) {
+        FileLedger ledger(dm->conPg, lock.runId());
+        RunFiles run{report, overrides, settings, &ledger, outcome};
         try {
-            importInto(*files, report, overrides, settings, outcome);
+            importInto(*files, run);
         } catch (const Error&) {
-            ++outcome.refused;  // the file that ended the run is not stored
             LogFileCounts(report, outcome, lock, RunEndedEarlyText());
             throw;
         }

@@ -25,6 +25,10 @@ RunOutcome ImportFiles(const QStringList& files, RunReport& report,
 // keeps it past settings.waitSeconds): the log's first line, the file list, the files,
 // the line counting the files stored, unchanged, refused and skipped (also when an error
 // ended the run), and the closing line with the count of new records (not written then).
+// Each file stored or refused is recorded in the run's file ledger; a file whose content
+// is recorded as stored is passed over as unchanged unless settings.force. When the
+// connection goes during a file's commit, the ledger is asked, on a connection opened
+// again, whether the file was stored, and the log says which before the run ends.
 RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles,
                             const SenderNameOverrides& overrides,
                             const ImportSettings& settings = {});

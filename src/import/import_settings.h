@@ -2,12 +2,25 @@
 
 #include "import/read_limits.h"
 
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
 namespace korvel {
 
 // How an import run treats its files, beyond the file list.
 struct ImportSettings {
     IpraReadLimits limits;
     int waitSeconds = 0;  // for another run to end before this one starts
+    // Store a file again even when its content is stored already (--force).
+    bool force = false;
+    // The server ends a statement of a scheduled run that takes longer (settings:
+    // import/statement_timeout_seconds; 0: no limit).
+    int statementTimeoutSeconds = 300;
 };
+
+// The statement timeout of the settings file; the default when the key is absent. Throws
+// SettingsError naming the key when its value is not a whole number of at least 0.
+int LoadStatementTimeout(const QString& settingsFile, int fallback);
 
 }  // namespace korvel

@@ -3,6 +3,7 @@
 #include "import/ipra_refused.h"
 #include "records/bounded_text.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -171,7 +172,9 @@ IpraReadResult readFile(const QString& path, QByteArray& document, const IpraRea
         return refused(u"не обычный файл (канал, устройство или сокет)"_qs);
     }
     if (info.isFile() && info.size() > limits.maxFileBytes) {
-        return refused(tooLarge(limits));
+        IpraReadResult result = refused(tooLarge(limits));
+        result.size = info.size();
+        return result;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -186,9 +189,21 @@ IpraReadResult readFile(const QString& path, QByteArray& document, const IpraRea
                 QStringLiteral("не удалось прочитать файл: %1").arg(file.errorString())};
     }
     if (document.size() > limits.maxFileBytes) {
-        return refused(tooLarge(limits));
+        IpraReadResult result = refused(tooLarge(limits));
+        result.size = document.size();
+        return result;
     }
-    return {};
+    IpraReadResult result;
+    result.size = document.size();
+    result.sha256 = QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex();
+    return result;
+}
+
+// The parse's outcome with what the file held.
+IpraReadResult withFileFacts(IpraReadResult parsed, const IpraReadResult& loaded) {
+    parsed.size = loaded.size;
+    parsed.sha256 = loaded.sha256;
+    return parsed;
 }
 
 IpraReadResult outOfMemory() {
@@ -213,7 +228,8 @@ IpraReadResult ReadIpraFile(const QString& path, const IpraValueHandler& handler
     try {
         QByteArray document;
         const IpraReadResult loaded = readFile(path, document, limits);
-        return loaded.isRead() ? ReadIpraData(document, handler, limits) : loaded;
+        return loaded.isRead() ? withFileFacts(ReadIpraData(document, handler, limits), loaded)
+                               : loaded;
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }

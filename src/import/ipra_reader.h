@@ -27,8 +27,15 @@ struct IpraReadResult {
         Refused,      // not an IPRA the rules can read, or past a limit of the reader
     };
 
+    IpraReadResult(Status status = Status::Read, QString reason = {})
+        : status(status), reason(std::move(reason)) {}
+
     Status status = Status::Read;
     QString reason;  // empty when read; the caller shows it (the parser's text with its place)
+    // What the file held, as far as it was looked at: its size (-1 when unknown) and, once
+    // read whole, the SHA-256 of its bytes in hexadecimal (empty otherwise).
+    qint64 size = -1;
+    QByteArray sha256;
 
     bool isRead() const noexcept { return status == Status::Read; }
 };

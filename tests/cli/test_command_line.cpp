@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -156,6 +158,33 @@ class TestCommandLine : public QObject {
         QVERIFY(run.out.contains(u"Загружено новых записей - 1\n"_qs));
         QCOMPARE(rows(*db_, u"select lname || ' ' || fname from prg"_qs),
                  QStringList{ipra.lastName + u' ' + ipra.firstName});
+    }
+
+    // A statement held up behind another session's lock ends the run once
+    // import/statement_timeout_seconds have passed: a message, status 1, nothing half-stored.
+    void statementHeldUpEndsTheRun() {
+        const QString settings = writeFile(dir_->path() + u"/.."_qs, u"cli_timeout.ini"_qs,
+                                           "[import]\nstatement_timeout_seconds=1\n");
+        file(u"a.xml"_qs, IpraDocument(FullIpra(1)));
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QODBC"_qs, u"lock-holder"_qs);
+        other.setDatabaseName(db_->settings().dataSource);
+        other.setUserName(db_->settings().user);
+        other.setPassword(db_->settings().password);
+        QVERIFY(other.open());
+        QVERIFY(other.transaction());
+        QVERIFY(QSqlQuery(other).exec(u"lock table prg in exclusive mode"_qs));
+        const Run run = korvel({u"import"_qs, u"--settings"_qs, settings, dir_->path()});
+        QVERIFY(other.rollback());
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"lock-holder"_qs);
+        QFile::remove(settings);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(u"Сервер базы данных не выполнил оператор за 1 с"_qs),
+                 qPrintable(run.err));
+        QVERIFY(run.out.contains(u" - загрузка прервана: Сервер базы данных не выполнил"_qs));
+        QVERIFY(run.out.contains(FileCountsLine(0, 0, 1, 0)));
+        QCOMPARE(db_->count(u"prg"_qs), 0);
     }
 
     // Every kind of file a scheduled run meets in a real folder: each bad one is logged and

@@ -2,9 +2,19 @@
 #include "data/errors.h"
 #include "harness/test_database.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 
 using namespace korvel;
 using korvel::test::TestDatabase;
@@ -414,6 +424,65 @@ class TestDataModule : public QObject {
         QVERIFY(q.field(u"pid"_qs).asInteger() != pid);
         q.close();
     }
+
+    // A statement held up behind another session's lock ends after the timeout, on every
+    // connection opened, the first and a reopened one, and says why.
+    void statementTimeoutEndsAStatementHeldUp() {
+        ConnectionSettings settings = db_->settings();
+        settings.statementTimeoutSeconds = 1;
+        Connection connection(settings);
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QODBC"_qs, u"lock-holder"_qs);
+        other.setDatabaseName(settings.dataSource);
+        other.setUserName(settings.user);
+        other.setPassword(settings.password);
+        QVERIFY(other.open());
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(other.transaction());
+            QVERIFY(QSqlQuery(other).exec(u"lock table t in exclusive mode"_qs));
+            connection.ensureOpen();
+            QSqlQuery q(connection.database());
+            QVERIFY(!q.exec(u"insert into t(id) values (100)"_qs));
+            try {
+                connection.fail(q.lastError());
+            } catch (const DbError& e) {
+                QVERIFY2(e.text().startsWith(u"Сервер базы данных не выполнил оператор за 1 с"_qs),
+                         qPrintable(e.text()));
+            }
+            QVERIFY(other.rollback());
+            connection.open();  // a reopened connection keeps the limit
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"lock-holder"_qs);
+        QCOMPARE(db_->count(u"t"_qs), 4);
+    }
+
+#ifdef Q_OS_LINUX
+    // The client probes a silent server: the connection's socket carries the keepalive
+    // settings, so a server host that vanished is noticed within about a minute, not hours.
+    void keepalivesGuardTheConnection() {
+        const auto socketsWithIdle = [](int seconds) {
+            int found = 0;
+            for (const QFileInfo& fd : QDir(u"/proc/self/fd"_qs).entryInfoList(QDir::System)) {
+                const int n = fd.fileName().toInt();
+                int on = 0, idle = 0;
+                socklen_t size = sizeof(int);
+                if (getsockopt(n, SOL_SOCKET, SO_KEEPALIVE, &on, &size) == 0 && on &&
+                    getsockopt(n, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size) == 0 && idle == seconds)
+                    ++found;
+            }
+            return found;
+        };
+        ConnectionSettings settings = db_->settings();
+        settings.keepaliveSeconds = 42;
+        {
+            Connection connection(settings);
+            connection.open();
+            QCOMPARE(socketsWithIdle(42), 1);
+        }
+        QCOMPARE(socketsWithIdle(42), 0);
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestDataModule)

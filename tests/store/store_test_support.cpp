@@ -37,7 +37,8 @@ QMap<QString, int> tableCounts(TestDatabase& db) {
 
 void clearImportTables(TestDatabase& db) {
     db.exec(
-        u"truncate prg, k_ipra_evnt, k_ipra_mo, k_person, k_address, k_doc, k_mo_names "
+        u"truncate prg, k_ipra_evnt, k_ipra_mo, k_person, k_address, k_doc, k_mo_names, "
+        "k_import_run, k_import_file "
         "restart identity cascade"_qs);
 }
 

@@ -2,6 +2,7 @@
 // that cannot be stored is told and passed over, or ends the run.
 #include "data/dm.h"
 #include "data/errors.h"
+#include "harness/cutting_proxy.h"
 #include "harness/test_database.h"
 #include "import/collect_xml_files.h"
 #include "import/import_run.h"
@@ -9,6 +10,7 @@
 #include "store/store_test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -27,8 +29,10 @@ RunOutcome importFolder(const QString& folder, RecordingReport& report) {
         report, [&] { return std::optional<QStringList>(XmlFileList(folder, report)); }, {});
 }
 
-RunOutcome importList(const QStringList& files, RecordingReport& report) {
-    return RunImportCommand(report, [&] { return std::optional<QStringList>(files); }, {});
+RunOutcome importList(const QStringList& files, RecordingReport& report,
+                      const ImportSettings& settings = {}) {
+    return RunImportCommand(
+        report, [&] { return std::optional<QStringList>(files); }, {}, settings);
 }
 
 QString native(const QString& path) {
@@ -48,11 +52,10 @@ class TestImportRun : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Empty);
-        dm_ = std::make_unique<Tdm>(db_->settings());
-    }
+    void initTestCase() { db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Empty); }
     void init() {
+        dm_.reset();  // a test may have changed its settings
+        dm_ = std::make_unique<Tdm>(db_->settings());
         clearImportTables(*db_);
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
@@ -179,6 +182,69 @@ class TestImportRun : public QObject {
         QCOMPARE(db_->count(u"k_person"_qs), 2);  // the good file's owner and representative
     }
 
+    // The ledger: a file whose content is stored is passed over, a changed one is stored
+    // again, --force stores them all, and a programme deleted since takes its file back.
+    void ledgerPassesOverWhatIsStored() {
+        const QStringList files = {file(u"1.xml"_qs, generated(1)), file(u"2.xml"_qs, generated(2)),
+                                   file(u"3.xml"_qs, generated(3))};
+        RecordingReport first;
+        QCOMPARE(importList(files, first).stored, 3);
+
+        GeneratedIpra changed = FullIpra(2);
+        changed.lastName = u"ИЗМЕНЁННАЯ"_qs;
+        file(u"2.xml"_qs, IpraDocument(changed));
+        RecordingReport second;
+        const RunOutcome outcome = importList(files, second);
+        QCOMPARE(second.lines,
+                 (QStringList{u"Загрузка данных в БД..."_qs, FileCountsLine(1, 2, 0, 0),
+                              u"Загружено новых записей - 0"_qs}));
+        QCOMPARE(outcome.unchanged, 2);
+        QCOMPARE(
+            db_->scalar(u"select count(*) from k_person where lname = 'ИЗМЕНЁННАЯ'"_qs).toInt(), 1);
+
+        RecordingReport forced;
+        ImportSettings force;
+        force.force = true;
+        QCOMPARE(importList(files, forced, force).stored, 3);
+
+        db_->exec(u"delete from prg where mseid = '%1'"_qs.arg(FullIpra(3).id));
+        RecordingReport afterDelete;
+        const RunOutcome back = importList(files, afterDelete);
+        QCOMPARE(back.stored, 1);
+        QCOMPARE(back.added, 1);
+        QCOMPARE(db_->count(u"prg"_qs), 3);
+        // One row for each file stored, with what it held and where it went.
+        QCOMPARE(rows(*db_,
+                      u"select count(*) || ' ' || count(distinct sha256) || ' ' || "
+                      "count(prgid) from k_import_file where outcome = 'stored'"_qs),
+                 QStringList{u"8 4 6"_qs});  // the deleted programme's two rows lost their link
+        QCOMPARE(db_->scalar(u"select size = %1 from k_import_file where seq = 1 limit 1"_qs.arg(
+                                 QFileInfo(files[0]).size()))
+                     .toBool(),
+                 true);
+    }
+
+    // A refused file is recorded with why, and stays refused in the next run.
+    void ledgerKeepsWhyAFileWasRefused() {
+        const QString bad = file(u"1.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs));
+        const QString broken = file(u"2.xml"_qs, fixtureData(u"broken_not_well_formed.xml"_qs));
+        for (int run = 0; run < 2; ++run) {
+            RecordingReport report;
+            QCOMPARE(importList({bad, broken}, report).refused, 2);
+        }
+        const QStringList recorded =
+            rows(*db_,
+                 u"select run_id || ' ' || seq || ' ' || outcome || ' ' || path || ' ' || "
+                 "(sha256 is not null) || ' ' || reason from k_import_file order by id"_qs);
+        QCOMPARE(recorded.size(), 4);
+        QVERIFY2(recorded[0].startsWith(
+                     u"1 1 refused %1 true значение элемента DevelopDate"_qs.arg(bad)),
+                 qPrintable(recorded[0]));
+        QVERIFY2(recorded[1].startsWith(u"1 2 refused %1 true "_qs.arg(broken)),
+                 qPrintable(recorded[1]));
+        QVERIFY(recorded[3].startsWith(u"2 2 refused "_qs));
+    }
+
     void groupOutsideTheFourCodesIsLogged() {
         const QString path = file(u"g.xml"_qs, fixtureData(u"ipra_group_type_38.xml"_qs));
         RecordingReport report;
@@ -281,6 +347,7 @@ class TestImportRun : public QObject {
         }
         db_->exec(u"alter table %1 drop constraint t_refuse"_qs.arg(table));
         QCOMPARE(tableCounts(*db_), countsBefore);
+        QCOMPARE(rows(*db_, u"select seq from k_import_file"_qs), QStringList{u"1"_qs});
         QCOMPARE(report.lines.size(), 3);
         QVERIFY(report.lines[1].startsWith(u"Файл %1 - загрузка прервана: "_qs.arg(bad)));
         QCOMPARE(report.lines[2], FileCountsLine(1, 0, 1, 1));
@@ -293,6 +360,55 @@ class TestImportRun : public QObject {
         QCOMPARE(importList({bad, after}, again).added, 2);
         QCOMPARE(db_->count(u"prg"_qs), 3);
         QCOMPARE(db_->count(u"k_person"_qs), 6);
+    }
+
+    // The network fails during the second file's commit. The run opens the connection again
+    // and looks at the file's ledger row to tell whether the file went in; either way the
+    // run ends there, and the log says the truth.
+    void commitWhoseAnswerIsLostIsLookedUp_data() {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("committed, answer lost")
+            << int(CuttingProxy::Cut::AfterCommitAnswered) << true
+            << u"после повторного соединения файл найден в базе: он загружен"_qs;
+        QTest::newRow("commit never arrived")
+            << int(CuttingProxy::Cut::BeforeCommit) << false
+            << u"после повторного соединения файла в базе нет: он не загружен"_qs;
+    }
+    void commitWhoseAnswerIsLostIsLookedUp() {
+        QFETCH(int, cut);
+        QFETCH(bool, stored);
+        QFETCH(QString, verdict);
+        CuttingProxy proxy(db_->settings().dataSource);
+        ConnectionSettings settings = db_->settings();
+        settings.dataSource = proxy.throughProxy(settings.dataSource);
+        dm_.reset();
+        dm_ = std::make_unique<Tdm>(settings);
+        const QStringList files = {file(u"1.xml"_qs, generated(1)), file(u"2.xml"_qs, generated(2)),
+                                   file(u"3.xml"_qs, generated(3))};
+        proxy.cutAtCommit(2, CuttingProxy::Cut(cut));
+        RecordingReport report;
+        try {
+            importList(files, report);
+            QFAIL("the run went on past a lost connection");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(u"Соединение с базой данных потеряно"_qs),
+                     qPrintable(e.text()));
+            QVERIFY2(e.text().contains(verdict), qPrintable(e.text()));
+        }
+        QVERIFY(proxy.hasCut());
+        const int storedFiles = stored ? 2 : 1;
+        QCOMPARE(report.lines.mid(report.lines.size() - 2),
+                 (QStringList{
+                     u"Файл %1 - соединение потеряно при фиксации; %2"_qs.arg(files[1], verdict),
+                     FileCountsLine(storedFiles, 0, stored ? 0 : 1, 1)}));
+        QCOMPARE(db_->count(u"prg"_qs), storedFiles);
+        QCOMPARE(rows(*db_, u"select seq from k_import_file order by seq"_qs),
+                 stored ? QStringList({u"1"_qs, u"2"_qs}) : QStringList({u"1"_qs}));
+        // The run's row, written on the connection opened again, says how it ended.
+        QCOMPARE(rows(*db_, u"select stored || ' ' || outcome from k_import_run"_qs),
+                 QStringList{u"%1 прервана"_qs.arg(storedFiles)});
     }
 
     void stopIsHonouredBetweenTwoFiles() {

@@ -117,7 +117,7 @@ class TestToolsPage : public QObject {
         const QStringList lines = memoLines(page);
         QCOMPARE(lines.size(), 6);
         QCOMPARE(lines.first(), u"Загрузка данных в БД..."_qs);
-        QCOMPARE(lines[4], FileCountsLine(3, 0, 0, 0));
+        QCOMPARE(lines[4], FileCountsLine(2, 1, 0, 0));  // the known file is passed over
         QStringList found = lines.mid(1, 3);
         found.sort();
         QCOMPARE(found, files);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+namespace korvel::test {
+
+// A TCP relay between the program and the database server that can cut the connection at a
+// commit, as a network that fails at the worst moment would: either before the server sees
+// the COMMIT (nothing is committed) or once the server has answered it (committed, and the
+// answer lost). Every connection made after the cut is relayed as usual.
+class CuttingProxy {
+  public:
+    enum class Cut { BeforeCommit, AfterCommitAnswered };
+
+    // Relays to the server that `dataSource` (…;SERVER=…;PORT=…;…) names.
+    explicit CuttingProxy(const QString& dataSource);
+    ~CuttingProxy();
+
+    quint16 port() const { return port_; }
+    // Cuts at the `nth` COMMIT sent from now on (1: the next one), once.
+    void cutAtCommit(int nth, Cut how);
+    bool hasCut() const { return cutDone_.load(); }
+
+    // `dataSource` (…;SERVER=…;PORT=…;…) with the server and port of this relay.
+    QString throughProxy(const QString& dataSource) const;
+
+    class Relay;  // lives in the relay's thread
+
+  private:
+    QThread thread_;
+    Relay* relay_ = nullptr;
+    quint16 port_ = 0;
+    std::atomic<int> commitsToCut_{0};
+    std::atomic<int> how_{0};
+    std::atomic<bool> cutDone_{false};
+};
+
+}  // namespace korvel::test
