@@ -104,9 +104,9 @@ class TerminalReport : public RunReport {
 };
 
 int usage(QTextStream& err) {
-    err << u"Использование: korvel import ПАПКА [--force] | korvel harvest ПАПКА "
-           u"[--wait СЕКУНДЫ] [--settings ФАЙЛ] [--dsn ИМЯ] [--user ИМЯ]; справка: korvel "
-           u"--help\n"_qs;
+    err << u"Использование: korvel import ПАПКА [--force] [--move-done ПАПКА] [--move-failed "
+           u"ПАПКА] | korvel harvest ПАПКА; обе: [--wait СЕКУНДЫ] [--settings ФАЙЛ] [--dsn ИМЯ] "
+           u"[--user ИМЯ]; справка: korvel --help\n"_qs;
     return 2;
 }
 
@@ -116,6 +116,12 @@ bool takeRunOptions(QStringList& rest, ImportSettings& settings) {
         if (rest[i] == u"--force"_qs) {
             settings.force = true;
             rest.remove(i);
+        } else if (rest[i] == u"--move-done"_qs || rest[i] == u"--move-failed"_qs) {
+            const QString folder = rest.value(i + 1);
+            if (folder.isEmpty() || folder.startsWith(u"--"_qs))
+                return false;
+            (rest[i] == u"--move-done"_qs ? settings.moveDone : settings.moveFailed) = folder;
+            rest.remove(i, 2);
         } else if (rest[i] == u"--wait"_qs) {
             bool ok = false;
             settings.waitSeconds = rest.value(i + 1).toInt(&ok);
@@ -164,9 +170,20 @@ int runFileCommand(const QStringList& arguments) {
         return usage(err);
     }
     const QString folder = cli.rest.at(1);
-    if (!QFileInfo(folder).isDir()) {
-        err << u"Папка не найдена: "_qs << QDir::toNativeSeparators(folder) << '\n';
-        return 2;
+    for (const QString& dir : {folder, settings.moveDone, settings.moveFailed}) {
+        if (!dir.isEmpty() && !QFileInfo(dir).isDir()) {
+            err << u"Папка не найдена: "_qs << QDir::toNativeSeparators(dir) << '\n';
+            return 2;
+        }
+    }
+    // Moved into the folder it is read from, a file would come back every run.
+    for (const QString& dir : {settings.moveDone, settings.moveFailed}) {
+        if (!dir.isEmpty() &&
+            QFileInfo(dir).canonicalFilePath() == QFileInfo(folder).canonicalFilePath()) {
+            err << u"Папка для перемещения совпадает с папкой загрузки: "_qs
+                << QDir::toNativeSeparators(dir) << '\n';
+            return 2;
+        }
     }
     warnAboutExposedSettings(err, settingsFilePath(cli, env));
     TerminalReport report;

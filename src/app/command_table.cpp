@@ -30,11 +30,13 @@ const QString kFileCommandExits =
 
 const std::vector<CommandEntry>& commandTable() {
     static const std::vector<CommandEntry> table{
-        {u"import"_qs, u"ПАПКА [--wait СЕКУНДЫ] [--force]"_qs,
+        {u"import"_qs,
+         u"ПАПКА [--wait СЕКУНДЫ] [--force] [--move-done ПАПКА] [--move-failed ПАПКА]"_qs,
          u"загрузить в базу данных все файлы ИПРА (*.xml) папки, как кнопка «Загрузить ИПРА "
          u"в базу данных»; журнал на стандартный вывод, сообщения на стандартный поток ошибок; "
          u"файл, чьё содержимое уже загружено, пропускается как «без изменений», с --force "
-         u"загружается снова"_qs,
+         u"загружается снова; --move-done и --move-failed переносят файл, когда его итог "
+         u"записан (загружен или без изменений; отклонён), ничего не заменяя"_qs,
          kFileCommandExits, underCoreApplication<runFileCommand>},
         {u"harvest"_qs, u"ПАПКА [--wait СЕКУНДЫ]"_qs,
          u"собрать из файлов папки наименования направивших организаций, как кнопка «Обновить "

@@ -10,6 +10,10 @@
 #include "import/run_texts.h"
 #include "import/storable_check.h"
 #include "import/unread_file.h"
+#include "platform/file_move.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -84,6 +88,24 @@ void logSkippedGroups(const QString& path, const TPRG& record, RunReport& report
     }
 }
 
+enum class FileOutcome { Stored, Unchanged, Refused };
+
+// A file whose outcome is committed goes where the settings send it; a clash of names or
+// a failure is logged, and the file is otherwise done with.
+void moveAfterOutcome(const QString& path, FileOutcome outcome, RunFiles& run) {
+    const QString& folder =
+        outcome == FileOutcome::Refused ? run.settings.moveFailed : run.settings.moveDone;
+    if (folder.isEmpty())
+        return;
+    const FileMoved moved = MoveFileInto(path, folder);
+    const QString where = QDir::toNativeSeparators(folder);
+    if (!moved.moved)
+        run.report.log(FileLine(path, u"не перемещён в папку %1: %2"_qs.arg(where, moved.error)));
+    else if (QFileInfo(moved.path).fileName() != QFileInfo(path).fileName())
+        run.report.log(FileLine(path, u"перемещён в папку %1 под именем %2"_qs.arg(
+                                          where, QFileInfo(moved.path).fileName())));
+}
+
 void refuse(int seq, const QString& path, const IpraReadResult& read, const QString& reason,
             RunFiles& run) {
     ++run.outcome.refused;
@@ -92,7 +114,7 @@ void refuse(int seq, const QString& path, const IpraReadResult& read, const QStr
 }
 
 // One file, the `seq`-th of the list, as the read-ahead has read it; counts it.
-void importFile(int seq, const QString& path, IpraReadAhead::File read, RunFiles& run) {
+FileOutcome importFile(int seq, const QString& path, IpraReadAhead::File read, RunFiles& run) {
     if (read.error) {
         try {
             std::rethrow_exception(read.error);
@@ -104,16 +126,16 @@ void importFile(int seq, const QString& path, IpraReadAhead::File read, RunFiles
     TPRG& record = read.record;
     if (!ReportUnreadFile(path, read.result, run.report, u"не загружен"_qs)) {
         refuse(seq, path, read.result, read.result.reason, run);
-        return;
+        return FileOutcome::Refused;
     }
     if (run.ledger && !run.settings.force && run.ledger->storedBefore(read.result.sha256)) {
         ++run.outcome.unchanged;
-        return;
+        return FileOutcome::Unchanged;
     }
     if (const QString why = WhyNotStorable(record); !why.isEmpty()) {
         run.report.log(FileLine(path, u"не загружен: "_qs + why));
         refuse(seq, path, read.result, why, run);
-        return;
+        return FileOutcome::Refused;
     }
     logSkippedGroups(path, record, run.report);
     int fileAdded = 0;
@@ -133,6 +155,7 @@ void importFile(int seq, const QString& path, IpraReadAhead::File read, RunFiles
     }
     run.outcome.added += fileAdded;  // counted once committed
     ++run.outcome.stored;
+    return FileOutcome::Stored;
 }
 
 // The files in order, counted as they go: when a file ends the run, the counts say how far
@@ -150,7 +173,8 @@ void importInto(const QStringList& files, RunFiles& run) {
             break;
         }
         --outcome.skipped;
-        importFile(outcome.handled + 1, path, reader.next(), run);
+        const FileOutcome done = importFile(outcome.handled + 1, path, reader.next(), run);
+        moveAfterOutcome(path, done, run);
         ++outcome.handled;
         run.report.progress(outcome.handled, total);
         run.report.breathe();

@@ -17,6 +17,10 @@ struct ImportSettings {
     // The server ends a statement of a scheduled run that takes longer (settings:
     // import/statement_timeout_seconds; 0: no limit).
     int statementTimeoutSeconds = 300;
+    // For schedulers: folders the files go into once their outcome is committed, stored or
+    // unchanged (--move-done) and refused (--move-failed); empty: they stay.
+    QString moveDone;
+    QString moveFailed;
 };
 
 // The statement timeout of the settings file; the default when the key is absent. Throws

@@ -160,6 +160,43 @@ class TestCommandLine : public QObject {
                  QStringList{ipra.lastName + u' ' + ipra.firstName});
     }
 
+    // For a scheduler: each file goes to its folder once its outcome is committed, a name
+    // taken there is never replaced, and a folder of the wrong kind is a usage error.
+    void filesAreMovedOnceTheirOutcomeIsCommitted() {
+        const QString done = dir_->path() + u"/done"_qs;
+        const QString failed = dir_->path() + u"/failed"_qs;
+        QVERIFY(QDir().mkpath(done) && QDir().mkpath(failed));
+        writeFile(done, u"a.xml"_qs, "kept");
+        const QByteArray good = IpraDocument(FullIpra(1));
+        const QString a = file(u"a.xml"_qs, good);
+        const QString bad = file(u"bad.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs));
+        const QStringList moves = {u"--move-done"_qs, done, u"--move-failed"_qs, failed};
+        const Run run = korvel(QStringList{u"import"_qs, dir_->path()} + moves);
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.out.contains(u"Файл %1 перемещён в папку %2 под именем a-2.xml"_qs.arg(
+                     a, QDir::toNativeSeparators(done))),
+                 qPrintable(run.out));
+        QFile kept(done + u"/a.xml"_qs);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
+        QVERIFY(QFile::exists(done + u"/a-2.xml"_qs));
+        QVERIFY(QFile::exists(failed + u"/bad.xml"_qs));
+        QVERIFY(!QFile::exists(a) && !QFile::exists(bad));
+        QCOMPARE(db_->count(u"prg"_qs), 1);
+
+        // The same file again: unchanged, so done as well.
+        file(u"a.xml"_qs, good);
+        const Run again = korvel(QStringList{u"import"_qs, dir_->path()} + moves);
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY(again.out.contains(FileCountsLine(0, 1, 0, 0)));
+        QVERIFY(QFile::exists(done + u"/a-3.xml"_qs));
+
+        QCOMPARE(korvel({u"import"_qs, dir_->path(), u"--move-done"_qs, dir_->path()}).exitCode, 2);
+        QCOMPARE(
+            korvel({u"import"_qs, dir_->path(), u"--move-failed"_qs, done + u"/none"_qs}).exitCode,
+            2);
+    }
+
     // A statement held up behind another session's lock ends the run once
     // import/statement_timeout_seconds have passed: a message, status 1, nothing half-stored.
     void statementHeldUpEndsTheRun() {
