@@ -131,12 +131,14 @@ void checkGrid(const DbGrid* g, QStringList& out) {
     if (lastRow < 0)
         lastRow = m->rowCount() - 1;
     for (int c = 0; c < columns.size(); ++c) {
-        if (columns[c].sample.isEmpty() || g->isColumnHidden(c))
+        if (g->isColumnHidden(c))
             continue;
         const int room = g->columnWidth(c) - 6;
         const QString title = m->headerData(c, Qt::Horizontal).toString();
         if (titles.horizontalAdvance(title) > room)
             out << u"%1: the title «%2» is cut"_qs.arg(nameOf(g), title);
+        if (columns[c].sample.isEmpty())
+            continue;
         for (int r = firstRow; r <= lastRow && r < m->rowCount(); ++r) {
             const QString text = m->index(r, c).data().toString();
             if (cells.horizontalAdvance(text) > room)

@@ -11,8 +11,8 @@ namespace korvel::test {
 // - a visible label, button, check box, radio button, edit, combo or tab that does not show
 //   its text whole (a word-wrapping label counts when it is tall enough for its lines; a cut
 //   text counts when its hint holds the whole text);
-// - a grid column of key data (an IPRA number, a date, a СНИЛС) narrower than its title or
-//   than one of its visible values;
+// - a grid column narrower than its title, or a column of key data (an IPRA number, a date,
+//   a СНИЛС) narrower than one of its visible values;
 // - two visible sibling widgets that overlap, or a widget that runs outside its parent.
 // Widgets marked floating (property "floating" true: a panel placed over the others on
 // purpose) are checked inside but not against their siblings.

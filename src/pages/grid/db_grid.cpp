@@ -241,14 +241,16 @@ void DbGrid::applyDesignedColumns() {
         setColumnHidden(c, col.hidden);
         int width = col.width > 0 ? col.width : h->defaultSectionSize();
         if (!col.sample.isEmpty()) {
-            // Key data is shown whole, and so is its title.
+            // Key data is shown whole.
             QFont bold = font();
             bold.setBold(true);  // the selected row is drawn bold
             width = qMax(width, QFontMetrics(bold).horizontalAdvance(col.sample) + margin);
+        }
+        // So is every title: the designed width was made for a smaller font.
+        if (!col.title.isEmpty())
             width = qMax(
                 width, titles.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) +
                            margin + 8);
-        }
         setColumnWidth(c, width);
     }
 }
