@@ -208,6 +208,10 @@ void OrgIpraPage::tabShown() {
     // An editor left open while another tab was visited keeps the result it shows.
     if (!pEvnt->isOpen())
         LoadResultList();
+    // The panels show the row the list stands on, from the first showing on.
+    // A case that cannot load says so and leaves the list shown.
+    if (!pEvnt->isOpen() && !q.eof() && q.field(u"id"_qs).asInteger() != shownRowKey_)
+        runAction(this, [this] { dbgOrgIpraCellClick(); });
 }
 
 void OrgIpraPage::refresh() {

@@ -92,12 +92,14 @@ class OrgIpraPage : public Page {
 
     QList<int> ResultIds;                  // beside the items of cbEvRes
     std::array<QList<int>, 4> SubtypeIds;  // by page index, beside each subtype combo
-    std::unique_ptr<TPRG> CurrentCase;     // none until a case is clicked
+    std::unique_ptr<TPRG> CurrentCase;     // none until a case is shown
     int CaseResponsibleOrgId = 0;          // as the case list showed it (0: none)
     TEventGroup* CurrentGroup = nullptr;   // a group of CurrentCase
 
   private:
     void bindCaseList();
+    // The list's row key of CurrentCase (0: none shown).
+    int shownRowKey_ = 0;
     void buildLayout();
     void fillGrid(int type, std::optional<int> subtype, bool addRow);
     // The tabs of the case's event groups, their periods, deadline colours and grids.

@@ -44,6 +44,7 @@ void OrgIpraPage::dbgOrgIpraCellClick() {
     loaded->LoadEventDetails();
     CurrentGroup = nullptr;
     CurrentCase = std::move(loaded);
+    shownRowKey_ = id;
     // The events are written only while the case stays with this organisation.
     CaseResponsibleOrgId = responsibleId.isNull() ? 0 : responsibleId.asInteger();
     casePanels->showCase(*CurrentCase, signedInLevel() == 8, responsible);

@@ -128,8 +128,9 @@ class TestCaseView : public QObject {
         f_->rows().document(repr, u"P"_qs, u"12"_qs, u"34"_qs, u"X"_qs, u"2003-02-01"_qs);
         OrgIpraPage& page = f_->openPage(27, 0);
         const CasePanels& p = *page.casePanels;
-        QVERIFY(p.pOrgPers->isHidden() && p.pOrgRepr->isHidden() && p.pOrgIpraInfo->isHidden());
-        QVERIFY(page.pOrgEvnts->isHidden());
+        // The page opens on the row the list stands on, the panels showing it.
+        QCOMPARE(page.CurrentCase->id, id);
+        QVERIFY(!p.pOrgPers->isHidden() && !page.pOrgEvnts->isHidden());
         f_->clickCase(id);
         QCOMPARE(page.CurrentCase->id, id);
         QVERIFY(!p.pOrgPers->isHidden());
@@ -287,8 +288,8 @@ class TestCaseView : public QObject {
     void aCaseThatCannotLoadLeavesThePanelsAsTheyWere() {
         const int good = f_->caseFor(31, {u"2:2020-03-01:2020-12-31"_qs});
         const int broken = f_->caseFor(31);
-        f_->db().exec(u"delete from k_person where prgid=%1"_qs.arg(broken));
         OrgIpraPage& page = f_->openPage(31, 0);
+        f_->db().exec(u"delete from k_person where prgid=%1"_qs.arg(broken));
         f_->clickCase(good);
         DialogScript script;
         f_->clickCase(broken);
