@@ -51,10 +51,11 @@ class QuietReport : public RunReport {
 
 // A name as long as the dictionary keeps (350 characters), ending in a letter.
 QString organisationName(const QString& town) {
-    QString name = (u"Областное государственное бюджетное учреждение здравоохранения "
-                    "«%1 центральная районная больница имени заслуженного врача Российской "
-                    "Федерации» отделение медицинской реабилитации взрослого населения "_qs.arg(town))
-                       .repeated(3);
+    QString name =
+        (u"Областное государственное бюджетное учреждение здравоохранения "
+         "«%1 центральная районная больница имени заслуженного врача Российской "
+         "Федерации» отделение медицинской реабилитации взрослого населения "_qs.arg(town))
+            .repeated(3);
     name.truncate(349);
     return name.trimmed() + u'я';
 }
@@ -95,8 +96,9 @@ class TestScreenFit : public QObject {
         GeneratedAddress reg = living;
         reg.typeId = 5;
         reg.typeName = u"Адрес места постоянной регистрации"_qs;
-        reg.fullText = u"157000, Костромская область, город Буй, улица Октябрьской Революции, "
-                       "дом 22, квартира 3"_qs;
+        reg.fullText =
+            u"157000, Костромская область, город Буй, улица Октябрьской Революции, "
+            "дом 22, квартира 3"_qs;
         ipra.livingAddress = living;
         ipra.regAddress = reg;
         ipra.identityDoc.title = u"Паспорт гражданина Российской Федерации"_qs;
@@ -110,8 +112,7 @@ class TestScreenFit : public QObject {
         r.snils = u"045-118-902 33"_qs;
         r.identityDoc = ipra.identityDoc;
         r.authorityDoc = {u"Доверенность"_qs, u"44 АА"_qs, u"1234567"_qs,
-                          u"Нотариус Красносельского нотариального округа"_qs,
-                          QDate(2019, 4, 1)};
+                          u"Нотариус Красносельского нотариального округа"_qs, QDate(2019, 4, 1)};
         ipra.representative = r;
         ipra.groups = {};
         const char16_t* names[] = {u"Медицинская реабилитация", u"Реконструктивная хирургия",
@@ -159,9 +160,10 @@ class TestScreenFit : public QObject {
         db_ = std::make_unique<TestDatabase>();
         dm_ = std::make_unique<Tdm>(db_->settings());
         orgName_ = organisationName(u"Нерехтская"_qs);
-        orgId_ = db_->scalar(u"insert into rhb_exc (name, scode, inn, ogrn) values (%1, "
-                             "'ОГБУЗ «Нерехтская ЦРБ» отделение реабилитации', '4401234567', "
-                             "'1024400000000') returning id"_qs.arg(sql(orgName_)))
+        orgId_ = db_->scalar(
+                        u"insert into rhb_exc (name, scode, inn, ogrn) values (%1, "
+                        "'ОГБУЗ «Нерехтская ЦРБ» отделение реабилитации', '4401234567', "
+                        "'1024400000000') returning id"_qs.arg(sql(orgName_)))
                      .toInt();
         QStringList files;
         for (int i = 0; i < 3; ++i) {
@@ -172,24 +174,30 @@ class TestScreenFit : public QObject {
             files << path;
         }
         QuietReport report;
-        QCOMPARE(ImportFiles(files, report, {}).added, 3);
+        // As a run, so that «Журнал загрузок» has rows to fit.
+        QCOMPARE(
+            RunImportCommand(report, [&] { return std::optional<QStringList>(files); }, {}).added,
+            3);
         QVERIFY2(report.messages.isEmpty(), qPrintable(report.messages.join(u'\n')));
         // The sender as stored (the record keeps a limited length of it), matched to the
         // organisation.
-        db_->exec(u"insert into k_mo_names (rname, tid, tname) select distinct send_mo, %1, %2 "
-                  "from k_ipra_mo"_qs.arg(QString::number(orgId_), sql(orgName_)));
+        db_->exec(
+            u"insert into k_mo_names (rname, tid, tname) select distinct send_mo, %1, %2 "
+            "from k_ipra_mo"_qs.arg(QString::number(orgId_), sql(orgName_)));
         db_->exec(u"insert into k_mo_names (rname) values (%1)"_qs.arg(
             sql(organisationName(u"Вохомская"_qs))));
         // Two of the three are distributed to the organisation, with events of every type.
-        db_->exec(u"update k_ipra_mo set resp_mo_id=%1, resp_mo=%2 where prgid in (select id "
-                  "from prg order by id limit 2)"_qs.arg(QString::number(orgId_), sql(orgName_)));
-        db_->exec(u"insert into k_evdt (prgid, typeid, stypeid, name, exid, exname, resid, "
-                  "resdesc, note, dt, state, dicid) select p.id, t, 0, "
-                  "'Восстановительная терапия с применением физических методов лечения и "
-                  "лечебной физкультуры в условиях дневного стационара', 0, %1, 0, "
-                  "'Положительный результат с частичным восстановлением функций', '', "
-                  "'2020-06-01', s, 0 from prg p, unnest(array[2,3,4,99]) t, "
-                  "generate_series(0, 3) s"_qs.arg(sql(orgName_)));
+        db_->exec(
+            u"update k_ipra_mo set resp_mo_id=%1, resp_mo=%2 where prgid in (select id "
+            "from prg order by id limit 2)"_qs.arg(QString::number(orgId_), sql(orgName_)));
+        db_->exec(
+            u"insert into k_evdt (prgid, typeid, stypeid, name, exid, exname, resid, "
+            "resdesc, note, dt, state, dicid) select p.id, t, 0, "
+            "'Восстановительная терапия с применением физических методов лечения и "
+            "лечебной физкультуры в условиях дневного стационара', 0, %1, 0, "
+            "'Положительный результат с частичным восстановлением функций', '', "
+            "'2020-06-01', s, 0 from prg p, unnest(array[2,3,4,99]) t, "
+            "generate_series(0, 3) s"_qs.arg(sql(orgName_)));
         auto org = std::make_unique<TOrg>();
         org->id = orgId_;
         org->name = orgName_;
@@ -214,8 +222,8 @@ class TestScreenFit : public QObject {
         const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
         // A maximised window: the screen less the task bar and the title bar.
         const QSize window = (QSizeF(screen) / scale).toSize() - QSize(0, 70);
-        const QString tag = u"%1x%2@%3"_qs.arg(screen.width()).arg(screen.height()).arg(
-            int(scale * 100));
+        const QString tag =
+            u"%1x%2@%3"_qs.arg(screen.width()).arg(screen.height()).arg(int(scale * 100));
         DialogScript script;
         TfMain w;
         w.resize(window);
@@ -225,7 +233,6 @@ class TestScreenFit : public QObject {
 
         show(w, w.tsTools);
         check(w, tag + u"-import"_qs);
-
 
         // The names page with a 350-character name in each memo.
         NamesPage& names = *w.tsNames;

@@ -8,7 +8,9 @@
 #include "import/safe_text.h"
 #include "import/sender_overrides.h"
 #include "pages/flow_layout.h"
+#include "pages/tools/import_journal.h"
 #include "pages/ui_state.h"
+#include "pages/widgets.h"
 #include "platform/action.h"
 #include "platform/dialogs.h"
 
@@ -20,6 +22,7 @@
 #include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -45,6 +48,12 @@ class ToolsPage::Running {
         page_.chbLoadNames->setEnabled(false);
     }
     ~Running() {
+        // The journal shows how the run ended, however it did; a journal that cannot be read
+        // now is read on the next F5.
+        try {
+            page_.journal->reload();
+        } catch (const Error&) {
+        }
         page_.running_ = false;
         page_.stop_ = false;
         page_.pbLoadProgress->hide();
@@ -96,14 +105,31 @@ ToolsPage::ToolsPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     auto* buttons = new FlowLayout(nullptr, 24);
     buttons->addWidget(import);
     buttons->addWidget(bLoadRealNames);
+    journal = new ImportJournal(dm->conPg, this);
+    journal->setRefreshButton(refreshButton(this, u"bRefreshJournal"_qs));
+    auto* logs = named(new QSplitter(Qt::Vertical, this), u"splTools"_qs);
+    logs->addWidget(Memo);
+    logs->addWidget(journal);
+    logs->setChildrenCollapsible(false);
+    logs->setStretchFactor(0, 3);
+    logs->setStretchFactor(1, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addWidget(Memo, 1);
+    layout->addWidget(logs, 1);
     layout->addWidget(stbrTools);
 
     connect(bLoadXML, &QPushButton::clicked, this, action(this, [this] { bLoadXMLClick(); }));
     connect(bLoadRealNames, &QPushButton::clicked, this,
             action(this, [this] { bLoadRealNamesClick(); }));
+}
+
+void ToolsPage::refresh() {
+    journal->reload();
+}
+
+void ToolsPage::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    runAction(this, [this] { journal->reload(); });
 }
 
 void ToolsPage::appendLog(const QString& line) {

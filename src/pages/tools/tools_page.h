@@ -15,6 +15,8 @@ class QStatusBar;
 
 namespace korvel {
 
+class ImportJournal;
+
 // "Импорт данных в БД": the import and harvest commands and their log. One command runs at
 // a time; while it runs the window stays usable, and closing it stops the run after the
 // file in hand (when the user agrees).
@@ -46,9 +48,16 @@ class ToolsPage : public Page, private RunReport {
     QStatusBar* stbrTools;
     QLabel* stpnLoadCount;
     QProgressBar* pbLoadProgress;  // beside the status text while a run goes
+    // «Журнал загрузок», under the log: read when the page is shown, after every run, on F5.
+    ImportJournal* journal;
+
+    void refresh() override;
 
   protected:
     Shell& shell_;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     class Running;

@@ -3,6 +3,7 @@
 #include "data/dm.h"
 #include "harness/test_database.h"
 #include "import/run_texts.h"
+#include "pages/tools/import_journal.h"
 #include "pages/tools/tools_page.h"
 #include "pages/ui_state.h"
 #include "platform/dialogs.h"
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +92,51 @@ class TestToolsPage : public QObject {
         QVERIFY(page.pbLoadProgress->isHidden());
         QVERIFY(!page.isRunning());
         QVERIFY(page.mayClose());
+    }
+
+    // «Журнал загрузок»: after a run its row leads the list, with its counts, and its files
+    // are listed with the refused one and why; F5 reads the journal again.
+    void journalListsTheRunsAndTheirFiles() {
+        const QString good = file(u"1.xml"_qs, IpraDocument(FullIpra(1)));
+        const QString bad = file(u"2.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs));
+        DialogScript script;
+        script.chooseFolder(dir_->path());
+        ToolsPage page(shell_);
+        page.show();
+        QCOMPARE(page.journal->title(), u"Журнал загрузок"_qs);
+        QCOMPARE(page.journal->sgRuns->rowCount(), 0);
+        page.bLoadXML->click();
+
+        const auto cells = [](const QTableWidget* t, int row) {
+            QStringList texts;
+            for (int c = 0; c < t->columnCount(); ++c)
+                texts << t->item(row, c)->text();
+            return texts;
+        };
+        QCOMPARE(page.journal->sgRuns->rowCount(), 1);
+        QCOMPARE(
+            cells(page.journal->sgRuns, 0).mid(2, 6),
+            (QStringList{u"загрузка"_qs, u"1"_qs, u"0"_qs, u"1"_qs, u"0"_qs, u"завершена"_qs}));
+        // the files in the run's order (the folder's), each with how it ended
+        QMap<QString, QStringList> files;
+        for (int row = 0; row < page.journal->sgRunFiles->rowCount(); ++row) {
+            const QStringList c = cells(page.journal->sgRunFiles, row);
+            QCOMPARE(c[0], QString::number(row + 1));
+            files.insert(c[1], c.mid(2));
+        }
+        QCOMPARE(files.keys(), (QStringList{good, bad}));
+        QCOMPARE(files[good], (QStringList{u"загружен"_qs, QString()}));
+        QCOMPARE(files[bad][0], u"отклонён"_qs);
+        QVERIFY2(files[bad][1].startsWith(u"значение элемента DevelopDate не прочитано"_qs),
+                 qPrintable(files[bad][1]));
+
+        db_->exec(u"insert into k_import_run(kind, client) values ('harvest', 'cron@host')"_qs);
+        QTest::keyClick(&page, Qt::Key_F5);
+        QCOMPARE(page.journal->sgRuns->rowCount(), 2);
+        QCOMPARE(page.journal->sgRuns->item(0, 7)->text(), u"не завершена"_qs);
+        // still on the run that was chosen
+        QCOMPARE(page.journal->sgRuns->currentRow(), 1);
+        QCOMPARE(page.journal->sgRunFiles->rowCount(), 2);
     }
 
     void importThreeFilesOneKnown() {

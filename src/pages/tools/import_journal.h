@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QGroupBox>
+
+class QHBoxLayout;
+class QTableWidget;
+
+namespace korvel {
+
+class Connection;
+
+// «Журнал загрузок» of the import page: the recent runs, and the files the chosen one
+// stored or refused, with why.
+class ImportJournal : public QGroupBox {
+    Q_OBJECT
+  public:
+    ImportJournal(Connection& connection, QWidget* parent = nullptr);
+
+    // Reads the runs again, staying on the run that was chosen (or the newest).
+    void reload();
+    // The page's «Обновить», at the journal's top right.
+    void setRefreshButton(QWidget* button);
+
+    QTableWidget* sgRuns;
+    QTableWidget* sgRunFiles;
+
+  private:
+    void showFilesOfCurrentRun();
+
+    Connection& connection_;
+    QHBoxLayout* header_;
+};
+
+}  // namespace korvel
