@@ -1,5 +1,6 @@
 #include "pages/tools/import_journal.h"
 
+#include "data/dm.h"
 #include "import/run_journal.h"
 #include "import/safe_text.h"
 #include "pages/widgets.h"
@@ -35,8 +36,7 @@ void setRow(QTableWidget* t, int row, const QStringList& texts) {
 
 }  // namespace
 
-ImportJournal::ImportJournal(Connection& connection, QWidget* parent)
-    : QGroupBox(u"Журнал загрузок"_qs, parent), connection_(connection) {
+ImportJournal::ImportJournal(QWidget* parent) : QGroupBox(u"Журнал загрузок"_qs, parent) {
     setObjectName(u"gbImportJournal"_qs);
     sgRuns = table(this, u"sgRuns"_qs,
                    {u"Начало"_qs, u"Окончание"_qs, u"Вид"_qs, u"Загружено"_qs, u"Без изменений"_qs,
@@ -59,10 +59,12 @@ void ImportJournal::setRefreshButton(QWidget* button) {
 }
 
 void ImportJournal::reload() {
+    if (!dm)
+        return;
     const QTableWidgetItem* chosen =
         sgRuns->currentRow() >= 0 ? sgRuns->item(sgRuns->currentRow(), 0) : nullptr;
     const int chosenId = chosen ? chosen->data(Qt::UserRole).toInt() : 0;
-    const std::vector<JournalRun> runs = RecentRuns(connection_);
+    const std::vector<JournalRun> runs = RecentRuns(dm->conPg);
     const QSignalBlocker quiet(sgRuns);
     sgRuns->setRowCount(int(runs.size()));
     int current = runs.empty() ? -1 : 0;
@@ -84,7 +86,7 @@ void ImportJournal::showFilesOfCurrentRun() {
     const int row = sgRuns->currentRow();
     std::vector<JournalFile> files;
     if (row >= 0)
-        files = FilesOfRun(connection_, sgRuns->item(row, 0)->data(Qt::UserRole).toInt());
+        files = FilesOfRun(dm->conPg, sgRuns->item(row, 0)->data(Qt::UserRole).toInt());
     sgRunFiles->setRowCount(int(files.size()));
     for (int i = 0; i < int(files.size()); ++i) {
         const JournalFile& f = files[size_t(i)];

@@ -7,16 +7,15 @@ class QTableWidget;
 
 namespace korvel {
 
-class Connection;
-
 // «Журнал загрузок» of the import page: the recent runs, and the files the chosen one
 // stored or refused, with why.
 class ImportJournal : public QGroupBox {
     Q_OBJECT
   public:
-    ImportJournal(Connection& connection, QWidget* parent = nullptr);
+    explicit ImportJournal(QWidget* parent = nullptr);
 
-    // Reads the runs again, staying on the run that was chosen (or the newest).
+    // Reads the runs again through the data module (which the main window may not have yet
+    // when the page is built), staying on the run that was chosen (or the newest).
     void reload();
     // The page's «Обновить», at the journal's top right.
     void setRefreshButton(QWidget* button);
@@ -27,7 +26,6 @@ class ImportJournal : public QGroupBox {
   private:
     void showFilesOfCurrentRun();
 
-    Connection& connection_;
     QHBoxLayout* header_;
 };
 

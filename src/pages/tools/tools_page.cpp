@@ -105,7 +105,7 @@ ToolsPage::ToolsPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     auto* buttons = new FlowLayout(nullptr, 24);
     buttons->addWidget(import);
     buttons->addWidget(bLoadRealNames);
-    journal = new ImportJournal(dm->conPg, this);
+    journal = new ImportJournal(this);
     journal->setRefreshButton(refreshButton(this, u"bRefreshJournal"_qs));
     auto* logs = named(new QSplitter(Qt::Vertical, this), u"splTools"_qs);
     logs->addWidget(Memo);
