@@ -113,10 +113,10 @@ void ExecutorsPage::bind() {
         return;
     bound_ = true;
     dbgExecs->setDataSource(dm->dsExecs, {centred({u"id"_qs, u"№"_qs, 60}),
-                                          {u"name"_qs, u"Наименование"_qs, 420},
+                                          filling({u"name"_qs, u"Наименование"_qs, 420}),
                                           {u"scode"_qs, u"Сокр. наименование"_qs, 200},
-                                          {u"inn"_qs, u"ИНН"_qs, 130},
-                                          {u"ogrn"_qs, u"ОГРН"_qs, 150},
+                                          wholeText({u"inn"_qs, u"ИНН"_qs, 130}, kInnSample),
+                                          wholeText({u"ogrn"_qs, u"ОГРН"_qs, 150}, kOgrnSample),
                                           hiddenColumn(u"udt"_qs)});
 }
 

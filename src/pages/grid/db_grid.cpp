@@ -225,6 +225,37 @@ void DbGrid::applyColumnLayout() {
     applyDesignedColumns();
     if (!columnState_.isEmpty() && !horizontalHeader()->restoreState(columnState_))
         columnState_.clear();
+    fillRoom();
+}
+
+void DbGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    fillRoom();
+}
+
+void DbGrid::fillRoom() {
+    if (!model_ || filling_ || !columnState_.isEmpty())
+        return;
+    const QList<GridColumn>& columns = model_->columns();
+    int fill = -1;
+    int others = 0;
+    for (qsizetype i = 0; i < columns.size() && i < designedWidths_.size(); ++i) {
+        const int c = int(i);
+        if (isColumnHidden(c))
+            continue;
+        if (fill < 0 && columns[i].fills)
+            fill = c;
+        else
+            others += columnWidth(c);
+    }
+    if (fill < 0)
+        return;
+    const int width = qMax(designedWidths_[fill], viewport()->width() - others);
+    if (width == columnWidth(fill))
+        return;
+    const QScopedValueRollback guard(filling_, true);
+    const QScopedValueRollback quiet(applying_, true);  // not the user's choice
+    setColumnWidth(fill, width);
 }
 
 void DbGrid::applyDesignedColumns() {
@@ -235,6 +266,7 @@ void DbGrid::applyDesignedColumns() {
             h->moveSection(h->visualIndex(logical), logical);
     const QFontMetrics titles(h->font());
     const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
+    designedWidths_.clear();
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const int c = int(i);
         const GridColumn& col = columns[i];
@@ -252,6 +284,7 @@ void DbGrid::applyDesignedColumns() {
                 width, titles.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) +
                            margin + 8);
         setColumnWidth(c, width);
+        designedWidths_.append(width);
     }
 }
 
@@ -271,6 +304,7 @@ void DbGrid::resetColumns() {
         const QScopedValueRollback guard(applying_, true);
         applyDesignedColumns();
     }
+    fillRoom();
 }
 
 QMenu* DbGrid::columnMenu() {

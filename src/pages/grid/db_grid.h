@@ -70,6 +70,8 @@ class DbGrid : public QTableView {
     void mousePressEvent(QMouseEvent* event) override;
     // Home and End go to the first and last row: a whole row is always the choice.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // The view's room changed (its size, a scroll bar): the filling column follows.
+    void updateGeometries() override;
 
   private:
     void followQuery(int row);
@@ -77,6 +79,8 @@ class DbGrid : public QTableView {
     void applyColumnLayout();
     void applyDesignedColumns();
     void keepColumns();
+    // The designed filling column widened to the room the others leave.
+    void fillRoom();
     QString stateKey() const;
     void fitRowHeight();
 
@@ -87,6 +91,8 @@ class DbGrid : public QTableView {
     RowColourFn rowColours_;
     QByteArray columnState_;  // the header as the user left it; empty: as designed
     bool applying_ = false;
+    bool filling_ = false;
+    QList<int> designedWidths_;  // by column, as applyDesignedColumns set them
     bool following_ = false;
     bool clickMovedRow_ = false;
     int rowBeforePress_ = -1;

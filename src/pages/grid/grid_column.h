@@ -22,12 +22,17 @@ struct GridColumn {
     QString sample{};
     // Offered in the header's menu even while designed hidden (the raw udt).
     bool optional = false;
+    // Takes the room the other columns leave, never narrower than designed, until the user
+    // sets the widths himself (a long name shown whole where the grid has room).
+    bool fills = false;
 };
 
 // Samples of the key data, as wide as such a value gets.
 inline const QString kDateSample = QStringLiteral("00.00.0000");
 inline const QString kIpraNumberSample = QStringLiteral("00000.00.00/0000");
 inline const QString kSnilsSample = QStringLiteral("000-000-000 00");
+inline const QString kInnSample = QStringLiteral("000000000000");      // 12 digits at most
+inline const QString kOgrnSample = QStringLiteral("000000000000000");  // ОГРНИП: 15
 
 inline GridColumn wholeText(GridColumn c, const QString& sample) {
     c.sample = sample;
@@ -37,6 +42,11 @@ inline GridColumn wholeText(GridColumn c, const QString& sample) {
 // A column centred as the "№" columns of the forms are.
 inline GridColumn centred(GridColumn c) {
     c.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    return c;
+}
+
+inline GridColumn filling(GridColumn c) {
+    c.fills = true;
     return c;
 }
 

@@ -111,11 +111,11 @@ void NamesPage::bind() {
     bound_ = true;
     dbgEmpTNames->setDataSource(dm->dsEmpNames,
                                 {centred({u"id"_qs, u"№"_qs, 60}),
-                                 {u"rname"_qs, u"Наименование из ИПРА"_qs, 420},
+                                 filling({u"rname"_qs, u"Наименование из ИПРА"_qs, 420}),
                                  {u"tid"_qs, u"№(справочник)"_qs, 130},
                                  {u"tname"_qs, u"Наименование (справочник)"_qs, 300}});
-    dbgRnames->setDataSource(
-        dm->dsTNames, {centred({u"tid"_qs, u"№"_qs, 60}), {u"tname"_qs, u"Наименование"_qs, 600}});
+    dbgRnames->setDataSource(dm->dsTNames, {centred({u"tid"_qs, u"№"_qs, 60}),
+                                            filling({u"tname"_qs, u"Наименование"_qs, 600})});
     dbmRName->setDataSource(dm->dsEmpNames, u"rname"_qs);
     // The dictionary names arrive blank-padded to 350 characters.
     dbmTName->setDataSource(dm->dsTNames, u"tname"_qs, true);

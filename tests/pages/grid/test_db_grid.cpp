@@ -279,6 +279,36 @@ class TestDbGrid : public QObject {
         QCOMPARE(grid_->model()->index(0, 3).data().toString(), u"к1"_qs);
     }
 
+    // A filling column takes the room the others leave, never less than designed, and
+    // stays as the user leaves it once he sets a width.
+    void aFillingColumnTakesTheRoomLeft() {
+        QList<GridColumn> columns = designed();
+        columns[1] = filling(columns[1]);
+        grid_->setDataSource(*ds_, columns);
+        q_->close();
+        q_->open();
+        auto rightEdge = [this] {
+            int right = 0;
+            for (int c = 0; c < grid_->model()->columnCount(); ++c)
+                if (!grid_->isColumnHidden(c))
+                    right += grid_->columnWidth(c);
+            return right;
+        };
+        grid_->resize(1200, 300);
+        QTRY_COMPARE(rightEdge(), grid_->viewport()->width());
+        QVERIFY(grid_->columnWidth(1) > 300);
+        grid_->resize(400, 300);
+        QTRY_COMPARE(grid_->columnWidth(1), 300);  // as designed: the grid scrolls
+        grid_->resize(1000, 300);
+        QTRY_COMPARE(rightEdge(), grid_->viewport()->width());
+        grid_->horizontalHeader()->resizeSection(3, 150);  // as the user drags it
+        const int kept = grid_->columnWidth(1);
+        grid_->resize(1300, 300);
+        QTest::qWait(20);
+        QCOMPARE(grid_->columnWidth(1), kept);
+        QCOMPARE(grid_->columnWidth(3), 150);
+    }
+
     // What a user made of the columns (widths, order, a hidden column) comes back when the
     // program starts again and builds the grid afresh, read from the file alone; another
     // login sees the designed columns.
