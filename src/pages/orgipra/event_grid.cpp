@@ -34,13 +34,44 @@ EventGrid::EventGrid(QWidget* parent) : QTableWidget(1, kEventGridColumns, paren
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);
     setHorizontalHeaderLabels(QStringList(kEventGridColumns, QString()));
-    const int widths[kEventGridColumns] = {0, 200, 250, 150, 130, 0};
-    for (int c = 0; c < kEventGridColumns; ++c)
-        setColumnWidth(c, widths[c] > 0 ? widths[c] : 64);
+    const int widths[kEventGridColumns] = {0, kNameWidth, 250, 150, 130, 0};
+    {
+        const QScopedValueRollback guard(filling_, true);  // designed, not the user's
+        for (int c = 0; c < kEventGridColumns; ++c)
+            setColumnWidth(c, widths[c] > 0 ? widths[c] : 64);
+    }
     setColumnHidden(kColId, true);
     setColumnHidden(kColState, true);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitRows(); });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!filling_)
+            userSized_ = true;
+        fitRows();
+    });
     clearRows();
+}
+
+void EventGrid::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    fillNameColumn();
+}
+
+void EventGrid::updateGeometries() {
+    QTableWidget::updateGeometries();
+    fillNameColumn();
+}
+
+void EventGrid::fillNameColumn() {
+    if (userSized_ || filling_)
+        return;
+    int others = 0;
+    for (int c = 0; c < kEventGridColumns; ++c)
+        if (c != kColName && !isColumnHidden(c))
+            others += columnWidth(c);
+    const int width = qMax(kNameWidth, viewport()->width() - others);
+    if (width == columnWidth(kColName))
+        return;
+    const QScopedValueRollback guard(filling_, true);
+    setColumnWidth(kColName, width);
 }
 
 void EventGrid::writeTitles() {

@@ -14,6 +14,7 @@ class EventGrid : public QTableWidget {
     Q_OBJECT
   public:
     static constexpr int kDefaultRowHeight = 18;
+    static constexpr int kNameWidth = 200;  // the event name's designed width
 
     explicit EventGrid(QWidget* parent = nullptr);
 
@@ -40,8 +41,16 @@ class EventGrid : public QTableWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // The event name takes the room the other columns leave (never less than designed),
+    // until the user sets a width himself.
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
   private:
+    void fillNameColumn();
+
+    bool filling_ = false;
+    bool userSized_ = false;
     bool byUser_ = false;         // inside a mouse press or key press of the user
     bool pressSelected_ = false;  // the press made a cell current (and said so)
 };

@@ -118,7 +118,7 @@ class TestOrgIpraPage : public QObject {
             QCOMPARE(g.rowCount(), 1);  // under the title row
             QVERIFY(g.isColumnHidden(0));
             QVERIFY(g.isColumnHidden(5));
-            QCOMPARE(g.columnWidth(1), 200);
+            QVERIFY(g.columnWidth(1) >= 200);  // the event name takes the room left
             QCOMPARE(g.columnWidth(2), 250);
             QCOMPARE(g.columnWidth(3), 150);
             QCOMPARE(g.columnWidth(4), 130);
@@ -248,7 +248,7 @@ class TestOrgIpraPage : public QObject {
     }
 
     // The case list over the event types in two thirds of the width, the list a third of
-    // the height; the event grids fill their tabs with their designed column widths.
+    // the height; the event grids fill their tabs, the event name taking the room left.
     void theArrangementFollowsThePageSize_data() {
         QTest::addColumn<QSize>("pageSize");
         QTest::newRow("1190x760") << QSize(1190, 760);
@@ -272,11 +272,22 @@ class TestOrgIpraPage : public QObject {
         QCOMPARE(events.left(), list.left());
         QCOMPARE(events.width(), list.width());
         QVERIFY(events.bottom() > pageSize.height() - 12);
+        int filled = 0;
         for (EventTypeTab* tab : page.eventTabs) {
             const EventGrid& g = *tab->sgEvents;
             QCOMPARE(g.columnWidth(2), 250);
             QVERIFY(g.width() > tab->width() - 30);
+            // The columns fill the grid: the event name has the room the others leave.
+            if (!g.isVisible())
+                continue;
+            int widths = 0;
+            for (int c = 0; c < g.columnCount(); ++c)
+                if (!g.isColumnHidden(c))
+                    widths += g.columnWidth(c);
+            QCOMPARE(widths, qMax(g.viewport()->width(), 200 + 250 + 150 + 130));
+            ++filled;
         }
+        QVERIFY(filled > 0);
         const QStringList problems = test::layoutProblems(&page);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
