@@ -313,6 +313,43 @@ CREATE TABLE IF NOT EXISTS k_audit (
 );
 CREATE INDEX IF NOT EXISTS k_audit_prgid_idx ON k_audit (((coalesce(new, old) ->> 'prgid')::integer));
 
+-- Finding IPRAs: the search of both list pages compares normalised keys, so
+-- that each rule lives here once and the indexes below serve it.
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+
+-- A name as the search compares it: lower case, ё read as е. Cyrillic is
+-- folded by hand so that the result does not depend on the server's locale.
+CREATE OR REPLACE FUNCTION k_name_key(t text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT lower(translate(t,
+        'АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯё',
+        'абвгдеежзийклмнопрстуфхцчшщъыьэюяе'))
+$$;
+
+-- The digits of a text (a SNILS written with or without its dashes).
+CREATE OR REPLACE FUNCTION k_digits(t text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT regexp_replace(t, '[^0-9]', '', 'g')
+$$;
+
+-- Whole months between two days, either way round: the difference in days
+-- divided by 30.4375, truncated. The deadline rule of the lists.
+CREATE OR REPLACE FUNCTION k_whole_months(a date, b date) RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT trunc(abs(a - b) / 30.4375)::integer
+$$;
+
+CREATE INDEX IF NOT EXISTS prg_lname_key_idx ON prg (k_name_key(lname) text_pattern_ops);
+CREATE INDEX IF NOT EXISTS prg_snils_digits_idx ON prg (k_digits(snils) text_pattern_ops);
+CREATE INDEX IF NOT EXISTS prg_mseid_lower_idx ON prg (lower(mseid) text_pattern_ops);
+CREATE INDEX IF NOT EXISTS prg_prgnum_trgm_idx ON prg USING gin (prgnum gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS prg_docnum_trgm_idx ON prg USING gin (docnum gin_trgm_ops);
+-- A person's IPRAs: by SNILS, or by full name and birth date without one.
+CREATE INDEX IF NOT EXISTS prg_person_idx ON prg (k_digits(snils), prgdt);
+CREATE INDEX IF NOT EXISTS prg_fullname_idx ON prg (k_name_key(lname), k_name_key(fname), bdate);
+-- The state of an IPRA is read from its events' states.
+CREATE INDEX IF NOT EXISTS k_evdt_prgid_state_idx ON k_evdt (prgid, state);
+
 -- Settings the program reads; an existing value is left alone.
 INSERT INTO k_vars (name, val) VALUES
     ('AppVer', '1.0.0.0'),

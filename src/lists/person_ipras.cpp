@@ -1,0 +1,72 @@
+#include "lists/person_ipras.h"
+
+#include "data/query.h"
+
+namespace korvel {
+
+namespace {
+
+// The same person as the row `r`, for the rows of `n`, in the two forms the
+// indexes serve: by SNILS digits, or by name and birth date without SNILS.
+QString samePersonBySnils(const QString& n, const QString& r) {
+    return u"k_digits(%1.snils) = k_digits(%2.snils)"_qs.arg(n, r);
+}
+
+QString samePersonByName(const QString& n, const QString& r) {
+    return u"coalesce(k_digits(%1.snils), '') = '' and k_name_key(%1.lname) = k_name_key(%2.lname) and "
+           "k_name_key(%1.fname) = k_name_key(%2.fname) and k_name_key(%1.sname) = "
+           "k_name_key(%2.sname) and %1.bdate = %2.bdate"_qs.arg(n, r);
+}
+
+}  // namespace
+
+QString snilsDigits(const QString& snils) {
+    QString d;
+    for (const QChar c : snils)
+        if (c >= u'0' && c <= u'9')
+            d += c;
+    return d;
+}
+
+QString newerIpraMarkSql(const QString& r) {
+    const QString later = u"(n.prgdt > %1.prgdt or (n.prgdt = %1.prgdt and n.id > %1.id))"_qs.arg(r);
+    return u"case when coalesce(k_digits(%1.snils), '') <> '' then (select '%2' from prg n where "
+           "%3 and %4 limit 1) else (select '%2' from prg n where %5 and %4 limit 1) end"_qs
+        .arg(r, kNewerIpraMark, samePersonBySnils(u"n"_qs, r), later,
+             samePersonByName(u"n"_qs, r));
+}
+
+QList<PersonIpra> otherIprasOf(Query& q, const IpraPerson& person) {
+    const bool bySnils = !snilsDigits(person.snils).isEmpty();
+    // The person travels in parameters, as a one-row "r" the conditions read.
+    q.clearSql();
+    q.addSql(u"select v.id, v.prgnum, v.prgdt, v.state from kv_ipra_mo v, (select "
+             "cast(:snils as text) as snils, cast(:lname as text) as lname, cast(:fname as text) "
+             "as fname, cast(:sname as text) as sname, cast(:bdate as date) as bdate) r where "
+             "v.id <> :prgid and "_qs +
+             (bySnils ? samePersonBySnils(u"v"_qs, u"r"_qs) : samePersonByName(u"v"_qs, u"r"_qs)) +
+             u" order by v.prgdt desc, v.id desc"_qs);
+    q.setInteger(u"prgid"_qs, person.prgid);
+    q.setText(u"snils"_qs, person.snils);
+    q.setText(u"lname"_qs, person.lname);
+    q.setText(u"fname"_qs, person.fname);
+    q.setText(u"sname"_qs, person.sname);
+    if (person.bdate.isValid())
+        q.setDate(u"bdate"_qs, person.bdate);
+    else
+        q.setNull(u"bdate"_qs);
+    const CloseOnExit closer(q);
+    q.open();
+    QList<PersonIpra> out;
+    for (q.first(); !q.eof(); q.next()) {
+        PersonIpra p;
+        p.id = q[u"id"_qs].asInteger();
+        p.number = q[u"prgnum"_qs].isNull() ? QString() : q[u"prgnum"_qs].asString().trimmed();
+        p.date = q[u"prgdt"_qs].isNull() ? QDate() : q[u"prgdt"_qs].asDate();
+        p.state = q[u"state"_qs].isNull() ? 0 : q[u"state"_qs].asInteger();
+        out.append(p);
+    }
+    return out;
+}
+
+}  // namespace korvel

@@ -1,0 +1,85 @@
+#include "lists/work_lists.h"
+
+#include "data/query.h"
+
+namespace korvel {
+
+namespace {
+
+// Parameters :wl_today (a date) and :wl_alert (months); `row` names the
+// kv_ipra_mo row.
+QString conditionSql(WorkList list, const QString& row) {
+    switch (list) {
+        case WorkList::Expiring:
+            return u"%1.enddt >= :wl_today and k_whole_months(%1.enddt, :wl_today) <= :wl_alert "
+                   "and %1.state <> 4"_qs.arg(row);
+        case WorkList::Overdue:
+            return u"%1.enddt < :wl_today and %1.enddt > date '0001-01-01' and %1.state <> 4"_qs
+                .arg(row);
+        case WorkList::Returned:
+            return u"%1.state = 2"_qs.arg(row);
+        case WorkList::NotStarted:
+            return u"not exists (select 1 from k_evdt ev where ev.prgid = %1.id)"_qs.arg(row);
+        case WorkList::AwaitingReview:
+            return u"exists (select 1 from k_evdt ev where ev.prgid = %1.id and ev.state = 2)"_qs
+                .arg(row);
+    }
+    return {};
+}
+
+QList<std::pair<QString, QVariant>> periodParams(Day today, int alertPeriod) {
+    return {{u"wl_today"_qs, dateOfDay(today)}, {u"wl_alert"_qs, alertPeriod}};
+}
+
+}  // namespace
+
+const std::array<WorkListInfo, kWorkListCount>& workLists() {
+    static const std::array<WorkListInfo, kWorkListCount> lists{{
+        {WorkList::Expiring, u"Срок истекает"_qs, u"expiring"_qs},
+        {WorkList::Overdue, u"Просрочено"_qs, u"overdue"_qs},
+        {WorkList::Returned, u"Возвращено"_qs, u"returned"_qs},
+        {WorkList::NotStarted, u"Не начато"_qs, u"not_started"_qs},
+        {WorkList::AwaitingReview, u"Ожидает проверки"_qs, u"awaiting"_qs},
+    }};
+    return lists;
+}
+
+SqlCondition workListCondition(WorkList list, Day today, int alertPeriod) {
+    SqlCondition c{conditionSql(list, u"kv_ipra_mo"_qs), {}};
+    if (list == WorkList::Expiring)
+        c.params = periodParams(today, alertPeriod);
+    else if (list == WorkList::Overdue)
+        c.params = {periodParams(today, alertPeriod).first()};
+    return c;
+}
+
+SqlCondition responsibleOrgCondition(int orgId) {
+    return {u"resp_mo_id = :wl_org"_qs, {{u"wl_org"_qs, orgId}}};
+}
+
+WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today,
+                                  int alertPeriod) {
+    QString text = u"select "_qs;
+    for (const WorkListInfo& w : workLists()) {
+        if (w.list != workLists().front().list)
+            text += u", "_qs;
+        text += u"count(*) filter (where "_qs + conditionSql(w.list, u"kv_ipra_mo"_qs) +
+                u") as "_qs + w.column;
+    }
+    text += u" from kv_ipra_mo"_qs;
+    if (!where.isEmpty())
+        text += u" where "_qs + where.sql;
+    if (q.sql() != text)
+        q.setSql(text);
+    where.bind(q);
+    SqlCondition{{}, periodParams(today, alertPeriod)}.bind(q);
+    const CloseOnExit closer(q);
+    q.close();
+    q.open();
+    WorkListCounts c;
+    for (const WorkListInfo& w : workLists())
+        c.n[size_t(w.list)] = q[w.column].asInteger();
+    return c;
+}
+
+}  // namespace korvel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/days.h"
+#include "lists/sql_condition.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace korvel {
+
+class Query;
+
+// The work lists of the IPRA list pages: what needs attention, each with
+// its live count.
+enum class WorkList { Expiring, Overdue, Returned, NotStarted, AwaitingReview };
+inline constexpr int kWorkListCount = 5;
+
+struct WorkListInfo {
+    WorkList list;
+    QString caption;
+    QString column;  // of the counts query
+};
+const std::array<WorkListInfo, kWorkListCount>& workLists();
+
+// The condition on kv_ipra_mo rows of one work list, for `today` and the
+// alert period (whole months):
+// - «Срок истекает»: the end date is today or ahead and within the alert
+//   period, and not every event is accepted (state 4);
+// - «Просрочено»: the end date has passed (an IPRA without end never
+//   passes), not every event accepted;
+// - «Возвращено»: an event was returned (state 2);
+// - «Не начато»: no event recorded yet;
+// - «Ожидает проверки»: an event is closed and sent, waiting for review.
+SqlCondition workListCondition(WorkList list, Day today, int alertPeriod);
+
+// The IPRAs of one responsible organisation (levels 5, 8 and 10 narrow the
+// lists and counts by it).
+SqlCondition responsibleOrgCondition(int orgId);
+
+struct WorkListCounts {
+    std::array<int, kWorkListCount> n{};
+    int of(WorkList l) const { return n[size_t(l)]; }
+};
+
+// The five counts over the rows `where` selects, in one query. `q` is a
+// free query; it is left closed.
+WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today,
+                                  int alertPeriod);
+
+}  // namespace korvel
