@@ -122,6 +122,21 @@ class Tdm : public QObject {
                          u"UPDATE k_mo_names SET tid=:tid, tname=:tname WHERE id=:id AND tname "
                          "IS NULL AND date_trunc('milliseconds', udt)=:seen_udt AND (:tid=0 OR "
                          "EXISTS (SELECT 1 FROM rhb_exc WHERE id=:tid));"_qs};
+    // Names already matched: their match changed or undone.
+    Query adoqMatchedNames{conPg, u"adoqMatchedNames"_qs,
+                           u"SELECT * from k_mo_names WHERE tname is not NULL order by rname, id;"_qs};
+    Command adocChangeTname{conPg, u"adocChangeTname"_qs,
+                            u"UPDATE k_mo_names SET tid=:tid, tname=:tname WHERE id=:id AND tname "
+                            "IS NOT NULL AND date_trunc('milliseconds', udt)=:seen_udt AND (:tid=0 "
+                            "OR EXISTS (SELECT 1 FROM rhb_exc WHERE id=:tid));"_qs};
+    Command adocUndoTname{conPg, u"adocUndoTname"_qs,
+                          u"UPDATE k_mo_names SET tid=NULL, tname=NULL WHERE id=:id AND tname IS "
+                          "NOT NULL AND date_trunc('milliseconds', udt)=:seen_udt;"_qs};
+
+    // The work-list counts and a person's other IPRAs of both list pages;
+    // their texts are made by the lists (src/lists).
+    Query adoqWorkCounts{conPg, u"adoqWorkCounts"_qs, {}};
+    Query adoqPersonIpras{conPg, u"adoqPersonIpras"_qs, {}};
 
     // Distribution.
     Query adoqDistrIpra{conPg, u"adoqDistrIpra"_qs,
@@ -212,6 +227,7 @@ class Tdm : public QObject {
     DataSource dsExecs{adoqExecs};
     DataSource dsEmpNames{adoqEmpTNames};
     DataSource dsTNames{adoqTNames};
+    DataSource dsMatchedNames{adoqMatchedNames};
     DataSource dsDistrIpra{adoqDistrIpra};
     DataSource dsOrgIpra{adoqOrgIpra};
 };

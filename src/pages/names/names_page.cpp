@@ -67,20 +67,27 @@ NamesPage::NamesPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     dbmTName = infoMemo(this, u"dbmTName"_qs);
     bSetTName = named(new QPushButton(u"Установить соответствие"_qs, this), u"bSetTName"_qs);
 
+    buildMatched();
+
     // Each grid in two thirds of the width, its memo and button beside it; the harvested
-    // names above the dictionary, each half the height.
+    // names above the dictionary, each half the height. The matched names, when shown,
+    // take the place of the harvested ones.
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
     auto* bar = new QHBoxLayout;
     bar->addWidget(lEmpTNames);
     bar->addWidget(lEmpTnamesCount);
+    bar->addSpacing(24);
+    bar->addWidget(chbMatchedNames);
     bar->addStretch(1);
     bar->addWidget(bNamesRefresh);
     grid->addLayout(bar, 0, 0, 1, 2);
     grid->addWidget(dbgEmpTNames, 1, 0);
+    grid->addWidget(dbgMatchedNames, 1, 0);
     auto* harvested = new QVBoxLayout;
     harvested->addWidget(dbmRName, 1);
     harvested->addWidget(bSetEvalName);
+    harvested->addWidget(bUndoTName);
     harvested->addStretch(1);
     grid->addLayout(harvested, 1, 1);
     grid->addWidget(lDescDictNames, 2, 0, 1, 2);
@@ -94,10 +101,11 @@ NamesPage::NamesPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
     grid->setRowStretch(3, 1);
-    for (QWidget* w : {static_cast<QWidget*>(dbgEmpTNames), static_cast<QWidget*>(dbgRnames),
-                       static_cast<QWidget*>(dbmRName), static_cast<QWidget*>(dbmTName)})
+    for (QWidget* w : {static_cast<QWidget*>(dbgEmpTNames), static_cast<QWidget*>(dbgMatchedNames),
+                       static_cast<QWidget*>(dbgRnames), static_cast<QWidget*>(dbmRName),
+                       static_cast<QWidget*>(dbmTName)})
         w->setMinimumWidth(1);  // the columns share by their stretch, not by their contents
-    for (QPushButton* b : {bSetEvalName, bSetTName})
+    for (QPushButton* b : {bSetEvalName, bSetTName, bUndoTName})
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     connect(bSetEvalName, &QPushButton::clicked, this,
@@ -125,6 +133,8 @@ void NamesPage::refresh() {
     bind();
     reopenKeepingRow(dm->adoqTNames, u"tid"_qs);
     reopenKeepingRow(dm->adoqEmpTNames, u"id"_qs);
+    if (showingMatched())
+        reopenKeepingRow(dm->adoqMatchedNames, u"id"_qs);
     showCount();
 }
 
@@ -140,6 +150,8 @@ void NamesPage::tsNamesShow() {
     bind();
     reopen(dm->adoqTNames);
     reopen(dm->adoqEmpTNames);
+    if (showingMatched())
+        reopen(dm->adoqMatchedNames);
     showCount();
 }
 
@@ -166,6 +178,10 @@ void NamesPage::bSetEvalNameClick() {
 }
 
 void NamesPage::bSetTNameClick() {
+    if (showingMatched()) {
+        changeMatch();
+        return;
+    }
     DisabledWhileRunning running(bSetTName);
     if (!mayMatch())
         return;

@@ -2,6 +2,7 @@
 
 #include "pages/page.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -25,6 +26,11 @@ class NamesPage : public Page {
     void tsNamesShow();
     void bSetEvalNameClick();
     void bSetTNameClick();
+    // «Показать сопоставленные»: the upper grid lists the matched names with
+    // their dictionary entry instead, to change or undo a match.
+    void chbMatchedNamesClick();
+    void bUndoTNameClick();
+    bool showingMatched() const;
 
     QPushButton* bNamesRefresh;
     QLabel* lEmpTNames;
@@ -36,6 +42,9 @@ class NamesPage : public Page {
     DbGrid* dbgRnames;
     DbMemo* dbmTName;
     QPushButton* bSetTName;
+    QCheckBox* chbMatchedNames;
+    DbGrid* dbgMatchedNames;
+    QPushButton* bUndoTName;
 
   private:
     // The levels the main window hides this tab from may not match names,
@@ -44,6 +53,8 @@ class NamesPage : public Page {
     // The data module exists only after the window is built.
     void bind();
     void showCount();
+    void buildMatched();
+    void changeMatch();
 
     Shell& shell_;
     bool bound_ = false;

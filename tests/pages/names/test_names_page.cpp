@@ -9,6 +9,7 @@
 #include "records/org.h"
 #include "support/layout_checks.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -278,6 +279,68 @@ class TestNamesPage : public QObject {
         p_->bSetTNameClick();
         QVERIFY(script_->shown().isEmpty());
         QCOMPARE(snapshot(), before);
+    }
+
+    // «Показать сопоставленные» lists the matched names with their entry; a
+    // match is changed to another dictionary row, or undone, after a question.
+    void matchedNamesCanBeShownChangedAndUndone() {
+        open();
+        QVERIFY(!p_->dbgMatchedNames->isVisible());
+        QTest::mouseClick(p_->chbMatchedNames, Qt::LeftButton);
+        QVERIFY(p_->dbgMatchedNames->isVisible());
+        QVERIFY(!p_->dbgEmpTNames->isVisible());
+        QVERIFY(p_->bUndoTName->isVisible());
+        QCOMPARE(p_->bSetTName->text(), u"Изменить соответствие"_qs);
+        DbGrid* g = p_->dbgMatchedNames;
+        QCOMPARE(g->model()->rowCount(), 1);
+        QCOMPARE(g->model()->index(0, 1).data().toString(), u"Уже сопоставлено"_qs);
+        QCOMPARE(g->model()->index(0, 3).data().toString(), u"Альфа"_qs);
+
+        // Changed to «Бета».
+        clickRow(p_->dbgRnames, rowWhere(p_->dbgRnames, u"tname"_qs, u"Бета"_qs));
+        script_->answerYes();
+        QTest::mouseClick(p_->bSetTName, Qt::LeftButton);
+        QCOMPARE(script_->texts(DialogScript::Kind::Question),
+                 QStringList{u"Изменить соответствие «Уже сопоставлено» на «Бета»?"_qs});
+        QCOMPARE(db_->scalar(u"select tid || ':' || trim(tname) from k_mo_names where id=4"_qs)
+                     .toString(),
+                 u"2:Бета"_qs);
+        QCOMPARE(g->model()->index(0, 3).data().toString(), u"Бета"_qs);
+
+        // No leaves the match as it is.
+        script_->clear();
+        script_->answerNo();
+        QTest::mouseClick(p_->bUndoTName, Qt::LeftButton);
+        QCOMPARE(script_->texts(DialogScript::Kind::Question),
+                 QStringList{u"Отменить соответствие «Уже сопоставлено»? Название вернётся к не "
+                             "установленным."_qs});
+        QCOMPARE(db_->scalar(u"select tid from k_mo_names where id=4"_qs).toInt(), 2);
+        QVERIFY(p_->bUndoTName->isEnabled());
+
+        // Yes undoes it: the name is unmatched again and counted.
+        script_->answerYes();
+        QTest::mouseClick(p_->bUndoTName, Qt::LeftButton);
+        QVERIFY(db_->scalar(u"select tname from k_mo_names where id=4"_qs).isNull());
+        QVERIFY(db_->scalar(u"select tid from k_mo_names where id=4"_qs).isNull());
+        QCOMPARE(g->model()->rowCount(), 0);
+        QCOMPARE(p_->lEmpTnamesCount->text(), u"4"_qs);
+
+        QTest::mouseClick(p_->chbMatchedNames, Qt::LeftButton);
+        QVERIFY(p_->dbgEmpTNames->isVisible());
+        QCOMPARE(p_->bSetTName->text(), u"Установить соответствие"_qs);
+        QVERIFY(rowWhere(p_->dbgEmpTNames, u"rname"_qs, u"Уже сопоставлено"_qs) >= 0);
+    }
+
+    // A match changed by another workstation meanwhile is not overwritten.
+    void changedMeanwhileIsRefused() {
+        open();
+        QTest::mouseClick(p_->chbMatchedNames, Qt::LeftButton);
+        db_->exec(u"update k_mo_names set tid=2, tname='Бета' where id=4"_qs);
+        script_->answerYes();
+        QTest::mouseClick(p_->bUndoTName, Qt::LeftButton);
+        QCOMPARE(script_->texts(DialogScript::Kind::Refusal),
+                 QStringList{u"Запись изменена другим пользователем"_qs});
+        QCOMPARE(db_->scalar(u"select tid from k_mo_names where id=4"_qs).toInt(), 2);
     }
 
     // F5 and «Обновить» read both lists and the count again, each list staying on the name
