@@ -332,13 +332,6 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT regexp_replace(t, '[^0-9]', '', 'g')
 $$;
 
--- Whole months between two days, either way round: the difference in days
--- divided by 30.4375, truncated. The deadline rule of the lists.
-CREATE OR REPLACE FUNCTION k_whole_months(a date, b date) RETURNS integer
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT trunc(abs(a - b) / 30.4375)::integer
-$$;
-
 CREATE INDEX IF NOT EXISTS prg_lname_key_idx ON prg (k_name_key(lname) text_pattern_ops);
 CREATE INDEX IF NOT EXISTS prg_snils_digits_idx ON prg (k_digits(snils) text_pattern_ops);
 CREATE INDEX IF NOT EXISTS prg_mseid_lower_idx ON prg (lower(mseid) text_pattern_ops);

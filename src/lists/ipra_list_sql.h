@@ -19,7 +19,8 @@ struct ListOrder {
 // selection (a filter, or the rows of the signed-in level) narrowed by the
 // search text and by any further condition (a work list, an organisation),
 // in the page's order or in the order of a clicked column title. Each row
-// also carries newer_ipra: the mark of a person who has a newer IPRA.
+// also carries state_text, the state in words, and newer_ipra, the mark of a
+// person who has a newer IPRA.
 class IpraListSql {
   public:
     // `own` is the page's condition (may be empty, may use parameters the

@@ -84,8 +84,8 @@ SqlCondition ipraSearchCondition(const QString& input) {
         c.params.append({u"srch_id"_qs, text});
     }
 
-    c.sql = branches.size() == 1 ? branches.first()
-                                 : u"("_qs + branches.join(u") or ("_qs) + u")"_qs;
+    c.sql =
+        branches.size() == 1 ? branches.first() : u"("_qs + branches.join(u") or ("_qs) + u")"_qs;
     return c;
 }
 

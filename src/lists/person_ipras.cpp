@@ -13,7 +13,8 @@ QString samePersonBySnils(const QString& n, const QString& r) {
 }
 
 QString samePersonByName(const QString& n, const QString& r) {
-    return u"coalesce(k_digits(%1.snils), '') = '' and k_name_key(%1.lname) = k_name_key(%2.lname) and "
+    return u"coalesce(k_digits(%1.snils), '') = '' and k_name_key(%1.lname) = k_name_key(%2.lname) "
+           u"and "
            "k_name_key(%1.fname) = k_name_key(%2.fname) and k_name_key(%1.sname) = "
            "k_name_key(%2.sname) and %1.bdate = %2.bdate"_qs.arg(n, r);
 }
@@ -29,23 +30,25 @@ QString snilsDigits(const QString& snils) {
 }
 
 QString newerIpraMarkSql(const QString& r) {
-    const QString later = u"(n.prgdt > %1.prgdt or (n.prgdt = %1.prgdt and n.id > %1.id))"_qs.arg(r);
+    const QString later =
+        u"(n.prgdt > %1.prgdt or (n.prgdt = %1.prgdt and n.id > %1.id))"_qs.arg(r);
     return u"case when coalesce(k_digits(%1.snils), '') <> '' then (select '%2' from prg n where "
-           "%3 and %4 limit 1) else (select '%2' from prg n where %5 and %4 limit 1) end"_qs
-        .arg(r, kNewerIpraMark, samePersonBySnils(u"n"_qs, r), later,
-             samePersonByName(u"n"_qs, r));
+           "%3 and %4 limit 1) else (select '%2' from prg n where %5 and %4 limit 1) end"_qs.arg(
+               r, kNewerIpraMark, samePersonBySnils(u"n"_qs, r), later,
+               samePersonByName(u"n"_qs, r));
 }
 
 QList<PersonIpra> otherIprasOf(Query& q, const IpraPerson& person) {
     const bool bySnils = !snilsDigits(person.snils).isEmpty();
     // The person travels in parameters, as a one-row "r" the conditions read.
     q.clearSql();
-    q.addSql(u"select v.id, v.prgnum, v.prgdt, v.state from kv_ipra_mo v, (select "
-             "cast(:snils as text) as snils, cast(:lname as text) as lname, cast(:fname as text) "
-             "as fname, cast(:sname as text) as sname, cast(:bdate as date) as bdate) r where "
-             "v.id <> :prgid and "_qs +
-             (bySnils ? samePersonBySnils(u"v"_qs, u"r"_qs) : samePersonByName(u"v"_qs, u"r"_qs)) +
-             u" order by v.prgdt desc, v.id desc"_qs);
+    q.addSql(
+        u"select v.id, v.prgnum, v.prgdt, v.state from kv_ipra_mo v, (select "
+        "cast(:snils as text) as snils, cast(:lname as text) as lname, cast(:fname as text) "
+        "as fname, cast(:sname as text) as sname, cast(:bdate as date) as bdate) r where "
+        "v.id <> :prgid and "_qs +
+        (bySnils ? samePersonBySnils(u"v"_qs, u"r"_qs) : samePersonByName(u"v"_qs, u"r"_qs)) +
+        u" order by v.prgdt desc, v.id desc"_qs);
     q.setInteger(u"prgid"_qs, person.prgid);
     q.setText(u"snils"_qs, person.snils);
     q.setText(u"lname"_qs, person.lname);

@@ -1,18 +1,19 @@
 #include "lists/work_lists.h"
 
 #include "data/query.h"
+#include "records/deadline_alert.h"
 
 namespace korvel {
 
 namespace {
 
-// Parameters :wl_today (a date) and :wl_alert (months); `row` names the
-// kv_ipra_mo row.
+// Parameters :wl_today and :wl_alert_end, the last day the alert period
+// reaches (the program's one months rule, records/deadline_alert.h); `row`
+// names the kv_ipra_mo row.
 QString conditionSql(WorkList list, const QString& row) {
     switch (list) {
         case WorkList::Expiring:
-            return u"%1.enddt >= :wl_today and k_whole_months(%1.enddt, :wl_today) <= :wl_alert "
-                   "and %1.state <> 4"_qs.arg(row);
+            return u"%1.enddt between :wl_today and :wl_alert_end and %1.state <> 4"_qs.arg(row);
         case WorkList::Overdue:
             return u"%1.enddt < :wl_today and %1.enddt > date '0001-01-01' and %1.state <> 4"_qs
                 .arg(row);
@@ -28,7 +29,8 @@ QString conditionSql(WorkList list, const QString& row) {
 }
 
 QList<std::pair<QString, QVariant>> periodParams(Day today, int alertPeriod) {
-    return {{u"wl_today"_qs, dateOfDay(today)}, {u"wl_alert"_qs, alertPeriod}};
+    return {{u"wl_today"_qs, dateOfDay(today)},
+            {u"wl_alert_end"_qs, dateOfDay(AlertPeriodDays(today, alertPeriod).last)}};
 }
 
 }  // namespace
@@ -57,8 +59,7 @@ SqlCondition responsibleOrgCondition(int orgId) {
     return {u"resp_mo_id = :wl_org"_qs, {{u"wl_org"_qs, orgId}}};
 }
 
-WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today,
-                                  int alertPeriod) {
+WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today, int alertPeriod) {
     QString text = u"select "_qs;
     for (const WorkListInfo& w : workLists()) {
         if (w.list != workLists().front().list)

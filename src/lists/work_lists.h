@@ -45,7 +45,6 @@ struct WorkListCounts {
 
 // The five counts over the rows `where` selects, in one query. `q` is a
 // free query; it is left closed.
-WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today,
-                                  int alertPeriod);
+WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today, int alertPeriod);
 
 }  // namespace korvel

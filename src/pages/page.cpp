@@ -19,13 +19,15 @@ void Page::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void reopenKeepingRow(Query& q, const QString& keyColumn) {
+void reopenKeepingRow(Query& q, const QString& keyColumn, const std::function<void()>& beforeOpen) {
     const bool wasOpen = q.isOpen();
     const QVariant key = wasOpen && !q.eof() ? q.field(keyColumn).value() : QVariant();
     const Query::Bookmark mark = q.bookmark();
     q.disableControls();
     const auto resume = qScopeGuard([&q] { q.enableControls(); });
     q.close();
+    if (beforeOpen)
+        beforeOpen();
     q.open();
     if (!wasOpen || q.recordCount() == 0)
         return;

@@ -45,7 +45,9 @@ class Page : public QWidget {
 
 // The list read again and put back on the row with the same key (else on the row
 // number it was on, else its last row); the bound grids see only the end result.
-void reopenKeepingRow(Query& q, const QString& keyColumn);
+// `beforeOpen` may give the query a new text or parameters first.
+void reopenKeepingRow(Query& q, const QString& keyColumn,
+                      const std::function<void()>& beforeOpen = {});
 
 // The «Обновить» button of a list page, named `name`; it and F5 run the page's refresh.
 QPushButton* refreshButton(Page* page, const QString& name);

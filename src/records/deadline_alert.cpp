@@ -1,6 +1,7 @@
 #include "records/deadline_alert.h"
 
 #include "data/dm.h"
+#include "records/event_detail.h"
 #include "records/event_group.h"
 #include "records/org.h"
 #include "records/query_read.h"
@@ -44,15 +45,30 @@ int countEvents(const QString& condition, qint32 prgId, qint32 typeId) {
     return read[u"cnt"_qs].asInteger();
 }
 
+bool GroupDeadlineAlert(const TEventGroup& group, int events, int returned) {
+    // A group whose events have all been returned raises no alert, whatever its dates.
+    if (events > 0 && events == returned)
+        return false;
+    return WithinAlertPeriod(group.periodTo, Today(), alertPeriod);
+}
+
 }  // namespace
 
 bool TEventGroup::DeadlineAlert() const {
-    const int total = countEvents(QString(), prgId, typeId);
-    const int returned = countEvents(u"state=1 and "_qs, prgId, typeId);
-    // A group whose events have all been returned raises no alert, whatever its dates.
-    if (total > 0 && total == returned)
-        return false;
-    return WithinAlertPeriod(periodTo, Today(), alertPeriod);
+    return GroupDeadlineAlert(*this, countEvents(QString(), prgId, typeId),
+                              countEvents(u"state=1 and "_qs, prgId, typeId));
+}
+
+bool TEventGroup::DeadlineAlert(const std::vector<std::unique_ptr<TEventDetail>>& loaded) const {
+    int events = 0;
+    int returned = 0;
+    for (const auto& e : loaded) {
+        if (e->prgId != prgId || e->typeId != typeId)
+            continue;
+        ++events;
+        returned += e->state == 1;
+    }
+    return GroupDeadlineAlert(*this, events, returned);
 }
 
 }  // namespace korvel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "data/days.h"
 #include "records/bounded_text.h"
 
@@ -7,6 +10,8 @@
 #include <QtGlobal>
 
 namespace korvel {
+
+struct TEventDetail;
 
 // One group of rehabilitation measures of a programme (a k_ipra_evnt row).
 struct TEventGroup {
@@ -22,6 +27,8 @@ struct TEventGroup {
     // After a case load: true when the period end lies within the alert period of today,
     // unless the group has events and every one of them is in state 1 (returned).
     bool DeadlineAlert() const;  // deadline_alert.cpp
+    // The same from events already read (the case's eventDetails), without asking the server.
+    bool DeadlineAlert(const std::vector<std::unique_ptr<TEventDetail>>& loaded) const;
 };
 
 }  // namespace korvel

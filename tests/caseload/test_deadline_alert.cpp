@@ -97,6 +97,9 @@ class TestDeadlineAlert : public QObject {
         alertPeriod = quint8(period);
         QCOMPARE(p.eventGroups[0]->DeadlineAlert(), alert);
         QVERIFY(!dm_->adoqTmp.isOpen());
+        // The same answer from the events a case click has read already.
+        p.LoadEventDetails();
+        QCOMPARE(p.eventGroups[0]->DeadlineAlert(p.eventDetails), alert);
     }
 };
 

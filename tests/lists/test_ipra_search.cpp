@@ -35,7 +35,8 @@ class TestIpraSearch : public QObject {
     void initTestCase() {
         db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Empty);
         dm_ = std::make_unique<Tdm>(db_->settings());
-        db_->exec(uR"(
+        db_->exec(
+            uR"(
 insert into prg (snils, lname, fname, sname, bdate, prgnum, prgdt, docnum, mseid) values
  ('123-456-789 01', 'Иванов', 'Иван', 'Иванович', '1950-01-01', '100.44.44/2020/7',
   '2020-01-10', '555.44.44/2020', 'aaaa1111-0000-0000-0000-000000000001'),
@@ -70,8 +71,7 @@ insert into k_ipra_mo (prgid, send_mo, enddt) select id, 'ГБ', '2030-01-01' fr
         QTest::newRow("surname and first letter")
             << u"иванов и"_qs << QStringList{u"aaaa"_qs, u"cccc"_qs};
         QTest::newRow("surname and name prefix") << u"ИВАНОВ Ив"_qs << QStringList{u"aaaa"_qs};
-        QTest::newRow("all three names")
-            << u"иванова ирина петр"_qs << QStringList{u"cccc"_qs};
+        QTest::newRow("all three names") << u"иванова ирина петр"_qs << QStringList{u"cccc"_qs};
         QTest::newRow("е finds ё") << u"елкин"_qs << QStringList{u"bbbb"_qs};
         QTest::newRow("Ё finds ё") << u"ЁЛКИН ПЁТР"_qs << QStringList{u"bbbb"_qs};
         QTest::newRow("ё finds е") << u"ёлкин петр семёнович"_qs << QStringList{u"bbbb"_qs};
@@ -85,8 +85,8 @@ insert into k_ipra_mo (prgid, send_mo, enddt) select id, 'ГБ', '2030-01-01' fr
         QTest::newRow("both numbers share a text")
             << u".44.44/202"_qs << QStringList{u"aaaa"_qs, u"bbbb"_qs, u"dddd"_qs};
         QTest::newRow("Id prefix, any case") << u"BBBB2222"_qs << QStringList{u"bbbb"_qs};
-        QTest::newRow("whole Id")
-            << u"dddd4444-0000-0000-0000-000000000004"_qs << QStringList{u"dddd"_qs};
+        QTest::newRow("whole Id") << u"dddd4444-0000-0000-0000-000000000004"_qs
+                                  << QStringList{u"dddd"_qs};
         QTest::newRow("percent is a percent") << u"%"_qs << QStringList{u"cccc"_qs};
         QTest::newRow("underscore is an underscore") << u"_"_qs << QStringList{u"cccc"_qs};
         QTest::newRow("backslash is a backslash") << u"\\"_qs << QStringList{u"cccc"_qs};
@@ -94,8 +94,7 @@ insert into k_ipra_mo (prgid, send_mo, enddt) select id, 'ГБ', '2030-01-01' fr
         QTest::newRow("quote is a quote") << u"'"_qs << QStringList{u"cccc"_qs};
         QTest::newRow("quote inside a number") << u"O'Brien 1"_qs << QStringList{u"cccc"_qs};
         QTest::newRow("SQL text") << u"'; delete from prg; --"_qs << QStringList{};
-        QTest::newRow("SQL text with a condition")
-            << u"x' or '1'='1"_qs << QStringList{};
+        QTest::newRow("SQL text with a condition") << u"x' or '1'='1"_qs << QStringList{};
         QTest::newRow("LIKE wildcards around a name") << u"%ванов"_qs << QStringList{};
     }
     void finds() {
@@ -108,8 +107,7 @@ insert into k_ipra_mo (prgid, send_mo, enddt) select id, 'ГБ', '2030-01-01' fr
     // The search narrows the page's own selection rather than replacing it.
     void composesWithThePagesOwnSelection() {
         IpraListSql list;
-        list.setOwn({u"prgdt >= :from_day"_qs, {{u"from_day"_qs, QDate(2022, 1, 1)}}},
-                    u"prgdt"_qs);
+        list.setOwn({u"prgdt >= :from_day"_qs, {{u"from_day"_qs, QDate(2022, 1, 1)}}}, u"prgdt"_qs);
         list.setSearch(u"иванов"_qs);
         Query& q = dm_->adoqTmp;
         list.applyTo(q);

@@ -18,13 +18,14 @@ class TestPersonIpras : public QObject {
 
     int ipra(const QString& tag, const QString& snils, const QString& lname, const QString& bdate,
              const QString& prgdt, int eventState = -1) {
-        const int id =
-            db_->scalar(u"insert into prg (snils, lname, fname, sname, bdate, prgnum, prgdt, "
-                        "mseid) values ('%1', '%2', 'Иван', 'Ильич', '%3', '%4', '%5', '%4') "
-                        "returning id"_qs.arg(snils, lname, bdate, tag, prgdt))
-                .toInt();
-        db_->exec(u"insert into k_ipra_mo (prgid, send_mo, enddt) values (%1, 'ГБ', "
-                  "'2030-01-01')"_qs.arg(id));
+        const int id = db_->scalar(
+                              u"insert into prg (snils, lname, fname, sname, bdate, prgnum, prgdt, "
+                              "mseid) values ('%1', '%2', 'Иван', 'Ильич', '%3', '%4', '%5', '%4') "
+                              "returning id"_qs.arg(snils, lname, bdate, tag, prgdt))
+                           .toInt();
+        db_->exec(
+            u"insert into k_ipra_mo (prgid, send_mo, enddt) values (%1, 'ГБ', "
+            "'2030-01-01')"_qs.arg(id));
         if (eventState >= 0)
             db_->exec(u"insert into k_evdt (prgid, typeid, stypeid, state) values (%1, 2, 0, %2)"_qs
                           .arg(id)
@@ -38,8 +39,12 @@ class TestPersonIpras : public QObject {
         q.setInteger(u"id"_qs, id);
         const CloseOnExit closer(q);
         q.open();
-        return {id, q[u"snils"_qs].asString(), q[u"lname"_qs].asString(),
-                q[u"fname"_qs].asString(), q[u"sname"_qs].asString(), q[u"bdate"_qs].asDate()};
+        return {id,
+                q[u"snils"_qs].asString(),
+                q[u"lname"_qs].asString(),
+                q[u"fname"_qs].asString(),
+                q[u"sname"_qs].asString(),
+                q[u"bdate"_qs].asDate()};
     }
 
     QStringList othersOf(int id) {
@@ -81,13 +86,13 @@ class TestPersonIpras : public QObject {
         third_ = ipra(u"S-2023"_qs, u"123-456-789 01"_qs, u"ПЕТРОВ"_qs, u"1950-01-01"_qs,
                       u"2023-05-01"_qs, 3);
         // Without SNILS: the name (ё as е, any case) and the birth date decide.
-        noSnilsOld_ = ipra(u"N-2018"_qs, QString(), u"Семёнов"_qs, u"1960-06-06"_qs,
-                           u"2018-01-01"_qs);
-        noSnilsNew_ = ipra(u"N-2022"_qs, QString(), u"СЕМЕНОВ"_qs, u"1960-06-06"_qs,
-                           u"2022-01-01"_qs);
+        noSnilsOld_ =
+            ipra(u"N-2018"_qs, QString(), u"Семёнов"_qs, u"1960-06-06"_qs, u"2018-01-01"_qs);
+        noSnilsNew_ =
+            ipra(u"N-2022"_qs, QString(), u"СЕМЕНОВ"_qs, u"1960-06-06"_qs, u"2022-01-01"_qs);
         // The same name, another birth date: someone else.
-        namesake_ = ipra(u"N-other"_qs, QString(), u"Семёнов"_qs, u"1961-06-06"_qs,
-                         u"2024-01-01"_qs);
+        namesake_ =
+            ipra(u"N-other"_qs, QString(), u"Семёнов"_qs, u"1961-06-06"_qs, u"2024-01-01"_qs);
         // Another SNILS with the same name and birth date: someone else too.
         stranger_ = ipra(u"X-2024"_qs, u"999-999-999 99"_qs, u"Петров"_qs, u"1950-01-01"_qs,
                          u"2024-05-01"_qs);

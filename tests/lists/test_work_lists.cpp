@@ -27,22 +27,22 @@ class TestWorkLists : public QObject {
     // text), responsible organisation `org` (0: none), with events in the
     // given states.
     void ipra(const QString& end, int org, const QList<int>& states) {
-        const int id = db_->scalar(u"insert into prg (lname, prgdt, mseid) values ('Тест', "
-                                   "current_date, gen_random_uuid()::text) returning id"_qs)
+        const int id = db_->scalar(
+                              u"insert into prg (lname, prgdt, mseid) values ('Тест', "
+                              "current_date, gen_random_uuid()::text) returning id"_qs)
                            .toInt();
-        db_->exec(u"insert into k_ipra_mo (prgid, send_mo, enddt, resp_mo_id) values (%1, 'ГБ', "
-                  "%2, %3)"_qs.arg(id)
-                      .arg(end)
-                      .arg(org ? QString::number(org) : u"null"_qs));
+        db_->exec(
+            u"insert into k_ipra_mo (prgid, send_mo, enddt, resp_mo_id) values (%1, 'ГБ', "
+            "%2, %3)"_qs.arg(id)
+                .arg(end)
+                .arg(org ? QString::number(org) : u"null"_qs));
         for (int s : states)
             db_->exec(u"insert into k_evdt (prgid, typeid, stypeid, state) values (%1, 2, 0, %2)"_qs
                           .arg(id)
                           .arg(s));
     }
 
-    static QString daysAhead(int days) {
-        return u"current_date + %1"_qs.arg(days);
-    }
+    static QString daysAhead(int days) { return u"current_date + %1"_qs.arg(days); }
 
     // The counts written against the tables, not through the view.
     int direct(WorkList list, const QString& where) {
@@ -70,9 +70,11 @@ class TestWorkLists : public QObject {
                 c = u"exists (select 1 from k_evdt e where e.prgid = p.id and e.state = 2)"_qs;
                 break;
         }
-        return db_->scalar(u"select count(*) from prg p left join k_ipra_mo m on m.prgid = p.id "
-                           "where ("_qs +
-                           c + u") and ("_qs + where + u")"_qs)
+        return db_
+            ->scalar(
+                u"select count(*) from prg p left join k_ipra_mo m on m.prgid = p.id "
+                "where ("_qs +
+                c + u") and ("_qs + where + u")"_qs)
             .toInt();
     }
 
@@ -80,26 +82,28 @@ class TestWorkLists : public QObject {
     void initTestCase() {
         db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Seeded);
         dm_ = std::make_unique<Tdm>(db_->settings());
-        db_->exec(u"delete from k_evdt; delete from k_ipra_mo; delete from k_person; "
-                  "delete from prg"_qs);
+        db_->exec(
+            u"delete from k_evdt; delete from k_ipra_mo; delete from k_person; "
+            "delete from prg"_qs);
         const int a = db_->scalar(u"select min(id) from rhb_exc"_qs).toInt();
         const int b = db_->scalar(u"select max(id) from rhb_exc"_qs).toInt();
         QVERIFY(a != b);
         for (int org : {0, a, b}) {
-            ipra(daysAhead(0), org, {});               // ends today, nothing done
-            ipra(daysAhead(45), org, {0});             // expiring, being recorded
-            ipra(daysAhead(121), org, {3, 0});         // 3 months 29 days: still expiring
-            ipra(daysAhead(122), org, {1});            // 4 months: not yet; returned
-            ipra(daysAhead(60), org, {3, 3});          // all accepted: not expiring
-            ipra(daysAhead(-1), org, {2});             // overdue, sent
-            ipra(daysAhead(-400), org, {1, 2});        // overdue, returned and sent
-            ipra(daysAhead(-10), org, {3});            // passed but all accepted
-            ipra(u"date '0001-01-01'"_qs, org, {});    // without end
-            ipra(u"null"_qs, org, {2, 3});             // no end date stored
+            ipra(daysAhead(0), org, {});             // ends today, nothing done
+            ipra(daysAhead(45), org, {0});           // expiring, being recorded
+            ipra(daysAhead(121), org, {3, 0});       // 3 months 29 days: still expiring
+            ipra(daysAhead(122), org, {1});          // 4 months: not yet; returned
+            ipra(daysAhead(60), org, {3, 3});        // all accepted: not expiring
+            ipra(daysAhead(-1), org, {2});           // overdue, sent
+            ipra(daysAhead(-400), org, {1, 2});      // overdue, returned and sent
+            ipra(daysAhead(-10), org, {3});          // passed but all accepted
+            ipra(u"date '0001-01-01'"_qs, org, {});  // without end
+            ipra(u"null"_qs, org, {2, 3});           // no end date stored
         }
         // One more IPRA without its k_ipra_mo row.
-        db_->exec(u"insert into prg (lname, prgdt, mseid) values ('Без строки', current_date, "
-                  "gen_random_uuid()::text)"_qs);
+        db_->exec(
+            u"insert into prg (lname, prgdt, mseid) values ('Без строки', current_date, "
+            "gen_random_uuid()::text)"_qs);
     }
     void cleanupTestCase() {
         dm_.reset();
@@ -111,15 +115,13 @@ class TestWorkLists : public QObject {
         QTest::addColumn<QString>("direct");  // the same on prg p / k_ipra_mo m
         QTest::newRow("every IPRA") << QString() << u"true"_qs;
         QTest::newRow("undistributed") << u"resp_mo_id is null"_qs << u"m.resp_mo_id is null"_qs;
-        QTest::newRow("one organisation")
-            << u"resp_mo_id = (select max(id) from rhb_exc)"_qs
-            << u"m.resp_mo_id = (select max(id) from rhb_exc)"_qs;
+        QTest::newRow("one organisation") << u"resp_mo_id = (select max(id) from rhb_exc)"_qs
+                                          << u"m.resp_mo_id = (select max(id) from rhb_exc)"_qs;
     }
     void countsEqualDirectCounts() {
         QFETCH(QString, own);
         QFETCH(QString, direct);
-        const WorkListCounts counts =
-            readWorkListCounts(dm_->adoqTmp, {own, {}}, Today(), kAlert);
+        const WorkListCounts counts = readWorkListCounts(dm_->adoqTmp, {own, {}}, Today(), kAlert);
         for (const WorkListInfo& w : workLists()) {
             const int expected = this->direct(w.list, direct);
             QVERIFY2(expected > 0, qPrintable(w.caption));
@@ -148,21 +150,6 @@ class TestWorkLists : public QObject {
             readWorkListCounts(dm_->adoqTmp, responsibleOrgCondition(b), Today(), kAlert);
         for (const WorkListInfo& w : workLists())
             QCOMPARE(counts.of(w.list), direct(w.list, u"m.resp_mo_id = %1"_qs.arg(b)));
-    }
-
-    // The deadline rule of the lists is the program's one months rule.
-    void serverMonthsMatchTheProgramsRule_data() {
-        QTest::addColumn<int>("days");
-        for (int d : {0, 30, 31, 60, 61, 121, 122, 365, 1461, -31, -122, -740000})
-            QTest::newRow(qPrintable(QString::number(d))) << d;
-    }
-    void serverMonthsMatchTheProgramsRule() {
-        QFETCH(int, days);
-        const Day today = Today();
-        const int server =
-            db_->scalar(u"select k_whole_months(current_date + %1, current_date)"_qs.arg(days))
-                .toInt();
-        QCOMPARE(server, WholeMonthsBetween(today + days, today));
     }
 };
 

@@ -9,18 +9,22 @@ namespace korvel {
 struct DistrFilter {
     QString caption;
     QString sql;
+    QString condition;  // the filter's WHERE condition alone, for the composed list
 };
 
 inline const std::array<DistrFilter, 3>& distrFilters() {
     static const std::array<DistrFilter, 3> filters{{
         {u"Показать все "_qs,
-         u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo order by prgdt"_qs},
+         u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo order by prgdt"_qs,
+         QString()},
         {u"Показать только нераспределенные"_qs,
          u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo where resp_mo_id is "
-         "null order by prgdt"_qs},
+         "null order by prgdt"_qs,
+         u"resp_mo_id is null"_qs},
         {u"Показать только распределенные"_qs,
          u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo where not resp_mo_id "
-         "is null order by prgdt"_qs},
+         "is null order by prgdt"_qs,
+         u"not resp_mo_id is null"_qs},
     }};
     return filters;
 }

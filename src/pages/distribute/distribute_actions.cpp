@@ -4,6 +4,7 @@
 #include "pages/changed_row.h"
 #include "pages/distribute/distr_filters.h"
 #include "pages/distribute/distribute_page.h"
+#include "pages/lists/ipra_list_control.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
 
@@ -20,7 +21,8 @@ void DistributePage::tsDistributeShow() {
     bind();
     // Read afresh on every visit, on the IPRA it stood on: another desk may have
     // distributed or imported since.
-    reopenKeepingRow(dm->adoqDistrIpra, u"id"_qs);
+    listDistr_->loadOrganisations(dm->adoqTmp);
+    listDistr_->reread();
     dbgDistrIpraCellClick();
     LoadRespMoList();
     cbRespMOlistChange();
@@ -31,16 +33,13 @@ void DistributePage::rgrpDistIpraClick() {
     const int item = rgrpDistIpraItems->checkedId();
     if (item < 0 || item >= int(distrFilters().size()))
         return;
-    Query& q = dm->adoqDistrIpra;
-    q.setSql(distrFilters()[size_t(item)].sql);
-    q.close();
-    q.open();
-    dbgDistrIpraCellClick();
+    listDistr_->setOwn({distrFilters()[size_t(item)].condition, {}}, u"prgdt"_qs);
+    listDistr_->reload(false);  // the first row is current
 }
 
 void DistributePage::setDetailPanelsVisible(bool visible) {
     for (QWidget* w : {static_cast<QWidget*>(pDistrIpra), static_cast<QWidget*>(pRespMO),
-                       static_cast<QWidget*>(pDistrIpraInfo)})
+                       static_cast<QWidget*>(pDistrIpraInfo), static_cast<QWidget*>(otherDistr)})
         w->setVisible(visible);
 }
 
@@ -147,6 +146,7 @@ void DistributePage::SetRespMo(int prgid, int respMoId, const QString& respMo) {
         RefuseChangedRow(this);  // the list read again below shows the row as it is now
     q.close();
     q.open();
+    listDistr_->refreshCounts();
     dbgDistrIpraCellClick();
     cbRespMOlist->setCurrentIndex(-1);
 }

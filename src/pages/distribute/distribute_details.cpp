@@ -3,6 +3,7 @@
 #include "pages/distribute/detail_memo.h"
 #include "pages/distribute/detail_texts.h"
 #include "pages/distribute/distribute_page.h"
+#include "pages/lists/other_ipras_view.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -29,6 +30,7 @@ void DistributePage::ShowDistrDetails() {
     shownPrgId_ = prgid;
     ShowDistrDocs(prgid);
     ShowDistrAddresses(prgid);
+    showOtherIpras();
 }
 
 void DistributePage::ShowDistrDocs(int prgid) {

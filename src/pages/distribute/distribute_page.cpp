@@ -9,6 +9,7 @@
 #include "pages/history/history_button.h"
 #include "pages/layout_helpers.h"
 #include "pages/ui_state.h"
+#include "pages/lists/ipra_list_control.h"
 #include "pages/widgets.h"
 #include "platform/action.h"
 #include "records/deadline_alert.h"
@@ -70,6 +71,9 @@ QList<GridColumn> listColumns() {
             wholeText({u"docdt"_qs, u"Дата прот."_qs, 100}, kDateSample),
             wholeText({u"dt"_qs, u"Дата выдачи"_qs, 100}, kDateSample),
             {u"udt"_qs, QString(), 170},
+            {u"resp_mo"_qs, u"Ответственная организация"_qs, 220},
+            {u"state_text"_qs, u"Состояние"_qs, 130},
+            {u"newer_ipra"_qs, u"Более новая"_qs, 170},
             hiddenColumn(u"id"_qs),
             hiddenColumn(u"okr_id"_qs),
             hiddenColumn(u"nreg"_qs),
@@ -78,7 +82,6 @@ QList<GridColumn> listColumns() {
             hiddenColumn(u"prg"_qs),
             hiddenColumn(u"ch_send_mo"_qs),
             hiddenColumn(u"ch_send_mo_id"_qs),
-            hiddenColumn(u"resp_mo"_qs),
             hiddenColumn(u"resp_mo_id"_qs)};
 }
 
@@ -89,6 +92,7 @@ DistributePage::DistributePage(Shell& shell, QWidget* parent) : Page(parent), sh
     buildList();
     buildDetails();
     buildAssignment();
+    buildListTools();
     buildLayout();
     shell_.addTearDown([this] { std::vector<int>().swap(respMoIds_); });
 }
@@ -248,6 +252,7 @@ void DistributePage::buildLayout() {
     listBar->addWidget(rgrpDistIpra, 1);
     listBar->addWidget(bDistrRefresh);
     leftColumn->addLayout(listBar);
+    leftColumn->addWidget(pDistrTools);
     splDistrList = named(new QSplitter(Qt::Vertical, left), u"splDistrList"_qs);
     splDistrList->setChildrenCollapsible(false);
     splDistrList->addWidget(dbgDistrIpra);
@@ -259,6 +264,7 @@ void DistributePage::buildLayout() {
     detailsColumn->setContentsMargins(0, 0, 0, 0);
     detailsColumn->addWidget(pDistrIpraInfo);
     detailsColumn->addWidget(pDistrIpra);
+    detailsColumn->addWidget(otherDistr);
     detailsColumn->addWidget(pDistRepr);
     detailsColumn->addStretch(1);
 
@@ -278,11 +284,17 @@ void DistributePage::bind() {
         return;
     dbgDistrIpra->setDataSource(dm->dsDistrIpra, listColumns());
     bound_ = true;
+    listDistr_ = new IpraListControl(dm->adoqDistrIpra, dm->adoqWorkCounts, *dbgDistrIpra,
+                                     *searchDistr, *workDistr, this);
+    const DistrFilter& f = distrFilters()[size_t(kDefaultDistrFilter)];
+    listDistr_->setOwn({f.condition, {}}, u"prgdt"_qs);
+    connect(listDistr_, &IpraListControl::reloaded, this,
+            action(this, [this] { dbgDistrIpraCellClick(); }));
 }
 
 void DistributePage::refresh() {
     bind();
-    reopenKeepingRow(dm->adoqDistrIpra, u"id"_qs);
+    listDistr_->reread();
     dbgDistrIpraCellClick();
 }
 

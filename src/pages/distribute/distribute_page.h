@@ -18,6 +18,11 @@ namespace korvel {
 
 class DbGrid;
 class DetailMemo;
+class IpraListControl;
+class OtherIprasView;
+class SearchBar;
+class StateLegend;
+class WorkListBar;
 
 // "Распределение ИПРА ": the list of IPRAs under one of three filters, the
 // details of the clicked IPRA, and the assignment of its responsible
@@ -91,10 +96,23 @@ class DistributePage : public Page {
     QComboBox* cbRespMOlist;
     QPushButton* bSetRespMo;
 
+    // Search, work lists and colour legend above the list; the person's
+    // other IPRAs under the owner panel.
+    QWidget* pDistrTools;
+    SearchBar* searchDistr;
+    WorkListBar* workDistr;
+    StateLegend* legendDistr;
+    OtherIprasView* otherDistr;
+    IpraListControl* listDistr() const { return listDistr_; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void buildListTools();
+    void showOtherIpras();
+    void otherIpraChosen(int prgid);
+
     void buildList();
     void buildDetails();
     void buildAssignment();
@@ -114,6 +132,7 @@ class DistributePage : public Page {
     std::vector<int> respMoIds_;
     int shownPrgId_ = 0;  // the IPRA the detail panels show; "Назначить" acts on it
     bool bound_ = false;
+    IpraListControl* listDistr_ = nullptr;
 };
 
 }  // namespace korvel

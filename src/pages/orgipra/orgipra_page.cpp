@@ -6,6 +6,7 @@
 #include "pages/executors/executor_list.h"
 #include "pages/grid/db_grid.h"
 #include "pages/history/history_button.h"
+#include "pages/lists/ipra_list_control.h"
 #include "pages/orgipra/case_list_colours.h"
 #include "pages/orgipra/case_panels.h"
 #include "pages/orgipra/event_dictionary.h"
@@ -50,6 +51,8 @@ QList<GridColumn> caseListColumns() {
         {u"ch_send_mo"_qs, u"Направившая организация"_qs, 93},
         {u"resp_mo"_qs, u"Ответств организац."_qs},
         wholeText({u"dt"_qs, u"Дата выдачи"_qs}, kDateSample),
+        {u"state_text"_qs, u"Состояние"_qs, 130},
+        {u"newer_ipra"_qs, u"Более новая"_qs, 170},
         {u"id"_qs, {}, 0, true},
         {u"okr_id"_qs, {}, 0, true},
         {u"nreg"_qs, {}, 0, true},
@@ -104,6 +107,7 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
             }));
     bOrgIpraRefresh = refreshButton(this, u"bOrgIpraRefresh"_qs);
     casePanels = new CasePanels(this);
+    buildListTools();
 
     pOrgEvnts = new QGroupBox(u"Типы мероприятий"_qs, this);
     pOrgEvnts->setObjectName(u"pOrgEvnts"_qs);
@@ -146,8 +150,8 @@ void OrgIpraPage::buildLayout() {
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listBar = new QHBoxLayout;
-    listBar->addStretch(1);
-    listBar->addWidget(bOrgIpraRefresh);
+    listBar->addWidget(pOrgTools, 1);
+    listBar->addWidget(bOrgIpraRefresh, 0, Qt::AlignTop);
     listColumn->addLayout(listBar);
     listColumn->addWidget(dbgOrgIpra, 1);
 
@@ -162,6 +166,7 @@ void OrgIpraPage::buildLayout() {
     detailsColumn->setContentsMargins(0, 0, 0, 0);
     detailsColumn->addWidget(casePanels->pOrgIpraInfo);
     detailsColumn->addWidget(casePanels->pOrgPers);
+    detailsColumn->addWidget(otherOrg);
     detailsColumn->addWidget(casePanels->pOrgRepr);
     detailsColumn->addStretch(1);
 
@@ -183,27 +188,26 @@ void OrgIpraPage::bindCaseList() {
         return;
     dbgOrgIpra->setDataSource(dm->dsOrgIpra, caseListColumns());
     caseListBound_ = true;
+    listOrg_ = new IpraListControl(dm->adoqOrgIpra, dm->adoqWorkCounts, *dbgOrgIpra, *searchOrg,
+                                   *workOrg, this);
+    connect(listOrg_, &IpraListControl::reloaded, this,
+            action(this, [this] { dbgOrgIpraCellClick(); }));
 }
 
 void OrgIpraPage::tabShown() {
     bindCaseList();
-    Query& q = dm->adoqOrgIpra;
+    // The reviewer's list holds the sent cases of every organisation; any other level's
+    // the cases of its own organisation.
+    if (curOrg && curOrg->lvl == 8) {
+        listOrg_->setOwn({u"state in (2,3,4)"_qs, {}}, u"prgdt desc"_qs);
+        listOrg_->loadOrganisations(dm->adoqTmp);
+    } else {
+        listOrg_->setOwn({u"resp_mo_id=:resp_mo_id"_qs,
+                          {{u"resp_mo_id"_qs, curOrg ? int(curOrg->id) : 0}}},
+                         u"prgdt desc"_qs);
+    }
     // Read afresh, on the case it stood on.
-    const QVariant key = q.isOpen() && !q.eof() ? q.field(u"id"_qs).value() : QVariant();
-    q.disableControls();
-    auto resume = qScopeGuard([&q] { q.enableControls(); });
-    q.close();
-    if (curOrg && curOrg->lvl == 8)
-        q.setSql(
-            u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo where "
-            "state in (2,3,4) order by prgdt desc"_qs);
-    else
-        q.setInteger(u"resp_mo_id"_qs, curOrg ? curOrg->id : 0);
-    q.open();
-    if (key.isValid() && !key.isNull())
-        q.locate(u"id"_qs, key);
-    resume.dismiss();
-    q.enableControls();
+    listOrg_->reread();
     WriteGridTitles();
     // An editor left open while another tab was visited keeps the result it shows.
     if (!pEvnt->isOpen())
@@ -263,11 +267,14 @@ void OrgIpraPage::fillGrid(int type, std::optional<int> subtype, bool addRow) {
     EventGrid* grid = gridOfType(type);
     if (!grid)
         return;
-    LoadDictionary();
+    // A case click reads the dictionary and the events once for all its grids.
+    if (!fillingCase_)
+        LoadDictionary();
     grid->clearRows();
     if (!CurrentCase)
         return;
-    CurrentCase->LoadEventDetails();
+    if (!fillingCase_)
+        CurrentCase->LoadEventDetails();
     const QStringList results = itemsOf(*cbEvRes);
     const EventGridLookups lookups{
         {DictionaryNames, DictionaryIds}, {ExecutorNames, ExecutorIds}, {results, ResultIds}};

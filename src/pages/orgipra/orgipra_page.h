@@ -20,6 +20,11 @@ namespace korvel {
 
 class CasePanels;
 class DbGrid;
+class IpraListControl;
+class OtherIprasView;
+class SearchBar;
+class StateLegend;
+class WorkListBar;
 class EventEditor;
 class EventGrid;
 class EventTypeTab;
@@ -90,6 +95,15 @@ class OrgIpraPage : public Page {
     // The result combo of the event editor; the grids read the result list from it.
     QComboBox* cbEvRes;
 
+    // Search, work lists and colour legend above the case list; the person's other IPRAs
+    // under the owner's panel.
+    QWidget* pOrgTools;
+    SearchBar* searchOrg;
+    WorkListBar* workOrg;
+    StateLegend* legendOrg;
+    OtherIprasView* otherOrg;
+    IpraListControl* listOrg() const { return listOrg_; }
+
     QList<int> ResultIds;                  // beside the items of cbEvRes
     std::array<QList<int>, 4> SubtypeIds;  // by page index, beside each subtype combo
     std::unique_ptr<TPRG> CurrentCase;     // none until a case is shown
@@ -97,6 +111,9 @@ class OrgIpraPage : public Page {
     TEventGroup* CurrentGroup = nullptr;   // a group of CurrentCase
 
   private:
+    void buildListTools();
+    void showOtherIpras();
+    void otherIpraChosen(int prgid);
     void bindCaseList();
     // The list's row key of CurrentCase (0: none shown).
     int shownRowKey_ = 0;
@@ -112,6 +129,9 @@ class OrgIpraPage : public Page {
     Shell& shell_;
     QTimer followCase_;
     bool caseListBound_ = false;
+    IpraListControl* listOrg_ = nullptr;
+    // While a clicked case fills its tabs: the events and the dictionary are read already.
+    bool fillingCase_ = false;
 };
 
 }  // namespace korvel

@@ -2,8 +2,11 @@
 // editor closed.
 #include "data/dm.h"
 #include "pages/grid/db_grid.h"
+#include "pages/lists/ipra_list_control.h"
+#include "pages/lists/other_ipras_view.h"
 #include "pages/orgipra/case_panel_texts.h"
 #include "pages/orgipra/case_panels.h"
+#include "pages/orgipra/event_dictionary.h"
 #include "pages/orgipra/event_editor.h"
 #include "pages/orgipra/event_grid.h"
 #include "pages/orgipra/event_tab_widget.h"
@@ -48,10 +51,14 @@ void OrgIpraPage::dbgOrgIpraCellClick() {
     // The events are written only while the case stays with this organisation.
     CaseResponsibleOrgId = responsibleId.isNull() ? 0 : responsibleId.asInteger();
     casePanels->showCase(*CurrentCase, signedInLevel() == 8, responsible);
+    showOtherIpras();
     showEventTypes();
 }
 
 void OrgIpraPage::showEventTypes() {
+    LoadDictionary();
+    fillingCase_ = true;
+    const auto filled = qScopeGuard([this] { fillingCase_ = false; });
     pOrgEvnts->show();
     for (int page = 0; page < pcEvnts->count(); ++page)
         pcEvnts->setTabVisible(page, false);
@@ -63,7 +70,8 @@ void OrgIpraPage::showEventTypes() {
             continue;
         EventTypeTab* tab = eventTabs[size_t(page)];
         pcEvnts->setTabVisible(page, true);
-        pcEvnts->setPageColour(page, group->DeadlineAlert() ? DeadlineColour() : QColor());
+        pcEvnts->setPageColour(
+            page, group->DeadlineAlert(CurrentCase->eventDetails) ? DeadlineColour() : QColor());
         tab->lTerm->setText(PeriodText(group->periodFrom, group->periodTo));
         FillSubtypes(group->typeId);
         FillEventGrid(group->typeId);
@@ -131,6 +139,8 @@ void OrgIpraPage::editorClosed() {
 
 void OrgIpraPage::setInputOutsideEditor(bool on) {
     dbgOrgIpra->setEnabled(on);
+    pOrgTools->setEnabled(on);
+    otherOrg->setEnabled(on);
     pcEvnts->setEnabled(on);
 }
 
@@ -145,6 +155,8 @@ void OrgIpraPage::RefreshCaseList() {
     q.open();
     if (!(CurrentCase && q.locate(u"id"_qs, CurrentCase->id)))
         q.gotoBookmark(mark);
+    if (listOrg_)
+        listOrg_->refreshCounts();
 }
 
 }  // namespace korvel

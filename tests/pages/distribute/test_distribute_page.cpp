@@ -34,7 +34,9 @@ class TestDistributePage : public PageFixture {
         const QStringList titles = {u"№ ИПРА"_qs,      u"Дата разраб."_qs, u"Фамилия"_qs,
                                     u"Имя"_qs,         u"Отчество"_qs,     u"Дата рожд."_qs,
                                     u"СНИЛС"_qs,       u"№ прот"_qs,       u"Дата прот."_qs,
-                                    u"Дата выдачи"_qs, u"udt"_qs};
+                                    u"Дата выдачи"_qs, u"udt"_qs,
+                                    u"Ответственная организация"_qs, u"Состояние"_qs,
+                                    u"Более новая"_qs};
         DbGrid* g = page().dbgDistrIpra;
         for (int c = 0; c < titles.size(); ++c) {
             QCOMPARE(g->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
@@ -42,7 +44,7 @@ class TestDistributePage : public PageFixture {
         }
         const QStringList hiddenFields = {
             u"id"_qs,  u"okr_id"_qs,     u"nreg"_qs,          u"gndr"_qs,    u"oivid"_qs,
-            u"prg"_qs, u"ch_send_mo"_qs, u"ch_send_mo_id"_qs, u"resp_mo"_qs, u"resp_mo_id"_qs};
+            u"prg"_qs, u"ch_send_mo"_qs, u"ch_send_mo_id"_qs, u"resp_mo_id"_qs};
         for (const QString& f : hiddenFields)
             QVERIFY2(g->columnOf(f) >= 0 && g->isColumnHidden(g->columnOf(f)), qPrintable(f));
         QCOMPARE(g->model()->columnCount(), titles.size() + hiddenFields.size());

@@ -1,0 +1,280 @@
+// The IPRA lists at the scale of a large region, through the program's own
+// pages, on a database of its own.
+//
+//   bench_lists [IPRAS] [EVENTS_PER_IPRA] [RUNS]      (default: 500000 4 5)
+//
+// Fills a database made from the template korvel_seeded of the cluster that
+// scripts/db-start.sh runs (source its env.sh first), then prints each
+// figure against its goal:
+// - a search by SNILS, by surname prefix and by IPRA-number part, from the
+//   typed text to the rows painted on the distribution page;
+// - the work-list counts;
+// - «Показать все » against psql fetching the same rows, the time until its
+//   first screen is painted and the peak resident memory;
+// - a case click with 300 events until the visible event grid is painted.
+#include "data/dm.h"
+#include "distribution/peak_memory.h"
+#include "harness/test_database.h"
+#include "lists/lists_fill.h"
+#include "lists/work_lists.h"
+#include "pages/distribute/distribute_page.h"
+#include "pages/grid/db_grid.h"
+#include "pages/lists/ipra_list_control.h"
+#include "pages/lists/search_bar.h"
+#include "pages/orgipra/event_grid.h"
+#include "pages/orgipra/event_type_tab.h"
+#include "pages/orgipra/orgipra_page.h"
+#include "platform/process_setup.h"
+#include "records/deadline_alert.h"
+#include "records/org.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace korvel;
+using namespace korvel::bench;
+using korvel::test::TestDatabase;
+
+namespace {
+
+QTextStream out(stdout);
+
+class BenchShell : public Shell {
+  public:
+    void addSetUp(SetUpStep, std::function<void()> f) override { setUps.push_back(f); }
+    void addTearDown(std::function<void()> f) override { tearDowns.push_back(f); }
+    std::vector<std::function<void()>> setUps, tearDowns;
+};
+
+double medianMs(int runs, const std::function<void()>& run) {
+    std::vector<double> s;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        s.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(s.begin(), s.end());
+    return s[s.size() / 2];
+}
+
+bool report(const QString& what, double value, double goal, const QString& unit,
+            const QString& extra = {}) {
+    const bool met = value < goal;
+    out << u"%1 %2 %3 (goal < %4 %3) %5%6\n"_qs.arg(what, -62)
+               .arg(value, 8, 'f', 1)
+               .arg(unit)
+               .arg(goal)
+               .arg(met ? u"met"_qs : u"MISSED"_qs)
+               .arg(extra.isEmpty() ? QString() : u"; "_qs + extra);
+    out.flush();
+    return met;
+}
+
+QString psqlProgram() {
+    const QString inPath = QStandardPaths::findExecutable(u"psql"_qs);
+    return inPath.isEmpty() ? u"/usr/lib/postgresql/15/bin/psql"_qs : inPath;
+}
+
+double psqlMs(const QString& database, const QString& sql, int runs) {
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PGPASSWORD"_qs, qEnvironmentVariable("KORVEL_PASSWORD"));
+    const QStringList args = {u"-X"_qs,
+                              u"-q"_qs,
+                              u"-A"_qs,
+                              u"-h"_qs,
+                              qEnvironmentVariable("KORVEL_PGHOST"),
+                              u"-p"_qs,
+                              qEnvironmentVariable("KORVEL_PGPORT"),
+                              u"-U"_qs,
+                              qEnvironmentVariable("KORVEL_USER"),
+                              u"-d"_qs,
+                              database,
+                              u"-o"_qs,
+                              dir.filePath(u"list.txt"_qs),
+                              u"-c"_qs,
+                              sql};
+    return medianMs(runs, [&] {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(psqlProgram(), args);
+        if (!p.waitForFinished(300000) || p.exitCode() != 0)
+            throw std::runtime_error("psql failed: " + p.readAllStandardError().toStdString());
+    });
+}
+
+void signIn(int id, int lvl) {
+    auto org = std::make_unique<TOrg>();
+    org->id = id;
+    org->lvl = quint8(lvl);
+    curOrg = std::move(org);
+}
+
+// «Показать все » through the distribution page, on a database of its own.
+struct AllList {
+    double pageMs = 0;
+    double psql = 0;
+    int rows = 0;
+    qint64 peakKiB = 0;
+};
+
+AllList showAll(TestDatabase& db, DistributePage& page, Tdm& tdm, int runs, bool psql) {
+    AllList r;
+    QAbstractButton* all = page.rgrpDistIpraItems->button(0);
+    ResetPeakResident();
+    r.pageMs = medianMs(runs, [&] {
+        all->setChecked(true);
+        page.rgrpDistIpraClick();
+        page.dbgDistrIpra->viewport()->repaint();
+    });
+    r.peakKiB = PeakResidentKiB();
+    r.rows = tdm.adoqDistrIpra.recordCount();
+    if (psql)
+        r.psql = psqlMs(db.name(), page.listDistr()->sql().sql(), runs);
+    page.rgrpDistIpraItems->button(1)->setChecked(true);
+    page.rgrpDistIpraClick();
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    korvel::prepareProcess();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int ipras = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500000;
+    const int perIpra = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 4;
+    const int runs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 5;
+    if (ipras <= 0 || perIpra < 0 || runs <= 0) {
+        out << "usage: bench_lists [IPRAS] [EVENTS_PER_IPRA] [RUNS]\n";
+        return 2;
+    }
+    bool allMet = true;
+    try {
+        alertPeriod = 3;
+        BenchShell shell;
+
+        // «Показать все » at 50,000 against psql.
+        {
+            TestDatabase small(TestDatabase::Content::Seeded, u"bench50k"_qs);
+            small.exec(listsFillSql(50000, perIpra));
+            signIn(1, 5);
+            Tdm tdm(small.settings());
+            DistributePage page(shell);
+            page.resize(1885, 925);
+            page.arrange(QSize(1885, 960), QSize(1881, 925));
+            page.show();
+            page.tabShown();
+            const AllList a = showAll(small, page, tdm, runs, true);
+            allMet &= report(
+                u"«Показать все » at %1 rows: page / psql"_qs.arg(a.rows), a.pageMs / a.psql, 1.2,
+                u"×"_qs,
+                u"page %1 ms, psql %2 ms"_qs.arg(a.pageMs, 0, 'f', 0).arg(a.psql, 0, 'f', 0));
+        }
+
+        TestDatabase db(TestDatabase::Content::Seeded, u"bench"_qs);
+        QElapsedTimer fill;
+        fill.start();
+        db.exec(listsFillSql(ipras, perIpra));
+        out << u"Database %1: %2 IPRAs, %3 events, filled in %4 s\n"_qs.arg(db.name())
+                   .arg(db.count(u"prg"_qs))
+                   .arg(db.count(u"k_evdt"_qs))
+                   .arg(double(fill.elapsed()) / 1000, 0, 'f', 0);
+        // One case with 300 events of its organisation, in every state.
+        const int caseId =
+            db.scalar(u"select min(prgid) from k_ipra_mo where resp_mo_id = 1"_qs).toInt();
+        db.exec(
+            u"insert into k_ipra_evnt (prgid, typeid, need, pfrom, pto, execut) select %1, t, "
+            "true, current_date - 100, current_date + 60, '' from (values (2), (3), (4), "
+            "(99)) v(t) on conflict do nothing"_qs.arg(caseId));
+        db.exec(
+            u"delete from k_evdt where prgid = %1; insert into k_evdt (prgid, typeid, "
+            "stypeid, name, exid, exname, resid, resdesc, note, dt, state, dicid) select %1, "
+            "(array[2, 3, 4, 99])[1 + g % 4], 0, 'Мероприятие ' || g, 0, 'Исполнитель', 0, "
+            "'Выполнено', '', current_date - g, g % 4, 0 from generate_series(1, 300) g"_qs.arg(
+                caseId));
+        const QString snils = db.scalar(u"select snils from prg where id = 777"_qs).toString();
+        const QString number = db.scalar(u"select prgnum from prg where id = 777"_qs).toString();
+
+        signIn(1, 5);
+        Tdm tdm(db.settings());
+        {
+            DistributePage page(shell);
+            page.resize(1885, 925);
+            page.arrange(QSize(1885, 960), QSize(1881, 925));
+            page.show();
+            QElapsedTimer t;
+            t.start();
+            page.tabShown();
+            page.dbgDistrIpra->viewport()->repaint();
+            out << u"Distribution tab opened on %1 undistributed rows in %2 ms\n"_qs
+                       .arg(tdm.adoqDistrIpra.recordCount())
+                       .arg(t.elapsed());
+            page.rgrpDistIpraItems->button(0)->setChecked(true);
+            page.rgrpDistIpraClick();
+
+            SearchBar& bar = *page.searchDistr;
+            const auto search = [&](const QString& what, const QString& text) {
+                int rows = 0;
+                const double ms = medianMs(runs, [&] {
+                    bar.eSearch->setText(text);
+                    bar.flush();
+                    page.dbgDistrIpra->viewport()->repaint();
+                    rows = tdm.adoqDistrIpra.recordCount();
+                    bar.clearQuietly();
+                    page.listDistr()->sql().setSearch({});
+                });
+                return report(u"search by %1 «%2»"_qs.arg(what, text), ms, 150, u"ms"_qs,
+                              u"%1 rows"_qs.arg(rows));
+            };
+            allMet &= search(u"SNILS digits"_qs, QString(snils).remove(u'-').remove(u' '));
+            allMet &= search(u"surname prefix"_qs, u"Козловску"_qs);
+            allMet &= search(u"IPRA number part"_qs, number.mid(1, 12));
+
+            const double counts = medianMs(runs, [&] { page.listDistr()->refreshCounts(); });
+            allMet &= report(u"work-list counts over every IPRA"_qs, counts, 300, u"ms"_qs);
+
+            const AllList a = showAll(db, page, tdm, 1, false);
+            allMet &= report(u"«Показать все » at %1 rows: first screen painted"_qs.arg(a.rows),
+                             a.pageMs, 300, u"ms"_qs, u"the whole list is read first"_qs);
+            allMet &= report(u"«Показать все » at %1 rows: peak resident memory"_qs.arg(a.rows),
+                             double(a.peakKiB) / 1024, 400, u"MB"_qs);
+        }
+
+        signIn(1, 0);
+        {
+            OrgIpraPage page(shell);
+            for (auto& s : shell.setUps)
+                s();
+            page.resize(1885, 925);
+            page.arrange(QSize(1885, 960), QSize(1881, 925));
+            page.show();
+            page.tabShown();
+            Query& cases = tdm.adoqOrgIpra;
+            if (!cases.locate(u"id"_qs, caseId))
+                throw std::runtime_error("the case with 300 events is not listed");
+            const double click = medianMs(runs, [&] {
+                page.dbgOrgIpraCellClick();
+                page.eventTabs[0]->sgEvents->viewport()->repaint();
+            });
+            allMet &=
+                report(u"case click with 300 events, visible grid painted"_qs, click, 25, u"ms"_qs);
+        }
+    } catch (const std::exception& e) {
+        out << "bench_lists: " << e.what() << '\n';
+        return 2;
+    }
+    return allMet ? 0 : 1;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "lists/ipra_list_sql.h"
+
+#include <QObject>
+
+namespace korvel {
+
+class DbGrid;
+class Query;
+class SearchBar;
+class WorkListBar;
+
+// What an IPRA list page shares with the other: the list's SQL made of the
+// page's own selection, the search, the chosen work list and organisation,
+// and the column-title sort; the counts of the work lists; and the rule that
+// a re-read keeps the current IPRA current while it is still listed.
+class IpraListControl : public QObject {
+    Q_OBJECT
+  public:
+    IpraListControl(Query& list, Query& counts, DbGrid& grid, SearchBar& search, WorkListBar& work,
+                    QObject* parent = nullptr);
+
+    // The page's own selection; takes effect at the next read.
+    void setOwn(SqlCondition own, QString order);
+    IpraListSql& sql() { return sql_; }
+
+    // Reads the list again under everything chosen, on the IPRA it stood on
+    // (else on the row number it was on), then counts: each visit of the page,
+    // F5 and «Обновить». The page shows the row itself.
+    void reread();
+    // Reads the list again under everything chosen, keeping the current IPRA
+    // where it is still listed (else, or unless asked to, the first row is
+    // current), and counts.
+    void reload(bool keepRow = true);
+    // The work-list counts over what the page and the search select, and
+    // «Найдено: N».
+    void refreshCounts();
+    // Makes the IPRA current; when the list does not hold it, the search and
+    // work list are cleared first. False when it cannot be listed at all.
+    bool showIpra(int prgid);
+
+    // The responsible organisations levels 5, 8 and 10 may narrow by.
+    void loadOrganisations(Query& free);
+
+  signals:
+    // The list was read again or another row made current by the control:
+    // the page shows the details of the current row.
+    void reloaded();
+
+  private:
+    void titleClicked(const QString& field);
+    void applyNarrowing();
+    void showSortMark();
+
+    Query& list_;
+    Query& counts_;
+    DbGrid& grid_;
+    SearchBar& search_;
+    WorkListBar& work_;
+    IpraListSql sql_;
+};
+
+}  // namespace korvel

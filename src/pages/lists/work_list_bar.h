@@ -1,0 +1,48 @@
+#pragma once
+
+#include "lists/work_lists.h"
+
+#include <QList>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <utility>
+
+class QComboBox;
+class QPushButton;
+
+namespace korvel {
+
+// The work lists above an IPRA list: one button per list with its count; a
+// press shows that list, a second press the whole list again. Levels that
+// see several organisations also choose one responsible organisation, which
+// narrows both the list and the counts.
+class WorkListBar : public QWidget {
+    Q_OBJECT
+  public:
+    explicit WorkListBar(QWidget* parent = nullptr);
+
+    std::optional<WorkList> current() const { return current_; }
+    void setCurrent(std::optional<WorkList> list);
+    std::optional<int> organisation() const;
+
+    void setCounts(const WorkListCounts& counts);
+    // Shows the organisation choice with these (id, name) entries, after
+    // «Все организации»; an empty list hides it.
+    void setOrganisations(const QList<std::pair<int, QString>>& orgs);
+
+    static QString buttonText(const WorkListInfo& w, int count);
+
+    std::array<QPushButton*, kWorkListCount> bWorkList{};
+    QComboBox* cbWorkOrg;
+
+  signals:
+    void changed();
+
+  private:
+    void pressed(WorkList list);
+    std::optional<WorkList> current_;
+    WorkListCounts counts_;
+};
+
+}  // namespace korvel

@@ -1,0 +1,97 @@
+// The case list's search and work lists compose with the level's own list;
+// a person's other IPRAs in the IPRA panel move the list.
+#include "data/dm.h"
+#include "pages/lists/other_ipras_view.h"
+#include "pages/lists/search_bar.h"
+#include "pages/lists/work_list_bar.h"
+#include "pages/orgipra/orgipra_fixture.h"
+#include "pages/orgipra/orgipra_page.h"
+#include "platform/dialogs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using namespace korvel;
+using korvel::test::OrgIpraFixture;
+
+class TestOrgIpraLists : public QObject {
+    Q_OBJECT
+    std::unique_ptr<OrgIpraFixture> f_;
+
+    QList<int> listed() {
+        QList<int> out;
+        Query& q = dm->adoqOrgIpra;
+        for (int r = 0; r < q.recordCount(); ++r)
+            out << q.valueAt(r, q.columnIndex(u"id"_qs)).toInt();
+        return out;
+    }
+    void search(const QString& text) {
+        f_->page().searchOrg->eSearch->setText(text);
+        f_->page().searchOrg->flush();
+    }
+    int named(int org, const QString& lname, const QString& snils) {
+        const int id = f_->caseFor(org);
+        f_->db().exec(
+            u"update prg set lname='%1', snils='%2' where id=%3"_qs.arg(lname, snils).arg(id));
+        return id;
+    }
+
+  private slots:
+    void init() { f_ = std::make_unique<OrgIpraFixture>(); }
+    void cleanup() { f_.reset(); }
+
+    void searchStaysWithinTheOrganisationsCases() {
+        const int own = named(21, u"Кузнецов"_qs, u"100-000-000 01"_qs);
+        named(22, u"Кузнецова"_qs, u"100-000-000 02"_qs);
+        f_->openPage(21, 0);
+        search(u"кузнецов"_qs);
+        QCOMPARE(listed(), QList<int>{own});
+        QCOMPARE(f_->page().searchOrg->lFound->text(), u"Найдено: 1"_qs);
+        QVERIFY(f_->page().workOrg->cbWorkOrg->isHidden());
+    }
+
+    void reviewerNarrowsByOrganisation() {
+        const int a = f_->caseFor(23);
+        f_->event(a, 2, 1, 2);
+        const int b = f_->caseFor(24);
+        f_->event(b, 2, 1, 2);
+        f_->openPage(7, 8);
+        QCOMPARE(listed().size(), 2);
+        WorkListBar* w = f_->page().workOrg;
+        QVERIFY(!w->cbWorkOrg->isHidden());
+        QCOMPARE(w->bWorkList[size_t(WorkList::AwaitingReview)]->text(),
+                 u"Ожидает проверки (2)"_qs);
+        const int item = w->cbWorkOrg->findData(24);
+        QVERIFY(item > 0);
+        w->cbWorkOrg->setCurrentIndex(item);
+        emit w->cbWorkOrg->activated(item);
+        QCOMPARE(listed(), QList<int>{b});
+        QCOMPARE(w->bWorkList[size_t(WorkList::AwaitingReview)]->text(),
+                 u"Ожидает проверки (1)"_qs);
+    }
+
+    void otherIprasOfTheCase() {
+        const int older = named(25, u"Орлов"_qs, u"300-000-000 03"_qs);
+        f_->db().exec(u"update prg set prgdt='2019-01-01' where id=%1"_qs.arg(older));
+        const int newer = named(25, u"Орлов"_qs, u"30000000003"_qs);
+        f_->openPage(25, 0);
+        f_->clickCase(older);
+        QListWidget* others = f_->page().otherOrg->lbOtherIpras;
+        QListWidgetItem* item = nullptr;
+        for (int i = 0; i < others->count(); ++i)
+            if (others->item(i)->data(Qt::UserRole).toInt() == newer)
+                item = others->item(i);
+        QVERIFY(item);
+        QTest::mouseClick(others->viewport(), Qt::LeftButton, {},
+                          others->visualItemRect(item).center());
+        QCOMPARE(dm->adoqOrgIpra[u"id"_qs].asInteger(), newer);
+    }
+};
+
+QTEST_MAIN(TestOrgIpraLists)
+#include "test_orgipra_lists.moc"
