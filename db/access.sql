@@ -598,6 +598,9 @@ $$;
 GRANT EXECUTE ON FUNCTION korvel_is_secret(text), korvel_me(), korvel_level(), korvel_org(),
     korvel_own_ipra(integer), korvel_signed_in(), korvel_keep_columns()
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
+-- The search and the lists' marks fold names and SNILS through these.
+GRANT EXECUTE ON FUNCTION k_name_key(text), k_digits(text)
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
 GRANT EXECUTE ON FUNCTION korvel_sign_in_salt(text), korvel_sign_in(text, text) TO korvel_app;
 GRANT EXECUTE ON FUNCTION korvel_admin_check(), korvel_is_login_role(text),
     korvel_add_login(text, integer, integer, text), korvel_set_secret(integer, text),

@@ -141,8 +141,26 @@ class TestScreenFit : public QObject {
         QTest::qWait(20);  // queued fits (memo heights) settle
     }
 
+    // Where every visible widget of the window is.
+    static QList<QRect> placesOf(const QWidget& w) {
+        QList<QRect> places;
+        for (const QWidget* c : w.findChildren<QWidget*>())
+            if (c->isVisible())
+                places << rectIn(c, &w);
+        return places;
+    }
+
     void check(TfMain& w, const QString& screen) {
-        QTest::qWait(30);  // what the layouts do after the last change has settled
+        // What the layouts do after the last change has settled: one change (a panel's
+        // minimum width) may start a chain of passes, which a busy machine runs slowly.
+        QList<QRect> before = placesOf(w);
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(30);
+            QList<QRect> now = placesOf(w);
+            if (now == before)
+                break;
+            before = std::move(now);
+        }
         const QString shots = qEnvironmentVariable("KORVEL_SCREENSHOTS");
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);

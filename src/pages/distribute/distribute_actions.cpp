@@ -5,6 +5,7 @@
 #include "pages/distribute/distr_filters.h"
 #include "pages/distribute/distribute_page.h"
 #include "pages/lists/ipra_list_control.h"
+#include "pages/lists/other_ipras_view.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
 

@@ -24,7 +24,7 @@ void DistributePage::buildListTools() {
     pDistrTools = named(new QWidget(this), u"pDistrTools"_qs);
     auto* col = new QVBoxLayout(pDistrTools);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
+    col->setSpacing(4);
     searchDistr = new SearchBar(pDistrTools);
     workDistr = new WorkListBar(pDistrTools);
     legendDistr = new StateLegend(pDistrTools);

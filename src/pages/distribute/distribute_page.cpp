@@ -8,8 +8,10 @@
 #include "pages/grid/db_grid.h"
 #include "pages/history/history_button.h"
 #include "pages/layout_helpers.h"
-#include "pages/ui_state.h"
 #include "pages/lists/ipra_list_control.h"
+#include "pages/lists/list_header.h"
+#include "pages/lists/other_ipras_view.h"
+#include "pages/ui_state.h"
 #include "pages/widgets.h"
 #include "platform/action.h"
 #include "records/deadline_alert.h"
@@ -251,8 +253,8 @@ void DistributePage::buildLayout() {
     listBar = new QHBoxLayout;
     listBar->addWidget(rgrpDistIpra, 1);
     listBar->addWidget(bDistrRefresh);
-    leftColumn->addLayout(listBar);
-    leftColumn->addWidget(pDistrTools);
+    static_cast<QVBoxLayout*>(pDistrTools->layout())->insertLayout(0, listBar);
+    leftColumn->addWidget(new ListHeader(pDistrTools, u"sbDistrTools"_qs));
     splDistrList = named(new QSplitter(Qt::Vertical, left), u"splDistrList"_qs);
     splDistrList->setChildrenCollapsible(false);
     splDistrList->addWidget(dbgDistrIpra);

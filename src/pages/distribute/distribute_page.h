@@ -96,8 +96,9 @@ class DistributePage : public Page {
     QComboBox* cbRespMOlist;
     QPushButton* bSetRespMo;
 
-    // Search, work lists and colour legend above the list; the person's
-    // other IPRAs under the owner panel.
+    // Above the list, scrolling when the window is short: the list bar, the
+    // search, the work lists and the colour legend. The person's other IPRAs
+    // under the owner panel.
     QWidget* pDistrTools;
     SearchBar* searchDistr;
     WorkListBar* workDistr;

@@ -16,6 +16,7 @@ OtherIprasView::OtherIprasView(QWidget* parent) : QFrame(parent) {
     auto* col = new QVBoxLayout(this);
     col->setSpacing(2);
     lOtherIpras = named(new QLabel(this), u"lOtherIpras"_qs);
+    lOtherIpras->setWordWrap(true);  // the panel column may be narrow
     lbOtherIpras = named(new QListWidget(this), u"lbOtherIpras"_qs);
     lbOtherIpras->setSelectionMode(QAbstractItemView::SingleSelection);
     lbOtherIpras->setMaximumHeight(lbOtherIpras->fontMetrics().height() * 5 + 8);

@@ -2,8 +2,8 @@
 
 #include "lists/person_ipras.h"
 
-#include <QList>
 #include <QFrame>
+#include <QList>
 
 class QLabel;
 class QListWidget;

@@ -1,7 +1,7 @@
 #include "pages/lists/state_legend.h"
 
-#include "pages/state_colours.h"
 #include "pages/flow_layout.h"
+#include "pages/state_colours.h"
 #include "pages/widgets.h"
 #include "reports/state_names.h"
 
@@ -14,7 +14,7 @@ namespace {
 QLabel* chip(QWidget* parent, const QColor& colour, const QString& text, const QString& name) {
     auto* l = named(new QLabel(text, parent), name);
     l->setAutoFillBackground(true);
-    l->setMargin(3);
+    l->setMargin(2);
     l->setFrameShape(QFrame::Box);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, colour);
@@ -26,6 +26,10 @@ QLabel* chip(QWidget* parent, const QColor& colour, const QString& text, const Q
 }  // namespace
 
 QString StateLegend::alertText() {
+    return u"Близок срок окончания"_qs;
+}
+
+QString StateLegend::alertHint() {
     return u"Срок окончания в пределах периода оповещения"_qs;
 }
 
@@ -36,7 +40,9 @@ StateLegend::StateLegend(QWidget* parent) : QWidget(parent) {
     for (int s = 1; s <= 4; ++s)
         row->addWidget(
             chip(this, *IpraStateColour(s), IpraStateName(s), u"lLegendState%1"_qs.arg(s)));
-    row->addWidget(chip(this, DeadlineColour(), alertText(), u"lLegendAlert"_qs));
+    QLabel* alert = chip(this, DeadlineColour(), alertText(), u"lLegendAlert"_qs);
+    alert->setToolTip(alertHint());
+    row->addWidget(alert);
     QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred);
     grows.setHeightForWidth(true);
     setSizePolicy(grows);

@@ -11,7 +11,9 @@ class StateLegend : public QWidget {
   public:
     explicit StateLegend(QWidget* parent = nullptr);
 
+    // The alert chip's words, and the rule they stand for in its hint.
     static QString alertText();
+    static QString alertHint();
 };
 
 }  // namespace korvel

@@ -5,6 +5,8 @@
 #include "pages/widgets.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -23,11 +25,17 @@ WorkListBar::WorkListBar(QWidget* parent) : QWidget(parent) {
         row->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, l = w.list] { pressed(l); });
     }
-    cbWorkOrg = named(new QComboBox(this), u"cbWorkOrg"_qs);
+    // The organisation choice with its caption, kept together on one line.
+    pWorkOrg = named(new QWidget(this), u"pWorkOrg"_qs);
+    auto* org = new QHBoxLayout(pWorkOrg);
+    org->setContentsMargins(0, 0, 0, 0);
+    org->addWidget(new QLabel(u"Ответственная:"_qs, pWorkOrg));
+    cbWorkOrg = named(new QComboBox(pWorkOrg), u"cbWorkOrg"_qs);
     fitLongItems(cbWorkOrg);
-    cbWorkOrg->setMinimumContentsLength(24);
+    org->addWidget(cbWorkOrg);
     cbWorkOrg->hide();
-    row->addWidget(cbWorkOrg);
+    pWorkOrg->hide();
+    row->addWidget(pWorkOrg);
     QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred);
     grows.setHeightForWidth(true);
     setSizePolicy(grows);
@@ -72,6 +80,7 @@ void WorkListBar::setOrganisations(const QList<std::pair<int, QString>>& orgs) {
             cbWorkOrg->setCurrentIndex(cbWorkOrg->count() - 1);
     }
     cbWorkOrg->setVisible(!orgs.isEmpty());
+    pWorkOrg->setVisible(!orgs.isEmpty());
 }
 
 }  // namespace korvel

@@ -34,6 +34,7 @@ class WorkListBar : public QWidget {
     static QString buttonText(const WorkListInfo& w, int count);
 
     std::array<QPushButton*, kWorkListCount> bWorkList{};
+    QWidget* pWorkOrg;  // «Ответственная:» and cbWorkOrg
     QComboBox* cbWorkOrg;
 
   signals:

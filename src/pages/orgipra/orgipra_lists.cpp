@@ -4,6 +4,7 @@
 #include "lists/person_ipras.h"
 #include "pages/grid/db_grid.h"
 #include "pages/lists/ipra_list_control.h"
+#include "pages/lists/list_header.h"
 #include "pages/lists/other_ipras_view.h"
 #include "pages/lists/search_bar.h"
 #include "pages/lists/state_legend.h"
@@ -24,11 +25,10 @@ void OrgIpraPage::buildListTools() {
     pOrgTools = named(new QWidget(this), u"pOrgTools"_qs);
     auto* col = new QVBoxLayout(pOrgTools);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
-    searchOrg = new SearchBar(pOrgTools);
+    col->setSpacing(4);
+    searchOrg = new SearchBar(pOrgTools);  // in the list bar, beside «Обновить»
     workOrg = new WorkListBar(pOrgTools);
     legendOrg = new StateLegend(pOrgTools);
-    col->addWidget(searchOrg);
     col->addWidget(workOrg);
     col->addWidget(legendOrg);
 

@@ -7,6 +7,9 @@
 #include "pages/grid/db_grid.h"
 #include "pages/history/history_button.h"
 #include "pages/lists/ipra_list_control.h"
+#include "pages/lists/list_header.h"
+#include "pages/lists/other_ipras_view.h"
+#include "pages/lists/search_bar.h"
 #include "pages/orgipra/case_list_colours.h"
 #include "pages/orgipra/case_panels.h"
 #include "pages/orgipra/event_dictionary.h"
@@ -143,23 +146,24 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
 
 OrgIpraPage::~OrgIpraPage() = default;
 
-// The case list over the event types, two thirds of the width; the case's panels in the
-// last third, scrolling when the window is short.
+// The case list over the event types, two thirds of the width, under the list's tools; the
+// case's panels in the last third, scrolling when the window is short.
 void OrgIpraPage::buildLayout() {
-    auto* list = new QWidget;
-    auto* listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listBar = new QHBoxLayout;
-    listBar->addWidget(pOrgTools, 1);
-    listBar->addWidget(bOrgIpraRefresh, 0, Qt::AlignTop);
-    listColumn->addLayout(listBar);
-    listColumn->addWidget(dbgOrgIpra, 1);
-
     splOrgIpraList = new QSplitter(Qt::Vertical);
     splOrgIpraList->setObjectName(u"splOrgIpraList"_qs);
     splOrgIpraList->setChildrenCollapsible(false);
-    splOrgIpraList->addWidget(list);
+    splOrgIpraList->addWidget(dbgOrgIpra);
     splOrgIpraList->addWidget(pOrgEvnts);
+
+    auto* left = new QWidget;
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    listBar = new QHBoxLayout;
+    listBar->addWidget(searchOrg, 1);
+    listBar->addWidget(bOrgIpraRefresh);
+    static_cast<QVBoxLayout*>(pOrgTools->layout())->insertLayout(0, listBar);
+    leftColumn->addWidget(new ListHeader(pOrgTools, u"sbOrgIpraTools"_qs));
+    leftColumn->addWidget(splOrgIpraList, 1);
 
     auto* panels = new QWidget;
     detailsColumn = new QVBoxLayout(panels);
@@ -173,7 +177,7 @@ void OrgIpraPage::buildLayout() {
     splOrgIpra = new QSplitter(Qt::Horizontal, this);
     splOrgIpra->setObjectName(u"splOrgIpra"_qs);
     splOrgIpra->setChildrenCollapsible(false);
-    splOrgIpra->addWidget(splOrgIpraList);
+    splOrgIpra->addWidget(left);
     splOrgIpra->addWidget(scrolling(panels, u"sbOrgIpraPanels"_qs));
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
@@ -202,9 +206,9 @@ void OrgIpraPage::tabShown() {
         listOrg_->setOwn({u"state in (2,3,4)"_qs, {}}, u"prgdt desc"_qs);
         listOrg_->loadOrganisations(dm->adoqTmp);
     } else {
-        listOrg_->setOwn({u"resp_mo_id=:resp_mo_id"_qs,
-                          {{u"resp_mo_id"_qs, curOrg ? int(curOrg->id) : 0}}},
-                         u"prgdt desc"_qs);
+        listOrg_->setOwn(
+            {u"resp_mo_id=:resp_mo_id"_qs, {{u"resp_mo_id"_qs, curOrg ? int(curOrg->id) : 0}}},
+            u"prgdt desc"_qs);
     }
     // Read afresh, on the case it stood on.
     listOrg_->reread();

@@ -79,7 +79,7 @@ class OrgIpraPage : public Page {
 
     static constexpr int kFollowDelayMs = 250;
 
-    // Above the case list: room for the list's own tools.
+    // The first line above the case list: the search and «Обновить».
     QHBoxLayout* listBar;
     // The case's panels, top to bottom, above a stretch.
     QVBoxLayout* detailsColumn;
@@ -95,7 +95,8 @@ class OrgIpraPage : public Page {
     // The result combo of the event editor; the grids read the result list from it.
     QComboBox* cbEvRes;
 
-    // Search, work lists and colour legend above the case list; the person's other IPRAs
+    // Above the case list, scrolling when the window is short: the list bar (the search
+    // and «Обновить»), the work lists and the colour legend. The person's other IPRAs
     // under the owner's panel.
     QWidget* pOrgTools;
     SearchBar* searchOrg;

@@ -4,6 +4,8 @@
 #include "pages/grid/db_grid.h"
 #include "pages/lists/ipra_list_control.h"
 #include "pages/lists/other_ipras_view.h"
+#include "pages/lists/search_bar.h"
+#include "pages/lists/work_list_bar.h"
 #include "pages/orgipra/case_panel_texts.h"
 #include "pages/orgipra/case_panels.h"
 #include "pages/orgipra/event_dictionary.h"
@@ -139,7 +141,8 @@ void OrgIpraPage::editorClosed() {
 
 void OrgIpraPage::setInputOutsideEditor(bool on) {
     dbgOrgIpra->setEnabled(on);
-    pOrgTools->setEnabled(on);
+    searchOrg->setEnabled(on);
+    workOrg->setEnabled(on);
     otherOrg->setEnabled(on);
     pcEvnts->setEnabled(on);
 }
