@@ -174,7 +174,6 @@ int main(int argc, char** argv) {
             Tdm tdm(small.settings());
             DistributePage page(shell);
             page.resize(1885, 925);
-            page.arrange(QSize(1885, 960), QSize(1881, 925));
             page.show();
             page.tabShown();
             const AllList a = showAll(small, page, tdm, runs, true);
@@ -213,7 +212,6 @@ int main(int argc, char** argv) {
         {
             DistributePage page(shell);
             page.resize(1885, 925);
-            page.arrange(QSize(1885, 960), QSize(1881, 925));
             page.show();
             QElapsedTimer t;
             t.start();
@@ -259,7 +257,6 @@ int main(int argc, char** argv) {
             for (auto& s : shell.setUps)
                 s();
             page.resize(1885, 925);
-            page.arrange(QSize(1885, 960), QSize(1881, 925));
             page.show();
             page.tabShown();
             Query& cases = tdm.adoqOrgIpra;

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "records/org.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
