@@ -218,6 +218,7 @@ void OrgIpraPage::tabShown() {
         LoadResultList();
     // The panels show the row the list stands on, from the first showing on.
     // A case that cannot load says so and leaves the list shown.
+    const Query& q = dm->adoqOrgIpra;
     if (!pEvnt->isOpen() && !q.eof() && q.field(u"id"_qs).asInteger() != shownRowKey_)
         runAction(this, [this] { dbgOrgIpraCellClick(); });
 }
