@@ -6,6 +6,7 @@
 #include "pages/executors/executors_page.h"
 #include "pages/names/names_page.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/reports/reports_page.h"
 #include "pages/tools/tools_page.h"
 #include "platform/action.h"
 #include "records/org.h"
@@ -66,11 +67,13 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     tsDistribute = new DistributePage(*this);
     tsOrgIpra = new OrgIpraPage(*this);
     tsExecutors = new ExecutorsPage(*this);
+    tsReports = new ReportsPage(*this);
     pcMain->addTab(tsTools, u"Импорт данных в БД"_qs);
     pcMain->addTab(tsNames, u"Названия организаций"_qs);
     pcMain->addTab(tsDistribute, u"Распределение ИПРА "_qs);
     pcMain->addTab(tsOrgIpra, u"Исполнение ИПРА"_qs);
     pcMain->addTab(tsExecutors, u"Список исполнителей"_qs);
+    pcMain->addTab(tsReports, u"Отчёты"_qs);
     for (int i = 0; i < pcMain->count(); ++i)
         pcMain->setTabToolTip(i, pcMain->tabText(i));
     // Nothing is reachable until the level is known.
@@ -138,20 +141,20 @@ void TfMain::FormShow() {
 void TfMain::showPagesByLevel(int lvl) {
     const int tools = pcMain->indexOf(tsTools), names = pcMain->indexOf(tsNames),
               distribute = pcMain->indexOf(tsDistribute), orgIpra = pcMain->indexOf(tsOrgIpra),
-              executors = pcMain->indexOf(tsExecutors);
+              executors = pcMain->indexOf(tsExecutors), reports = pcMain->indexOf(tsReports);
     QList<int> visible;
     int first = orgIpra;
     switch (lvl) {
         case 0:
-            visible = {orgIpra, executors};
+            visible = {orgIpra, executors, reports};
             break;
         case 5:
-            visible = {distribute, executors};
+            visible = {distribute, executors, reports};
             first = distribute;
             break;
         case 8:
         case 10:
-            visible = {tools, names, distribute, orgIpra, executors};
+            visible = {tools, names, distribute, orgIpra, executors, reports};
             first = distribute;
             break;
         default:

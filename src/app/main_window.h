@@ -18,6 +18,7 @@ class NamesPage;
 class DistributePage;
 class OrgIpraPage;
 class ExecutorsPage;
+class ReportsPage;
 
 // fMain: the frame of all work after login; pages by the signed-in level.
 class TfMain : public QMainWindow, public Shell {
@@ -46,6 +47,7 @@ class TfMain : public QMainWindow, public Shell {
     DistributePage* tsDistribute;
     OrgIpraPage* tsOrgIpra;
     ExecutorsPage* tsExecutors;
+    ReportsPage* tsReports;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -107,8 +107,8 @@ SELECT f.resp_mo_id, x.name AS org_name, f.typeid, f.all_orgs, f.all_groups,
        CAST(f.accepted AS integer) AS accepted, CAST(f.overdue AS integer) AS overdue
 FROM figures f
 LEFT JOIN rhb_exc x ON x.id = f.resp_mo_id
-ORDER BY f.all_orgs, x.name, f.resp_mo_id, f.all_groups, f.typeid)"_qs
-        .arg(periodIpras(basis), kEventCounts, overdue(u"i.enddt"_qs));
+ORDER BY f.all_orgs, x.name, f.resp_mo_id, f.all_groups, f.typeid)"_qs.arg(
+        periodIpras(basis), kEventCounts, overdue(u"i.enddt"_qs));
 }
 
 QString OverdueSql(PeriodBasis basis) {
@@ -172,6 +172,25 @@ LEFT JOIN rhb_exc xe ON xe.id = e.exid AND e.exid > 0
 LEFT JOIN rhb_res r ON r.id = e.resid AND e.resid > 0
 WHERE v.id = :prgid AND (:org = 0 OR v.resp_mo_id = :org)
 ORDER BY array_position(ARRAY[2, 3, 4, 99], g.typeid), e.id)"_qs;
+}
+
+QString StatesChartSql(PeriodBasis basis) {
+    return uR"(WITH %1
+SELECT v.resp_mo_id, x.name AS org_name, v.state, CAST(count(*) AS integer) AS n
+FROM ipra i
+JOIN kv_ipra_mo v ON v.id = i.id
+LEFT JOIN rhb_exc x ON x.id = v.resp_mo_id
+GROUP BY v.resp_mo_id, x.name, v.state
+ORDER BY x.name NULLS LAST, v.resp_mo_id, v.state)"_qs.arg(periodIpras(basis));
+}
+
+QString MonthsChartSql() {
+    return uR"(SELECT CAST(extract(year FROM m.enddt) * 12 + extract(month FROM m.enddt) - 1
+            AS integer) AS ym,
+       CAST(count(*) AS integer) AS n
+FROM k_ipra_mo m
+WHERE m.enddt >= :from AND m.enddt < :after AND (:org = 0 OR m.resp_mo_id = :org)
+GROUP BY 1)"_qs;
 }
 
 }  // namespace korvel

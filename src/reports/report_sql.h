@@ -15,4 +15,9 @@ QString OverdueSql(PeriodBasis basis);
 QString ResultsSql(PeriodBasis basis);
 QString SheetSql();
 
+// The charts: IPRAs per responsible organisation and state (:from, :to, :org), and IPRAs
+// ending per month from :from up to (not including) :after (:org).
+QString StatesChartSql(PeriodBasis basis);
+QString MonthsChartSql();
+
 }  // namespace korvel

@@ -74,10 +74,11 @@ class TestMainWindow : public QObject {
         const QStringList all = {u"Импорт данных в БД"_qs, u"Названия организаций"_qs,
                                  u"Распределение ИПРА "_qs, u"Исполнение ИПРА"_qs,
                                  u"Список исполнителей"_qs};
-        QTest::newRow("0") << 0 << QStringList{all[3], all[4]} << all[3];
-        QTest::newRow("5") << 5 << QStringList{all[2], all[4]} << all[2];
-        QTest::newRow("8") << 8 << all << all[2];
-        QTest::newRow("10") << 10 << all << all[2];
+        const QString reports = u"Отчёты"_qs;  // not for the levels outside 0, 5, 8, 10
+        QTest::newRow("0") << 0 << QStringList{all[3], all[4], reports} << all[3];
+        QTest::newRow("5") << 5 << QStringList{all[2], all[4], reports} << all[2];
+        QTest::newRow("8") << 8 << all + QStringList{reports} << all[2];
+        QTest::newRow("10") << 10 << all + QStringList{reports} << all[2];
         QTest::newRow("3") << 3 << all << all[3];
         QTest::newRow("255") << 255 << all << all[3];
     }
@@ -171,7 +172,7 @@ class TestMainWindow : public QObject {
         w.show();
         QCOMPARE(script.texts(DialogScript::Kind::Refusal).size(), 1);
         QCOMPARE(alertPeriod, quint8(0));
-        QCOMPARE(visibleTabs(w).size(), 2);
+        QCOMPARE(visibleTabs(w).size(), 3);
         QVERIFY(!dm_->adoqTmp.isOpen());
         db_->exec(u"delete from k_vars where name='AlertPeriod'"_qs);
         db_->exec(u"insert into k_vars(name, val) values ('AlertPeriod', '3')"_qs);
@@ -205,7 +206,7 @@ class TestMainWindow : public QObject {
         w.show();
         QCOMPARE(script.texts(), QStringList{u"отказ"_qs});
         QVERIFY(!later);
-        QCOMPARE(visibleTabs(w).size(), 2);
+        QCOMPARE(visibleTabs(w).size(), 3);
     }
 
     // The pages follow the window, so a window made larger after it opened shows more.

@@ -129,11 +129,12 @@ class TestSwitchUser : public QObject {
         QCOMPARE(seen.size(), 2);
         const QString five =
             u"Импорт данных в БД|Названия организаций|Распределение ИПРА |"
-            "Исполнение ИПРА|Список исполнителей"_qs;
+            "Исполнение ИПРА|Список исполнителей|Отчёты"_qs;
         QCOMPARE(seen[0].tabs.join(u'|'), five);
         QCOMPARE(seen[0].org, u"ОГБУЗ «Городская поликлиника № 2»"_qs);
         QCOMPARE(seen[0].title, u"ИПРА-10"_qs);
-        QCOMPARE(seen[1].tabs, (QStringList{u"Исполнение ИПРА"_qs, u"Список исполнителей"_qs}));
+        QCOMPARE(seen[1].tabs,
+                 (QStringList{u"Исполнение ИПРА"_qs, u"Список исполнителей"_qs, u"Отчёты"_qs}));
         QCOMPARE(seen[1].org, u"ОГБУЗ «Городская больница № 1»"_qs);
         QCOMPARE(seen[1].title, u"ИПРА-0"_qs);
         // The set-ups ran again for the new window, after the tear-downs of the old.

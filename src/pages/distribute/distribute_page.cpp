@@ -1,4 +1,5 @@
 #include "pages/distribute/distribute_page.h"
+#include "pages/reports/sheet_dialog.h"
 
 #include "data/dm.h"
 #include "pages/distribute/detail_memo.h"
@@ -121,6 +122,7 @@ void DistributePage::buildList() {
     bDistrRefresh = refreshButton(this, u"bDistrRefresh"_qs);
 
     dbgDistrIpra = named(new DbGrid(this), u"dbgDistrIpra"_qs);
+    AddSheetAction(*dbgDistrIpra);
     dbgDistrIpra->setRowColours([this](int row, bool selected) {
         return distrRowColours(dbgDistrIpra->rawValue(row, u"state"_qs),
                                dbgDistrIpra->rawValue(row, u"strenddt"_qs), selected, Today(),

@@ -85,6 +85,13 @@ Report GridReport(const DbGrid& grid, const QString& title) {
 }
 
 void FillGridMenu(QMenu& menu, DbGrid& grid) {
+    // What the page adds for its rows comes first.
+    for (QAction* a : grid.actions()) {
+        a->setEnabled(grid.query() && !grid.query()->eof());
+        menu.addAction(a);
+    }
+    if (!grid.actions().isEmpty())
+        menu.addSeparator();
     QAction* exportAction = menu.addAction(u"Экспорт…"_qs);
     exportAction->setObjectName(u"actExport"_qs);
     exportAction->setEnabled(grid.query() != nullptr);

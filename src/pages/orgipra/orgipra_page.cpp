@@ -1,6 +1,8 @@
 #include "pages/orgipra/orgipra_page.h"
 #include "pages/layout_helpers.h"
 #include "pages/ui_state.h"
+#include "pages/reports/sheet_dialog.h"
+#include "pages/widgets.h"
 
 #include "data/dm.h"
 #include "pages/executors/executor_list.h"
@@ -83,6 +85,7 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
 
     dbgOrgIpra = new DbGrid(this);
     dbgOrgIpra->setObjectName(u"dbgOrgIpra"_qs);
+    AddSheetAction(*dbgOrgIpra);
     QFont cells(u"Tahoma"_qs);
     cells.setBold(true);
     dbgOrgIpra->setFont(cells);

@@ -1,0 +1,261 @@
+#include "pages/reports/reports_page.h"
+
+#include "data/dm.h"
+#include "pages/orgipra/event_types.h"
+#include "pages/reports/export_dialog.h"
+#include "pages/reports/report_charts.h"
+#include "pages/reports/report_model.h"
+#include "pages/widgets.h"
+#include "platform/action.h"
+#include "platform/dialogs.h"
+#include "records/deadline_alert.h"
+#include "records/org.h"
+#include "reports/ipra_lookup.h"
+#include "reports/report_builder.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+
+namespace korvel {
+
+namespace {
+
+QChartView* chartView(const QString& name) {
+    auto* view = named(new QChartView, name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumHeight(260);
+    return view;
+}
+
+void replaceChart(QChartView* view, QChart* chart) {
+    QChart* old = view->chart();
+    view->setChart(chart);
+    delete old;
+}
+
+}  // namespace
+
+ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
+    Q_UNUSED(shell);
+    setObjectName(u"tsReports"_qs);
+    cbReport = named(new QComboBox, u"cbReport"_qs);
+    for (ReportKind k :
+         {ReportKind::Summary, ReportKind::Overdue, ReportKind::Sheet, ReportKind::Results})
+        cbReport->addItem(ReportTitle(k), int(k));
+    cbBasis = named(new QComboBox, u"cbBasis"_qs);
+    cbBasis->addItem(u"по дате выдачи ИПРА"_qs, int(PeriodBasis::Issued));
+    cbBasis->addItem(u"по сроку окончания ИПРА"_qs, int(PeriodBasis::Ending));
+    const QDate today = QDate::currentDate();
+    deFrom = named(new QDateEdit(QDate(today.year(), 1, 1)), u"deFrom"_qs);
+    deTo = named(new QDateEdit(QDate(today.year(), 12, 31)), u"deTo"_qs);
+    for (QDateEdit* d : {deFrom, deTo}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(u"dd.MM.yyyy"_qs);
+    }
+    cbOrg = named(new QComboBox, u"cbOrg"_qs);
+    cbOrg->setMinimumContentsLength(30);
+    cbOrg->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbGroup = named(new QComboBox, u"cbGroup"_qs);
+    cbGroup->addItem(u"Все группы"_qs, 0);
+    for (int page = 0; page < int(kEventTypes.size()); ++page)
+        cbGroup->addItem(TypeCaption(page), TypeOfPage(page));
+    eIpra = named(new QLineEdit, u"eIpra"_qs);
+    eIpra->setPlaceholderText(u"№ ИПРА"_qs);
+    bMake = named(new QPushButton(u"Сформировать"_qs), u"bMake"_qs);
+    bExport = named(new QPushButton(u"Экспорт…"_qs), u"bExport"_qs);
+    bPrint = named(new QPushButton(u"Печать…"_qs), u"bPrint"_qs);
+    lHeading = named(new QLabel, u"lHeading"_qs);
+    lHeading->setWordWrap(true);
+    lHeading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    tvReport = named(new QTableView, u"tvReport"_qs);
+    model_ = new ReportModel(this);
+    tvReport->setModel(model_);
+    tvReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvReport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvReport->horizontalHeader()->setStretchLastSection(true);
+    tvReport->verticalHeader()->setDefaultSectionSize(tvReport->fontMetrics().height() + 8);
+    cvStates = chartView(u"cvStates"_qs);
+    cvMonths = chartView(u"cvMonths"_qs);
+    bSaveStates = named(new QPushButton(u"Сохранить диаграмму…"_qs), u"bSaveStates"_qs);
+    bSaveMonths = named(new QPushButton(u"Сохранить диаграмму…"_qs), u"bSaveMonths"_qs);
+
+    auto* choice = new QGridLayout;
+    choice->addWidget(new QLabel(u"Отчёт"_qs), 0, 0);
+    choice->addWidget(cbReport, 0, 1);
+    choice->addWidget(new QLabel(u"Период"_qs), 0, 2);
+    auto* period = new QHBoxLayout;
+    period->addWidget(cbBasis);
+    period->addWidget(new QLabel(u"с"_qs));
+    period->addWidget(deFrom);
+    period->addWidget(new QLabel(u"по"_qs));
+    period->addWidget(deTo);
+    period->addStretch();
+    choice->addLayout(period, 0, 3);
+    choice->addWidget(new QLabel(u"Организация"_qs), 1, 0);
+    choice->addWidget(cbOrg, 1, 1);
+    choice->addWidget(new QLabel(u"Группа"_qs), 1, 2);
+    auto* group = new QHBoxLayout;
+    group->addWidget(cbGroup);
+    group->addWidget(new QLabel(u"№ ИПРА"_qs));
+    group->addWidget(eIpra);
+    group->addStretch();
+    choice->addLayout(group, 1, 3);
+    choice->setColumnStretch(3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bMake);
+    buttons->addWidget(bExport);
+    buttons->addWidget(bPrint);
+    buttons->addStretch();
+
+    auto* charts = new QWidget;
+    auto* chartRow = new QHBoxLayout(charts);
+    chartRow->setContentsMargins(0, 0, 0, 0);
+    for (auto [view, save] : {std::pair{cvStates, bSaveStates}, std::pair{cvMonths, bSaveMonths}}) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(view, 1);
+        column->addWidget(save, 0, Qt::AlignLeft);
+        chartRow->addLayout(column, 1);
+    }
+    auto* split = named(new QSplitter(Qt::Vertical), u"splReport"_qs);
+    split->addWidget(tvReport);
+    split->addWidget(charts);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(choice);
+    page->addLayout(buttons);
+    page->addWidget(lHeading);
+    page->addWidget(split, 1);
+
+    bExport->setEnabled(false);
+    bPrint->setEnabled(false);
+    connect(cbReport, &QComboBox::currentIndexChanged, this, [this] { kindChanged(); });
+    connect(bMake, &QPushButton::clicked, this, action(this, [this] { bMakeClick(); }));
+    connect(bExport, &QPushButton::clicked, this, action(this, [this] { bExportClick(); }));
+    connect(bPrint, &QPushButton::clicked, this, action(this, [this] { bPrintClick(); }));
+    connect(bSaveStates, &QPushButton::clicked, this,
+            action(this, [this] { saveChart(cvStates, u"ИПРА по организациям"_qs); }));
+    connect(bSaveMonths, &QPushButton::clicked, this,
+            action(this, [this] { saveChart(cvMonths, u"ИПРА по месяцам окончания"_qs); }));
+    kindChanged();
+}
+
+ReportsPage::~ReportsPage() {
+    model_->setReport(nullptr);
+}
+
+void ReportsPage::tabShown() {
+    if (!loaded_) {
+        loadOrganisations();
+        loaded_ = true;
+    }
+}
+
+void ReportsPage::loadOrganisations() {
+    cbOrg->clear();
+    const bool own = !curOrg || curOrg->lvl == 0;
+    if (own) {
+        // A level 0 login reports on its own organisation only.
+        cbOrg->addItem(curOrg ? curOrg->name : QString(), curOrg ? curOrg->id : 0);
+        cbOrg->setEnabled(false);
+        return;
+    }
+    cbOrg->addItem(u"Все организации"_qs, 0);
+    Query q(dm->conPg, u"adoqRepOrgs"_qs, u"select id, name from rhb_exc order by name"_qs);
+    CloseOnExit closer(q);
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        cbOrg->addItem(q[u"name"_qs].asString().trimmed(), q[u"id"_qs].asInteger());
+}
+
+void ReportsPage::kindChanged() {
+    const bool sheet = ReportKind(cbReport->currentData().toInt()) == ReportKind::Sheet;
+    eIpra->setEnabled(sheet);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbBasis, deFrom, deTo, cbGroup})
+        w->setEnabled(!sheet);
+}
+
+ReportRequest ReportsPage::request() const {
+    ReportRequest r;
+    r.kind = ReportKind(cbReport->currentData().toInt());
+    r.basis = PeriodBasis(cbBasis->currentData().toInt());
+    r.from = deFrom->date();
+    r.to = deTo->date();
+    r.orgId = cbOrg->currentData().toInt();
+    r.group = cbGroup->currentData().toInt();
+    return r;
+}
+
+void ReportsPage::bMakeClick() {
+    if (!loaded_)
+        tabShown();
+    if (!curOrg)
+        throw Error(u"Не выполнен вход"_qs);
+    ReportRequest r = RestrictedToViewer(request(), *curOrg);
+    if (r.kind == ReportKind::Sheet) {
+        if (eIpra->text().trimmed().isEmpty())
+            throw Error(u"Укажите № ИПРА"_qs);
+        r.prgId = FindIpraByNumber(dm->conPg, eIpra->text(), r.orgId);
+    }
+    const ReportContext context{Today(), alertPeriod, curOrg->name};
+    Report made = BuildReport(dm->conPg, r, context);
+    model_->setReport(nullptr);
+    report_ = std::move(made);
+    model_->setReport(&report_);
+    tvReport->resizeColumnsToContents();
+    for (int c = 0; c < model_->columnCount(); ++c)
+        tvReport->setColumnWidth(c, std::min(tvReport->columnWidth(c), 420));
+    QStringList heading{u"<b>"_qs + report_.title.toHtmlEscaped() + u"</b>"_qs};
+    for (const QString& line : QStringList{report_.period} + report_.preamble)
+        if (!line.isEmpty())
+            heading.append(line.toHtmlEscaped());
+    lHeading->setText(heading.join(u"<br>"_qs));
+    // The charts follow the period and the organisation (a sheet keeps the last ones).
+    if (r.kind != ReportKind::Sheet) {
+        replaceChart(cvStates, StatesChart(IprasByOrganisationAndState(dm->conPg, r)));
+        replaceChart(cvMonths, MonthsChart(IprasEndingByMonth(dm->conPg, r.orgId, Today())));
+    }
+    bExport->setEnabled(true);
+    bPrint->setEnabled(true);
+}
+
+Report ReportsPage::reportWithCharts() const {
+    Report r = report_;
+    if (r.title != ReportTitle(ReportKind::Sheet))
+        r.charts = {ChartImage(cvStates), ChartImage(cvMonths)};
+    return r;
+}
+
+void ReportsPage::bExportClick() {
+    ExportWithDialog(this, reportWithCharts(), report_.sheetName);
+}
+
+void ReportsPage::bPrintClick() {
+    PrintWithPreview(this, reportWithCharts());
+}
+
+void ReportsPage::saveChart(QChartView* view, const QString& name) {
+    QString path = Dialogs::chooseSaveFile(this, u"Сохранить диаграмму"_qs,
+                                           QDir::home().filePath(name + u".png"_qs),
+                                           u"Рисунок PNG (*.png)"_qs);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(u".png"_qs, Qt::CaseInsensitive))
+        path += u".png"_qs;
+    if (!ChartImage(view).save(path, "PNG"))
+        throw Error(u"Не удалось записать файл %1"_qs.arg(QDir::toNativeSeparators(path)));
+}
+
+}  // namespace korvel

@@ -1,0 +1,169 @@
+// The page «Отчёты» against the report fixture: what each level may choose, the report and
+// the charts it shows, and the files it writes.
+#include "data/dm.h"
+#include "harness/no_shell.h"
+#include "harness/test_database.h"
+#include "pages/reports/reports_page.h"
+#include "platform/dialogs.h"
+#include "records/org.h"
+#include "reports/report_fixture.h"
+
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHorizontalStackedBarSeries>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+void signIn(int id, int level, const QString& name) {
+    auto org = std::make_unique<TOrg>();
+    org->id = id;
+    org->lvl = quint8(level);
+    org->name = name;
+    curOrg = std::move(org);
+    alertPeriod = 3;
+}
+
+int pdfPages(const QString& path) {
+    QProcess p;
+    p.start(u"pdfinfo"_qs, {path});
+    p.waitForFinished();
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(u"Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+}  // namespace
+
+class TestReportsPage : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Tdm> dm_;
+    NoShell shell_;
+    std::unique_ptr<ReportsPage> page_;
+    QTemporaryDir dir_;
+
+    void make(ReportKind kind) {
+        page_->cbReport->setCurrentIndex(page_->cbReport->findData(int(kind)));
+        page_->deFrom->setDate(kFixtureFrom());
+        page_->deTo->setDate(kFixtureTo());
+        QTest::mouseClick(page_->bMake, Qt::LeftButton);
+    }
+
+  private slots:
+    void initTestCase() {
+        db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Seeded);
+        LoadReportFixture(*db_);
+        dm_ = std::make_unique<Tdm>(db_->settings());
+    }
+    void init() {
+        signIn(3, 10, u"ОГБУЗ «Городская поликлиника № 2»"_qs);
+        page_ = std::make_unique<ReportsPage>(shell_);
+        page_->resize(1400, 900);
+        page_->show();
+        page_->tabShown();
+    }
+    void cleanup() { page_.reset(); }
+    void cleanupTestCase() {
+        dm_.reset();
+        db_.reset();
+    }
+
+    void summaryWithItsCharts() {
+        DialogScript script;
+        QCOMPARE(page_->cbOrg->count(), 11);  // every organisation and the dictionary's ten
+        QVERIFY(page_->cbOrg->isEnabled());
+        QVERIFY(!page_->bExport->isEnabled());
+        make(ReportKind::Summary);
+        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(page_->tvReport->model()->rowCount(), 14);
+        QCOMPARE(page_->tvReport->model()->index(13, 2).data().toString(), u"7"_qs);
+        QVERIFY(page_->bExport->isEnabled() && page_->bPrint->isEnabled());
+
+        // The stacked bars: one bar a responsible organisation, one set a state, in order.
+        auto* bars =
+            qobject_cast<QHorizontalStackedBarSeries*>(page_->cvStates->chart()->series().value(0));
+        QVERIFY(bars);
+        QCOMPARE(bars->count(), 4);
+        QCOMPARE(bars->barSets().at(0)->color(), QColor(250, 234, 180));
+        QCOMPARE(bars->barSets().at(1)->count(), 3);  // hospital, polyclinic, undistributed
+        // State 2 (returned): of the hospital.
+        QCOMPARE(bars->barSets().at(1)->at(0), 2.0);
+        auto* months = page_->cvMonths->chart()->series().value(0);
+        QVERIFY(months);
+        QCOMPARE(qobject_cast<QAbstractBarSeries*>(months)->barSets().at(0)->count(), 12);
+        double ending = 0;
+        for (int i = 0; i < 12; ++i)
+            ending += qobject_cast<QAbstractBarSeries*>(months)->barSets().at(0)->at(i);
+        // R-6 (10 days), R-3 (30 days), R-8 (45 days) end within the next twelve months.
+        QCOMPARE(ending, 3.0);
+        page_->grab().save(u"/tmp/reports_page.png"_qs);
+    }
+
+    void exportAndChartFiles() {
+        make(ReportKind::Summary);
+        DialogScript script;
+        const QString pdf = dir_.filePath(u"summary.pdf"_qs);
+        script.chooseSaveFile(pdf);
+        QTest::mouseClick(page_->bExport, Qt::LeftButton);
+        QCOMPARE(pdfPages(pdf), 3);  // the table, then a page for each chart
+        const QString png = dir_.filePath(u"states"_qs);
+        script.chooseSaveFile(png);
+        QTest::mouseClick(page_->bSaveStates, Qt::LeftButton);
+        const QImage image(png + u".png"_qs);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), page_->cvStates->size() * page_->devicePixelRatio());
+        QVERIFY(script.texts(DialogScript::Kind::Refusal).isEmpty());
+    }
+
+    void levelZeroSeesItsOwnOrganisation() {
+        signIn(2, 0, u"ОГБУЗ «Городская больница № 1»"_qs);
+        page_ = std::make_unique<ReportsPage>(shell_);
+        page_->tabShown();
+        QCOMPARE(page_->cbOrg->count(), 1);
+        QVERIFY(!page_->cbOrg->isEnabled());
+        DialogScript script;
+        make(ReportKind::Overdue);
+        QVERIFY(script.shown().isEmpty());
+        QAbstractItemModel* m = page_->tvReport->model();
+        QCOMPARE(m->rowCount(), 3);
+        for (int r = 0; r < m->rowCount(); ++r)
+            QCOMPARE(m->index(r, 4).data().toString(), u"ОГБУЗ «Городская больница № 1»"_qs);
+        // Another organisation's IPRA is not found for its sheet.
+        page_->cbReport->setCurrentIndex(page_->cbReport->findData(int(ReportKind::Sheet)));
+        QVERIFY(page_->eIpra->isEnabled() && !page_->deFrom->isEnabled());
+        page_->eIpra->setText(u"R-5"_qs);
+        QTest::mouseClick(page_->bMake, Qt::LeftButton);
+        QCOMPARE(script.texts(DialogScript::Kind::Refusal),
+                 QStringList{u"ИПРА № R-5 не найдена"_qs});
+        page_->eIpra->setText(u"R-4"_qs);
+        QTest::mouseClick(page_->bMake, Qt::LeftButton);
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->index(1, 2).data().toString(), u"Консультация хирурга"_qs);
+    }
+
+    void badPeriodIsRefused() {
+        DialogScript script;
+        page_->deFrom->setDate(QDate(2027, 1, 1));
+        page_->deTo->setDate(QDate(2026, 1, 1));
+        QTest::mouseClick(page_->bMake, Qt::LeftButton);
+        QCOMPARE(script.texts(DialogScript::Kind::Refusal),
+                 QStringList{u"Начало периода позже его окончания"_qs});
+    }
+};
+
+QTEST_MAIN(TestReportsPage)
+#include "test_reports_page.moc"
