@@ -22,6 +22,8 @@ std::vector<OrganisationStates> IprasByOrganisationAndState(Connection& connecti
             OrganisationStates o;
             o.organisation =
                 id.isNull() ? u"Не распределены"_qs : q[u"org_name"_qs].asString().trimmed();
+            if (!id.isNull() && !q[u"org_short"_qs].isNull())
+                o.shortName = q[u"org_short"_qs].asString().trimmed();
             out.push_back(o);
             last = id;
             first = false;

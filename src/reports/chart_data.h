@@ -15,6 +15,7 @@ class Connection;
 // IPRAs of one responsible organisation by their state (kv_ipra_mo.state 1 to 4).
 struct OrganisationStates {
     QString organisation;  // «Не распределены» for the IPRAs without one
+    QString shortName;     // the dictionary's short name, empty when it has none
     std::array<int, 4> byState{};
 };
 

@@ -176,11 +176,12 @@ ORDER BY array_position(ARRAY[2, 3, 4, 99], g.typeid), e.id)"_qs;
 
 QString StatesChartSql(PeriodBasis basis) {
     return uR"(WITH %1
-SELECT v.resp_mo_id, x.name AS org_name, v.state, CAST(count(*) AS integer) AS n
+SELECT v.resp_mo_id, x.name AS org_name, x.scode AS org_short, v.state,
+       CAST(count(*) AS integer) AS n
 FROM ipra i
 JOIN kv_ipra_mo v ON v.id = i.id
 LEFT JOIN rhb_exc x ON x.id = v.resp_mo_id
-GROUP BY v.resp_mo_id, x.name, v.state
+GROUP BY v.resp_mo_id, x.name, x.scode, v.state
 ORDER BY x.name NULLS LAST, v.resp_mo_id, v.state)"_qs.arg(periodIpras(basis));
 }
 

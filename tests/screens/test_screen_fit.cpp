@@ -18,6 +18,7 @@
 #include "pages/orgipra/event_grid.h"
 #include "pages/orgipra/event_type_tab.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/reports/reports_page.h"
 #include "pages/tools/tools_page.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
@@ -26,11 +27,14 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -288,6 +292,16 @@ class TestScreenFit : public QObject {
         QVERIFY(QRect(QPoint(0, 0), exec.size()).contains(exec.pEvnt->geometry()));
         check(w, tag + u"-editor"_qs);
         exec.pEvnt->bEvCancClick();
+
+        // The report page: the summary of the organisation with the longest name, and the charts.
+        ReportsPage& reports = *w.tsReports;
+        show(w, &reports);
+        reports.deFrom->setDate(QDate(2000, 1, 1));
+        reports.deTo->setDate(QDate(2030, 12, 31));
+        reports.cbOrg->setCurrentIndex(reports.cbOrg->findData(orgId_));
+        reports.bMake->click();
+        QVERIFY(reports.bExport->isEnabled());
+        check(w, tag + u"-reports"_qs);
 
         QCOMPARE(script.unanswered(), 0);
         w.close();

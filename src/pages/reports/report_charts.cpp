@@ -9,7 +9,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QHorizontalStackedBarSeries>
-#include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
 #include <algorithm>
@@ -18,12 +17,45 @@ namespace korvel {
 
 namespace {
 
+// A count axis whose ticks fall on whole numbers (1, 2 or 5 times a power of ten apart),
+// so that no two ticks read the same; it ends a step above the most, which leaves room for
+// the bars' numbers.
 QValueAxis* countAxis(int most) {
+    int step = 1;
+    for (int power = 1; step * 8 < most; power *= 10) {
+        for (int m : {1, 2, 5}) {
+            step = m * power;
+            if (step * 8 >= most)
+                break;
+        }
+    }
+    const int top = (std::max(most, 0) / step + 1) * step;
     auto* axis = new QValueAxis;
     axis->setLabelFormat(u"%d"_qs);
-    axis->setRange(0, std::max(most, 1));
-    axis->applyNiceNumbers();
+    axis->setRange(0, top);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setMinorTickCount(0);
     return axis;
+}
+
+// An organisation as a bar's caption: its short name when it has one, at most a line long;
+// the full name stays in the report's table.
+QString barCaption(const OrganisationStates& o) {
+    constexpr int kLongest = 36;
+    const QString name = o.shortName.isEmpty() ? o.organisation : o.shortName;
+    return name.size() <= kLongest ? name : name.left(kLongest - 1).trimmed() + u'…';
+}
+
+// Russian three-letter month names, as tables print them (the locale's short forms carry
+// dots and read like a day: «дек. 26»).
+QString monthCaption(const QDate& month, bool withYear) {
+    static const char16_t* const names[] = {u"янв", u"фев", u"мар", u"апр", u"май", u"июн",
+                                            u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"};
+    const QString name = QString::fromUtf16(names[month.month() - 1]);
+    // A category axis draws its captions as rich text: the year goes on a second line.
+    return withYear ? name + u"<br>"_qs + QString::number(month.year()) : name;
 }
 
 }  // namespace
@@ -33,8 +65,13 @@ QChart* StatesChart(const std::vector<OrganisationStates>& data) {
     chart->setTitle(u"ИПРА по ответственным организациям и состояниям"_qs);
     auto* series = new QHorizontalStackedBarSeries;
     QStringList organisations;
-    for (const OrganisationStates& o : data)
-        organisations.append(o.organisation);
+    for (const OrganisationStates& o : data) {
+        // Categories must differ: two organisations may share a short name.
+        QString caption = barCaption(o);
+        for (int n = 2; organisations.contains(caption); ++n)
+            caption = barCaption(o) + u" (%1)"_qs.arg(n);
+        organisations.append(caption);
+    }
     int most = 0;
     for (const OrganisationStates& o : data) {
         int sum = 0;
@@ -70,16 +107,17 @@ QChart* MonthsChart(const std::vector<MonthCount>& data) {
     set->setColor(DeadlineColour());
     set->setBorderColor(Qt::darkGray);
     QStringList months;
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
     int most = 0;
-    for (const MonthCount& m : data) {
+    for (size_t i = 0; i < data.size(); ++i) {
+        const MonthCount& m = data[i];
         *set << m.ipras;
         most = std::max(most, m.ipras);
-        months.append(russian.standaloneMonthName(m.month.month(), QLocale::ShortFormat) + u' ' +
-                      QString::number(m.month.year() % 100).rightJustified(2, u'0'));
+        // The year under the first month and under each January.
+        months.append(monthCaption(m.month, i == 0 || m.month.month() == 1));
     }
     series->append(set);
     series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(series);
     auto* axis = new QBarCategoryAxis;
     axis->append(months);

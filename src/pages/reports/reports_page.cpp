@@ -1,6 +1,8 @@
 #include "pages/reports/reports_page.h"
 
 #include "data/dm.h"
+#include "pages/flow_layout.h"
+#include "pages/layout_helpers.h"
 #include "pages/orgipra/event_types.h"
 #include "pages/reports/export_dialog.h"
 #include "pages/reports/report_charts.h"
@@ -12,18 +14,19 @@
 #include "records/org.h"
 #include "reports/ipra_lookup.h"
 #include "reports/report_builder.h"
+#include "reports/report_export.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSplitter>
 #include <QTableView>
 
@@ -34,7 +37,7 @@ namespace {
 QChartView* chartView(const QString& name) {
     auto* view = named(new QChartView, name);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(260);
+    view->setMinimumHeight(220);
     return view;
 }
 
@@ -64,8 +67,8 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
         d->setDisplayFormat(u"dd.MM.yyyy"_qs);
     }
     cbOrg = named(new QComboBox, u"cbOrg"_qs);
-    cbOrg->setMinimumContentsLength(30);
-    cbOrg->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fitLongItems(cbOrg);
+    cbOrg->setMinimumContentsLength(40);
     cbGroup = named(new QComboBox, u"cbGroup"_qs);
     cbGroup->addItem(u"Все группы"_qs, 0);
     for (int page = 0; page < int(kEventTypes.size()); ++page)
@@ -84,39 +87,33 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
     tvReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvReport->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvReport->horizontalHeader()->setStretchLastSection(true);
+    tvReport->setMinimumHeight(140);
+    tvReport->verticalHeader()->hide();
     tvReport->verticalHeader()->setDefaultSectionSize(tvReport->fontMetrics().height() + 8);
     cvStates = chartView(u"cvStates"_qs);
     cvMonths = chartView(u"cvMonths"_qs);
     bSaveStates = named(new QPushButton(u"Сохранить диаграмму…"_qs), u"bSaveStates"_qs);
     bSaveMonths = named(new QPushButton(u"Сохранить диаграмму…"_qs), u"bSaveMonths"_qs);
 
-    auto* choice = new QGridLayout;
-    choice->addWidget(new QLabel(u"Отчёт"_qs), 0, 0);
-    choice->addWidget(cbReport, 0, 1);
-    choice->addWidget(new QLabel(u"Период"_qs), 0, 2);
-    auto* period = new QHBoxLayout;
-    period->addWidget(cbBasis);
-    period->addWidget(new QLabel(u"с"_qs));
-    period->addWidget(deFrom);
-    period->addWidget(new QLabel(u"по"_qs));
-    period->addWidget(deTo);
-    period->addStretch();
-    choice->addLayout(period, 0, 3);
-    choice->addWidget(new QLabel(u"Организация"_qs), 1, 0);
-    choice->addWidget(cbOrg, 1, 1);
-    choice->addWidget(new QLabel(u"Группа"_qs), 1, 2);
-    auto* group = new QHBoxLayout;
-    group->addWidget(cbGroup);
-    group->addWidget(new QLabel(u"№ ИПРА"_qs));
-    group->addWidget(eIpra);
-    group->addStretch();
-    choice->addLayout(group, 1, 3);
-    choice->setColumnStretch(3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(bMake);
-    buttons->addWidget(bExport);
-    buttons->addWidget(bPrint);
-    buttons->addStretch();
+    // The choices flow onto further lines in a narrow window.
+    auto* choices = new QWidget;
+    auto* flow = new FlowLayout(choices, 18);
+    flow->setContentsMargins(0, 0, 0, 0);
+    const auto field = [flow](std::initializer_list<QWidget*> widgets) {
+        auto* box = new QWidget;
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* w : widgets)
+            row->addWidget(w);
+        flow->addWidget(box);
+    };
+    field({new QLabel(u"Отчёт"_qs), cbReport});
+    field({new QLabel(u"Период"_qs), cbBasis, new QLabel(u"с"_qs), deFrom, new QLabel(u"по"_qs),
+           deTo});
+    field({new QLabel(u"Организация"_qs), cbOrg});
+    field({new QLabel(u"Группа"_qs), cbGroup});
+    field({new QLabel(u"№ ИПРА"_qs), eIpra});
+    field({bMake, bExport, bPrint});
 
     auto* charts = new QWidget;
     auto* chartRow = new QHBoxLayout(charts);
@@ -128,16 +125,22 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
         chartRow->addLayout(column, 1);
     }
     auto* split = named(new QSplitter(Qt::Vertical), u"splReport"_qs);
+    split->setChildrenCollapsible(false);
     split->addWidget(tvReport);
     split->addWidget(charts);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
 
+    // On a low screen the page scrolls rather than squeezing the table and the charts.
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(choices);
+    column->addWidget(lHeading);
+    column->addWidget(split, 1);
     auto* page = new QVBoxLayout(this);
-    page->addLayout(choice);
-    page->addLayout(buttons);
-    page->addWidget(lHeading);
-    page->addWidget(split, 1);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scrolling(content, u"sbReports"_qs));
 
     bExport->setEnabled(false);
     bPrint->setEnabled(false);
@@ -216,12 +219,25 @@ void ReportsPage::bMakeClick() {
     model_->setReport(&report_);
     tvReport->resizeColumnsToContents();
     for (int c = 0; c < model_->columnCount(); ++c)
-        tvReport->setColumnWidth(c, std::min(tvReport->columnWidth(c), 420));
-    QStringList heading{u"<b>"_qs + report_.title.toHtmlEscaped() + u"</b>"_qs};
-    for (const QString& line : QStringList{report_.period} + report_.preamble)
-        if (!line.isEmpty())
-            heading.append(line.toHtmlEscaped());
+        tvReport->setColumnWidth(c, std::min(tvReport->columnWidth(c), 320));
+    // The title and the period on the first line; a long line below (an organisation's name
+    // of 350 characters) is cut, and the hint holds the heading whole.
+    constexpr int kLongestLine = 150;
+    QString first = u"<b>"_qs + report_.title.toHtmlEscaped() + u"</b>"_qs;
+    if (!report_.period.isEmpty())
+        first += u" — "_qs + report_.period.toHtmlEscaped();
+    QStringList heading{first};
+    QStringList whole{report_.title, report_.period};
+    for (const QString& line : report_.preamble) {
+        if (line.isEmpty())
+            continue;
+        whole.append(line);
+        heading.append((line.size() > kLongestLine ? line.left(kLongestLine - 1) + u'…' : line)
+                           .toHtmlEscaped());
+    }
+    whole.removeAll(QString());
     lHeading->setText(heading.join(u"<br>"_qs));
+    lHeading->setToolTip(whole.join(u'\n'));
     // The charts follow the period and the organisation (a sheet keeps the last ones).
     if (r.kind != ReportKind::Sheet) {
         replaceChart(cvStates, StatesChart(IprasByOrganisationAndState(dm->conPg, r)));
@@ -254,8 +270,10 @@ void ReportsPage::saveChart(QChartView* view, const QString& name) {
         return;
     if (!path.endsWith(u".png"_qs, Qt::CaseInsensitive))
         path += u".png"_qs;
-    if (!ChartImage(view).save(path, "PNG"))
-        throw Error(u"Не удалось записать файл %1"_qs.arg(QDir::toNativeSeparators(path)));
+    // Written under a temporary name and renamed once whole: a failure leaves no piece behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !ChartImage(view).save(&file, "PNG") || !file.commit())
+        throw Error(CannotWriteText(path, file.errorString()));
 }
 
 }  // namespace korvel

@@ -1,5 +1,6 @@
 // The page «Отчёты» against the report fixture: what each level may choose, the report and
 // the charts it shows, and the files it writes.
+#include "app/login_check.h"
 #include "data/dm.h"
 #include "harness/no_shell.h"
 #include "harness/test_database.h"
@@ -110,7 +111,6 @@ class TestReportsPage : public QObject {
             ending += qobject_cast<QAbstractBarSeries*>(months)->barSets().at(0)->at(i);
         // R-6 (10 days), R-3 (30 days), R-8 (45 days) end within the next twelve months.
         QCOMPARE(ending, 3.0);
-        page_->grab().save(u"/tmp/reports_page.png"_qs);
     }
 
     void exportAndChartFiles() {
@@ -153,6 +153,58 @@ class TestReportsPage : public QObject {
         QTest::mouseClick(page_->bMake, Qt::LeftButton);
         QCOMPARE(m->rowCount(), 2);
         QCOMPARE(m->index(1, 2).data().toString(), u"Консультация хирурга"_qs);
+    }
+
+    // Signed in as the demo login MO (level 0, organisation 2) through the shared account,
+    // so that the database's row-level security holds: the page offers only its own
+    // organisation and every figure is its own.
+    void levelZeroUnderTheDatabaseRulesSeesItsOwnOnly() {
+        dm_.reset();
+        auto desk = std::make_unique<Tdm>(db_->deskSettings(SignInMode::Shared));
+        LoginOutcome login = attemptLogin(*desk, u"MO"_qs, u"DEMO0"_qs, RequiredAppVersion(*desk));
+        QCOMPARE(login.kind, LoginOutcome::Kind::Accepted);
+        QCOMPARE(int(login.org->lvl), 0);
+        const int own = login.org->id;
+        const QString ownName = login.org->name;
+        curOrg = std::move(login.org);
+        page_ = std::make_unique<ReportsPage>(shell_);
+        page_->resize(1400, 900);
+        page_->show();
+        page_->tabShown();
+        QCOMPARE(page_->cbOrg->count(), 1);
+        QCOMPARE(page_->cbOrg->currentData().toInt(), own);
+        QVERIFY(!page_->cbOrg->isEnabled());
+
+        DialogScript script;
+        make(ReportKind::Summary);
+        QVERIFY(script.shown().isEmpty());
+        QAbstractItemModel* m = page_->tvReport->model();
+        QVERIFY(m->rowCount() > 1);
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString org = m->index(r, 0).data().toString();
+            QVERIFY2(org == ownName || org == u"Итого"_qs, qPrintable(org));
+        }
+        const int ownIpras =
+            db_->scalar(
+                   u"select count(*) from prg p join k_ipra_mo m on m.prgid = p.id "
+                   "where m.resp_mo_id = %1 and p.prgdt between '2026-01-01' and "
+                   "'2026-12-31'"_qs.arg(own))
+                .toInt();
+        QVERIFY(ownIpras > 0);
+        QCOMPARE(m->index(m->rowCount() - 1, 2).data().toInt(), ownIpras);
+        // The charts count the same rows: one bar, the organisation's own.
+        auto* bars =
+            qobject_cast<QHorizontalStackedBarSeries*>(page_->cvStates->chart()->series().value(0));
+        QVERIFY(bars);
+        QCOMPARE(bars->barSets().at(0)->count(), 1);
+        double shown = 0;
+        for (QBarSet* set : bars->barSets())
+            shown += set->at(0);
+        QCOMPARE(int(shown), ownIpras);
+
+        page_.reset();
+        desk.reset();
+        dm_ = std::make_unique<Tdm>(db_->settings());
     }
 
     void badPeriodIsRefused() {
