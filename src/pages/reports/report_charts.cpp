@@ -118,6 +118,7 @@ QChart* MonthsChart(const std::vector<MonthCount>& data) {
     series->append(set);
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    set->setLabelColor(Qt::black);
     chart->addSeries(series);
     auto* axis = new QBarCategoryAxis;
     axis->append(months);

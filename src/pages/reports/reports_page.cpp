@@ -86,7 +86,6 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
     tvReport->setModel(model_);
     tvReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvReport->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tvReport->horizontalHeader()->setStretchLastSection(true);
     tvReport->setMinimumHeight(140);
     tvReport->verticalHeader()->hide();
     tvReport->verticalHeader()->setDefaultSectionSize(tvReport->fontMetrics().height() + 8);
@@ -115,7 +114,8 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
     field({new QLabel(u"№ ИПРА"_qs), eIpra});
     field({bMake, bExport, bPrint});
 
-    auto* charts = new QWidget;
+    pCharts = named(new QWidget, u"pCharts"_qs);
+    auto* charts = pCharts;
     auto* chartRow = new QHBoxLayout(charts);
     chartRow->setContentsMargins(0, 0, 0, 0);
     for (auto [view, save] : {std::pair{cvStates, bSaveStates}, std::pair{cvMonths, bSaveMonths}}) {
@@ -219,7 +219,7 @@ void ReportsPage::bMakeClick() {
     model_->setReport(&report_);
     tvReport->resizeColumnsToContents();
     for (int c = 0; c < model_->columnCount(); ++c)
-        tvReport->setColumnWidth(c, std::min(tvReport->columnWidth(c), 320));
+        tvReport->setColumnWidth(c, std::min(tvReport->columnWidth(c), 280));
     // The title and the period on the first line; a long line below (an organisation's name
     // of 350 characters) is cut, and the hint holds the heading whole.
     constexpr int kLongestLine = 150;
@@ -238,7 +238,9 @@ void ReportsPage::bMakeClick() {
     whole.removeAll(QString());
     lHeading->setText(heading.join(u"<br>"_qs));
     lHeading->setToolTip(whole.join(u'\n'));
-    // The charts follow the period and the organisation (a sheet keeps the last ones).
+    // The charts follow the period and the organisation; they say nothing of one IPRA's
+    // sheet, which gets their room.
+    pCharts->setVisible(r.kind != ReportKind::Sheet);
     if (r.kind != ReportKind::Sheet) {
         replaceChart(cvStates, StatesChart(IprasByOrganisationAndState(dm->conPg, r)));
         replaceChart(cvMonths, MonthsChart(IprasEndingByMonth(dm->conPg, r.orgId, Today())));

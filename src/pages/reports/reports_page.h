@@ -43,6 +43,7 @@ class ReportsPage : public Page {
     QPushButton* bPrint;
     QLabel* lHeading;
     QTableView* tvReport;
+    QWidget* pCharts;
     QChartView* cvStates;
     QChartView* cvMonths;
     QPushButton* bSaveStates;

@@ -12,10 +12,12 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 
 namespace korvel {
@@ -64,7 +66,10 @@ void ShowExecutionSheet(QWidget* parent, int prgId) {
     layout->addWidget(heading);
     layout->addWidget(table, 1);
     layout->addLayout(buttons);
-    dialog.resize(1100, 600);
+    // As large as a sheet needs, within the screen it opens on.
+    const QRect room =
+        (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    dialog.resize(std::min(1100, room.width() * 9 / 10), std::min(600, room.height() * 9 / 10));
     dialog.exec();
     model.setReport(nullptr);
 }

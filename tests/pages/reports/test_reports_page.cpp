@@ -9,6 +9,7 @@
 #include "records/org.h"
 #include "reports/report_fixture.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 #include <memory>
 
 using namespace korvel;
@@ -111,6 +113,29 @@ class TestReportsPage : public QObject {
             ending += qobject_cast<QAbstractBarSeries*>(months)->barSets().at(0)->at(i);
         // R-6 (10 days), R-3 (30 days), R-8 (45 days) end within the next twelve months.
         QCOMPARE(ending, 3.0);
+        // The months read as months, the year under the first and under January; the counts
+        // on whole numbers.
+        const QDate today = QDate::currentDate();
+        auto* monthAxis = qobject_cast<QBarCategoryAxis*>(
+            page_->cvMonths->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(monthAxis);
+        const QStringList captions = monthAxis->categories();
+        QCOMPARE(captions.size(), 12);
+        const QStringList names{u"янв"_qs, u"фев"_qs, u"мар"_qs, u"апр"_qs, u"май"_qs, u"июн"_qs,
+                                u"июл"_qs, u"авг"_qs, u"сен"_qs, u"окт"_qs, u"ноя"_qs, u"дек"_qs};
+        for (int i = 0; i < 12; ++i) {
+            const QDate month = QDate(today.year(), today.month(), 1).addMonths(i);
+            const QString name = names.at(month.month() - 1);
+            QCOMPARE(captions.at(i), i == 0 || month.month() == 1
+                                         ? name + u"<br>"_qs + QString::number(month.year())
+                                         : name);
+        }
+        auto* countAxis =
+            qobject_cast<QValueAxis*>(page_->cvMonths->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(countAxis);
+        QCOMPARE(countAxis->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(countAxis->tickInterval(), 1.0);
+        QCOMPARE(countAxis->max(), 2.0);  // a step above the most, room for the bar's number
     }
 
     void exportAndChartFiles() {
