@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTextStream>
+#include <QThread>
 #include <cstdio>
 #include <optional>
 
@@ -104,9 +105,9 @@ class TerminalReport : public RunReport {
 };
 
 int usage(QTextStream& err) {
-    err << u"Использование: korvel import ПАПКА [--force] [--move-done ПАПКА] [--move-failed "
-           u"ПАПКА] | korvel harvest ПАПКА; обе: [--wait СЕКУНДЫ] [--settings ФАЙЛ] [--dsn ИМЯ] "
-           u"[--user ИМЯ]; справка: korvel --help\n"_qs;
+    err << u"Использование: korvel import ПАПКА [--jobs N] [--force] [--move-done ПАПКА] "
+           u"[--move-failed ПАПКА] | korvel harvest ПАПКА; обе: [--wait СЕКУНДЫ] [--settings "
+           u"ФАЙЛ] [--dsn ИМЯ] [--user ИМЯ]; справка: korvel --help\n"_qs;
     return 2;
 }
 
@@ -121,6 +122,12 @@ bool takeRunOptions(QStringList& rest, ImportSettings& settings) {
             if (folder.isEmpty() || folder.startsWith(u"--"_qs))
                 return false;
             (rest[i] == u"--move-done"_qs ? settings.moveDone : settings.moveFailed) = folder;
+            rest.remove(i, 2);
+        } else if (rest[i] == u"--jobs"_qs) {
+            bool ok = false;
+            settings.jobs = rest.value(i + 1).toInt(&ok);
+            if (!ok || settings.jobs < 1 || settings.jobs > 64)
+                return false;
             rest.remove(i, 2);
         } else if (rest[i] == u"--wait"_qs) {
             bool ok = false;
@@ -166,6 +173,9 @@ int runFileCommand(const QStringList& arguments) {
         return usage(err);
     }
     ImportSettings settings;
+    // As many files at once as there are cores, up to 8: beyond that the server's own work
+    // per file is what limits the run.
+    settings.jobs = qBound(1, QThread::idealThreadCount(), 8);
     if (!takeRunOptions(cli.rest, settings) || cli.rest.size() != 2) {
         return usage(err);
     }

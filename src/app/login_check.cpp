@@ -39,13 +39,13 @@ QByteArray proofFor(Tdm& dm, const QString& login, const QString& password) {
 // After the server dropped and the program reopened the connection, the new server
 // session signs in again as the same login.
 void signInAgainOnReopen(Connection& c, const QString& login, const QByteArray& proof) {
-    c.setAfterOpen([&c, login, proof] {
-        QSqlQuery q(c.database());
+    c.setAfterOpen([login, proof](Connection& opened) {
+        QSqlQuery q(opened.database());
         q.prepare(u"select outcome from korvel_sign_in(?, ?)"_qs);
         q.addBindValue(login);
         q.addBindValue(QString::fromLatin1(proof.toBase64()));
         if (!q.exec() || !q.next())
-            c.fail(q.lastError());
+            opened.fail(q.lastError());
         if (q.value(0).toString() != u"accepted")
             throw DbError(
                 u"Вход логина %1 больше не действует: перезапустите программу"_qs.arg(login));

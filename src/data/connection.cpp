@@ -139,7 +139,7 @@ void Connection::open() {
     }
     if (afterOpen_) {
         try {
-            afterOpen_();
+            afterOpen_(*this);
         } catch (...) {
             db_.close();
             throw;
@@ -168,6 +168,11 @@ void Connection::reconfigure(ConnectionSettings settings) {
     db_.setUserName(settings_.user);
     db_.setPassword(settings_.password);
     lost_ = false;
+}
+
+void Connection::signInLike(const Connection& other) {
+    reconfigure(other.settings_);
+    afterOpen_ = other.afterOpen_;
 }
 
 void Connection::ensureOpen() {

@@ -49,7 +49,10 @@ class Connection {
     void setCredentials(const QString& user, const QString& password);
     // Runs after every successful open, before anything else uses the connection: a
     // shared-mode sign-in belongs to the server session, so a reopened one signs in again.
-    void setAfterOpen(std::function<void()> step) { afterOpen_ = std::move(step); }
+    void setAfterOpen(std::function<void(Connection&)> step) { afterOpen_ = std::move(step); }
+    // Another connection to the same database as the same login as `other` (its settings,
+    // account and sign-in step), for work beside it; closes this one.
+    void signInLike(const Connection& other);
 
     QSqlDatabase& database() { return db_; }
     const QString& name() const { return name_; }
@@ -73,7 +76,7 @@ class Connection {
     QString name_;
     QSqlDatabase db_;
     std::unique_ptr<DeferredCommands> deferred_;
-    std::function<void()> afterOpen_;
+    std::function<void(Connection&)> afterOpen_;
     int generation_ = 0;
     bool lost_ = false;
     enum class TransactionKind { None, Driver, DeferringCommands };

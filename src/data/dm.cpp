@@ -2,7 +2,7 @@
 
 namespace korvel {
 
-Tdm* dm = nullptr;
+thread_local Tdm* dm = nullptr;
 
 Tdm::Tdm(const ConnectionSettings& settings, QObject* parent) : QObject(parent), conPg(settings) {
     // In database sign-in mode the connection waits for the login dialog's account.

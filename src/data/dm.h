@@ -233,6 +233,8 @@ class Tdm : public QObject {
 };
 
 // The program's one data module, set while a Tdm exists.
-extern Tdm* dm;
+// The data module of this thread: the program's own on the GUI thread, a worker's own on a
+// thread that stores files beside it (each with its own connection).
+extern thread_local Tdm* dm;
 
 }  // namespace korvel

@@ -4,7 +4,9 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "import/file_ledger.h"
+#include "import/import_file.h"
 #include "import/ipra_apply.h"
+#include "import/parallel_import.h"
 #include "import/read_ahead.h"
 #include "import/run_lock.h"
 #include "import/run_texts.h"
@@ -19,144 +21,6 @@
 
 namespace korvel {
 namespace {
-
-// What every file of a run shares.
-struct RunFiles {
-    RunReport& report;
-    const SenderNameOverrides& overrides;
-    const ImportSettings& settings;
-    FileLedger* ledger;  // none for a list imported outside a run
-    RunOutcome& outcome;
-};
-
-// The run ends at `path`: a log line, and the same kind of error with the file named.
-template <class E>
-[[noreturn]] void endRun(const E& error, const QString& path, RunReport& report) {
-    report.log(FileLine(path, u"- загрузка прервана: "_qs + error.text()));
-    throw E(WithFileName(error.text(), path));
-}
-
-// Called inside a catch block.
-[[noreturn]] void rethrowNamingFile(const QString& path, RunReport& report) {
-    try {
-        throw;
-    } catch (const ConversionError& e) {
-        endRun(e, path, report);
-    } catch (const DbError& e) {
-        endRun(e, path, report);
-    } catch (const Error& e) {
-        endRun(e, path, report);
-    }
-}
-
-// The connection went while the file's commit was under way: the server may have
-// committed it. Its ledger row, written in the same transaction, tells which, once the
-// connection is open again; the run ends either way (its lock went with the session).
-[[noreturn]] void endInDoubt(const CommitInDoubt& error, const QString& path, int seq,
-                             int fileAdded, RunFiles& run) {
-    QString verdict;
-    if (!run.ledger) {
-        ++run.outcome.refused;
-        verdict = u"загружен ли файл, проверить нельзя: прогон не ведёт журнал файлов"_qs;
-    } else {
-        try {
-            dm->conPg.ensureOpen();
-            if (run.ledger->wasStored(seq)) {
-                ++run.outcome.stored;
-                run.outcome.added += fileAdded;
-                verdict = u"после повторного соединения файл найден в базе: он загружен"_qs;
-            } else {
-                ++run.outcome.refused;
-                verdict = u"после повторного соединения файла в базе нет: он не загружен"_qs;
-            }
-        } catch (const Error& again) {
-            ++run.outcome.refused;
-            verdict = u"загружен ли файл, проверить не удалось: "_qs + again.text();
-        }
-    }
-    run.report.log(FileLine(path, u"- соединение потеряно при фиксации; "_qs + verdict));
-    throw DbError(WithFileName(error.text() + u'\n' + verdict, path));
-}
-
-void logSkippedGroups(const QString& path, const TPRG& record, RunReport& report) {
-    for (const auto& group : record.eventGroups) {
-        if (!TPRG::StoredGroupType(group->typeId)) {
-            report.log(FileLine(path,
-                                u"- группа мероприятий с кодом %1 не загружена: "
-                                "известны коды 34, 35, 36 и 37"_qs.arg(group->typeId)));
-        }
-    }
-}
-
-enum class FileOutcome { Stored, Unchanged, Refused };
-
-// A file whose outcome is committed goes where the settings send it; a clash of names or
-// a failure is logged, and the file is otherwise done with.
-void moveAfterOutcome(const QString& path, FileOutcome outcome, RunFiles& run) {
-    const QString& folder =
-        outcome == FileOutcome::Refused ? run.settings.moveFailed : run.settings.moveDone;
-    if (folder.isEmpty())
-        return;
-    const FileMoved moved = MoveFileInto(path, folder);
-    const QString where = QDir::toNativeSeparators(folder);
-    if (!moved.moved)
-        run.report.log(FileLine(path, u"не перемещён в папку %1: %2"_qs.arg(where, moved.error)));
-    else if (QFileInfo(moved.path).fileName() != QFileInfo(path).fileName())
-        run.report.log(FileLine(path, u"перемещён в папку %1 под именем %2"_qs.arg(
-                                          where, QFileInfo(moved.path).fileName())));
-}
-
-void refuse(int seq, const QString& path, const IpraReadResult& read, const QString& reason,
-            RunFiles& run) {
-    ++run.outcome.refused;
-    if (run.ledger)
-        run.ledger->recordRefused(seq, path, read.size, read.sha256, reason);
-}
-
-// One file, the `seq`-th of the list, as the read-ahead has read it; counts it.
-FileOutcome importFile(int seq, const QString& path, IpraReadAhead::File read, RunFiles& run) {
-    if (read.error) {
-        try {
-            std::rethrow_exception(read.error);
-        } catch (const Error&) {
-            ++run.outcome.refused;
-            rethrowNamingFile(path, run.report);
-        }
-    }
-    TPRG& record = read.record;
-    if (!ReportUnreadFile(path, read.result, run.report, u"не загружен"_qs)) {
-        refuse(seq, path, read.result, read.result.reason, run);
-        return FileOutcome::Refused;
-    }
-    if (run.ledger && !run.settings.force && run.ledger->storedBefore(read.result.sha256)) {
-        ++run.outcome.unchanged;
-        return FileOutcome::Unchanged;
-    }
-    if (const QString why = WhyNotStorable(record); !why.isEmpty()) {
-        run.report.log(FileLine(path, u"не загружен: "_qs + why));
-        refuse(seq, path, read.result, why, run);
-        return FileOutcome::Refused;
-    }
-    logSkippedGroups(path, record, run.report);
-    int fileAdded = 0;
-    try {
-        // A file's commands travel with its finds, and a find that its own writes answer
-        // is not sent: fewer round trips, the same rows.
-        Transaction transaction(dm->conPg, Transaction::Commands::DeferCommands);
-        record.Save(fileAdded, run.overrides, StoreFinds::KnownRows);
-        if (run.ledger)
-            run.ledger->recordStored(seq, path, read.result.size, read.result.sha256, record.id);
-        transaction.commit();
-    } catch (const CommitInDoubt& e) {
-        endInDoubt(e, path, seq, fileAdded, run);
-    } catch (const Error&) {
-        ++run.outcome.refused;
-        rethrowNamingFile(path, run.report);  // the transaction has rolled the file back
-    }
-    run.outcome.added += fileAdded;  // counted once committed
-    ++run.outcome.stored;
-    return FileOutcome::Stored;
-}
 
 // The files in order, counted as they go: when a file ends the run, the counts say how far
 // it got.
@@ -173,8 +37,8 @@ void importInto(const QStringList& files, RunFiles& run) {
             break;
         }
         --outcome.skipped;
-        const FileOutcome done = importFile(outcome.handled + 1, path, reader.next(), run);
-        moveAfterOutcome(path, done, run);
+        const FileOutcome done = ImportOneFile(outcome.handled + 1, path, reader.next(), run);
+        MoveAfterOutcome(path, done, run);
         ++outcome.handled;
         run.report.progress(outcome.handled, total);
         run.report.breathe();
@@ -200,7 +64,10 @@ RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles
         FileLedger ledger(dm->conPg, lock.runId());
         RunFiles run{report, overrides, settings, &ledger, outcome};
         try {
-            importInto(*files, run);
+            if (settings.jobs > 1)
+                ImportInParallel(*files, run, settings.jobs, lock.runId());
+            else
+                importInto(*files, run);
         } catch (const Error&) {
             LogFileCounts(report, outcome, lock, RunEndedEarlyText());
             throw;

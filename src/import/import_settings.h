@@ -21,6 +21,9 @@ struct ImportSettings {
     // unchanged (--move-done) and refused (--move-failed); empty: they stay.
     QString moveDone;
     QString moveFailed;
+    // Files stored at once, each worker on a connection of its own (--jobs); 1: one by one
+    // on the run's own connection.
+    int jobs = 1;
 };
 
 // The statement timeout of the settings file; the default when the key is absent. Throws

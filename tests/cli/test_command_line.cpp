@@ -160,6 +160,55 @@ class TestCommandLine : public QObject {
                  QStringList{ipra.lastName + u' ' + ipra.firstName});
     }
 
+    // What a run left, by the programmes' own identifiers rather than the keys the database
+    // handed out (those follow the order the files came in, which workers change).
+    QStringList storedRows() {
+        QStringList all;
+        const QString below =
+            u"select p.mseid || ' ' || (to_jsonb(t) - 'id' - 'prgid' - 'pid' - 'udt')::text "
+            "from %1 t join %2 order by 1"_qs;
+        all << rows(*db_, u"select (to_jsonb(p) - 'id' - 'udt')::text from prg p order by 1"_qs);
+        for (const QString& table : {u"k_ipra_evnt"_qs, u"k_ipra_mo"_qs, u"k_person"_qs})
+            all << table << rows(*db_, below.arg(table, u"prg p on p.id = t.prgid"_qs));
+        for (const QString& table : {u"k_address"_qs, u"k_doc"_qs})
+            all << table
+                << rows(*db_, below.arg(table,
+                                        u"k_person s on s.id = t.pid join prg p on p.id = "
+                                        "s.prgid"_qs));
+        all << rows(*db_,
+                    u"select seq || ' ' || outcome || ' ' || path || ' ' || "
+                    "coalesce(sha256, '') || ' ' || coalesce(reason, '') from "
+                    "k_import_file order by seq"_qs);
+        return all;
+    }
+
+    // Serial and parallel runs over one folder, where several files carry the same Id with
+    // other values: the same rows in every table, the same log, the same status.
+    void parallelRunLeavesTheRowsOfASerialOne() {
+        for (int i = 0; i < 30; ++i) {
+            GeneratedIpra ipra = FullIpra(i % 12);  // each Id two or three times
+            ipra.lastName += QString(i / 12, u'Я');
+            if (i >= 12)
+                ipra.groups.pop_back();
+            file(u"f%1.xml"_qs.arg(i, 2, 10, QChar(u'0')), IpraDocument(ipra));
+        }
+        file(u"bad.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs));
+        file(u"broken.xml"_qs, fixtureData(u"broken_not_well_formed.xml"_qs));
+        const Run serial = korvel({u"import"_qs, u"--jobs"_qs, u"1"_qs, dir_->path()});
+        QCOMPARE(serial.exitCode, 3);
+        const QStringList serialRows = storedRows();
+        QCOMPARE(db_->count(u"prg"_qs), 12);
+        for (const char* jobs : {"8", "3"}) {
+            clearImportTables(*db_);
+            const Run parallel =
+                korvel({u"import"_qs, u"--jobs"_qs, QString::fromLatin1(jobs), dir_->path()});
+            QCOMPARE(parallel.exitCode, serial.exitCode);
+            QCOMPARE(parallel.out, serial.out);
+            QCOMPARE(parallel.err, serial.err);
+            QCOMPARE(storedRows(), serialRows);
+        }
+    }
+
     // For a scheduler: each file goes to its folder once its outcome is committed, a name
     // taken there is never replaced, and a folder of the wrong kind is a usage error.
     void filesAreMovedOnceTheirOutcomeIsCommitted() {
