@@ -13,10 +13,10 @@ namespace korvel {
 OtherIprasView::OtherIprasView(QWidget* parent) : QFrame(parent) {
     setObjectName(u"pOtherIpras"_qs);
     setFrameShape(QFrame::StyledPanel);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // no taller than its lines
     auto* col = new QVBoxLayout(this);
     col->setSpacing(2);
     lOtherIpras = named(new QLabel(this), u"lOtherIpras"_qs);
-    lOtherIpras->setWordWrap(true);  // the panel column may be narrow
     lbOtherIpras = named(new QListWidget(this), u"lbOtherIpras"_qs);
     lbOtherIpras->setSelectionMode(QAbstractItemView::SingleSelection);
     lbOtherIpras->setMaximumHeight(lbOtherIpras->fontMetrics().height() * 5 + 8);
@@ -36,8 +36,7 @@ QString OtherIprasView::itemText(const PersonIpra& p) {
 
 void OtherIprasView::setIpras(const QList<PersonIpra>& ipras) {
     lbOtherIpras->clear();
-    lOtherIpras->setText(ipras.isEmpty() ? u"Других ИПРА этого человека нет"_qs
-                                         : u"Другие ИПРА этого человека (%1)"_qs.arg(ipras.size()));
+    lOtherIpras->setText(u"Другие ИПРА этого человека (%1)"_qs.arg(ipras.size()));
     for (const PersonIpra& p : ipras) {
         auto* item = new QListWidgetItem(itemText(p), lbOtherIpras);
         item->setData(Qt::UserRole, p.id);
@@ -46,7 +45,8 @@ void OtherIprasView::setIpras(const QList<PersonIpra>& ipras) {
             item->setForeground(Qt::black);
         }
     }
-    lbOtherIpras->setVisible(!ipras.isEmpty());
+    // A person with one IPRA has nothing to show here.
+    setVisible(!ipras.isEmpty());
 }
 
 }  // namespace korvel

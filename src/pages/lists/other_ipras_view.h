@@ -11,7 +11,8 @@ class QListWidget;
 namespace korvel {
 
 // The person's other IPRAs in a detail panel: number, date and state of
-// each, newest first; a click on one asks the page to move to it.
+// each, newest first; a click on one asks the page to move to it. Hidden
+// while the person has no other.
 class OtherIprasView : public QFrame {
     Q_OBJECT
   public:

@@ -17,6 +17,7 @@
 #include "records/prg.h"
 
 #include <QFrame>
+#include <QGroupBox>
 #include <QVBoxLayout>
 
 namespace korvel {
@@ -33,7 +34,6 @@ void OrgIpraPage::buildListTools() {
     col->addWidget(legendOrg);
 
     otherOrg = new OtherIprasView(this);
-    otherOrg->hide();  // shown with the panels of a clicked case
     connect(otherOrg, &OtherIprasView::chosen, this,
             action(this, [this](int prgid) { otherIpraChosen(prgid); }));
 }
@@ -48,7 +48,20 @@ void OrgIpraPage::showOtherIpras() {
                             c.secondName.text(),
                             c.birthDate == kNoDate ? QDate() : dateOfDay(c.birthDate)};
     otherOrg->setIpras(otherIprasOf(dm->adoqPersonIpras, person));
-    otherOrg->show();
+}
+
+// A search or work list that lists nothing leaves no case to show: the panels of the one
+// shown before would be taken for a listed one.
+void OrgIpraPage::showNoCase() {
+    CurrentGroup = nullptr;
+    CurrentCase.reset();
+    CaseResponsibleOrgId = 0;
+    shownRowKey_ = 0;
+    for (QWidget* w :
+         {static_cast<QWidget*>(casePanels->pOrgIpraInfo),
+          static_cast<QWidget*>(casePanels->pOrgPers), static_cast<QWidget*>(casePanels->pOrgRepr),
+          static_cast<QWidget*>(otherOrg), static_cast<QWidget*>(pOrgEvnts)})
+        w->hide();
 }
 
 void OrgIpraPage::otherIpraChosen(int prgid) {

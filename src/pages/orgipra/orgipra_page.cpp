@@ -197,8 +197,12 @@ void OrgIpraPage::bindCaseList() {
     caseListBound_ = true;
     listOrg_ = new IpraListControl(dm->adoqOrgIpra, dm->adoqWorkCounts, *dbgOrgIpra, *searchOrg,
                                    *workOrg, this);
-    connect(listOrg_, &IpraListControl::reloaded, this,
-            action(this, [this] { dbgOrgIpraCellClick(); }));
+    connect(listOrg_, &IpraListControl::reloaded, this, action(this, [this] {
+                if (dm->adoqOrgIpra.recordCount() == 0)
+                    showNoCase();
+                else
+                    dbgOrgIpraCellClick();
+            }));
 }
 
 void OrgIpraPage::tabShown() {

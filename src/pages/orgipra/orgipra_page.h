@@ -114,6 +114,7 @@ class OrgIpraPage : public Page {
   private:
     void buildListTools();
     void showOtherIpras();
+    void showNoCase();
     void otherIpraChosen(int prgid);
     void bindCaseList();
     // The list's row key of CurrentCase (0: none shown).

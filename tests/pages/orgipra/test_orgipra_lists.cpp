@@ -4,11 +4,14 @@
 #include "pages/lists/other_ipras_view.h"
 #include "pages/lists/search_bar.h"
 #include "pages/lists/work_list_bar.h"
+#include "pages/orgipra/case_panels.h"
 #include "pages/orgipra/orgipra_fixture.h"
 #include "pages/orgipra/orgipra_page.h"
 #include "platform/dialogs.h"
+#include "records/prg.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -53,6 +56,25 @@ class TestOrgIpraLists : public QObject {
         QCOMPARE(listed(), QList<int>{own});
         QCOMPARE(f_->page().searchOrg->lFound->text(), u"Найдено: 1"_qs);
         QVERIFY(f_->page().workOrg->cbWorkOrg->isHidden());
+    }
+
+    // A search that lists nothing shows no case: the panels of the case shown before would
+    // be taken for a listed one. Clearing it shows the first case again.
+    void anEmptyResultShowsNoCase() {
+        const int own = named(26, u"Соколов"_qs, u"100-000-000 06"_qs);
+        f_->openPage(26, 0);
+        f_->clickCase(own);
+        OrgIpraPage& page = f_->page();
+        QVERIFY(page.casePanels->pOrgPers->isVisible());
+        search(u"нет такого"_qs);
+        QVERIFY(listed().isEmpty());
+        QVERIFY(!page.CurrentCase);
+        QVERIFY(page.casePanels->pOrgPers->isHidden());
+        QVERIFY(page.pOrgEvnts->isHidden());
+        search(QString());
+        QCOMPARE(listed(), QList<int>{own});
+        QCOMPARE(page.CurrentCase->id, own);
+        QVERIFY(page.casePanels->pOrgPers->isVisible());
     }
 
     void reviewerNarrowsByOrganisation() {
