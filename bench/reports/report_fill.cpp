@@ -3,7 +3,12 @@
 namespace korvel::bench {
 
 QString reportFillSql(int ipras, int events) {
+    // The fill is generated data, not users' work: the row triggers (audit trail, column
+    // guards, change stamps) and the foreign-key checks stay off while it is written, else
+    // they take many times the time of the rows themselves.
     return uR"SQL(
+SET session_replication_role = replica;
+
 INSERT INTO prg (okr_id, nreg, dt, snils, lname, fname, sname, bdate, gndr, oivid, docnum, docdt,
                  prg, prgnum, prgdt, mseid)
 SELECT 1, 44, d, lpad((i % 1000)::text, 3, '0') || '-' || lpad((i % 997)::text, 3, '0') || '-' ||
@@ -36,6 +41,8 @@ SELECT g.prgid, g.typeid, 0, '', 2, '', 1 + (g.prgid + n) % 8, '', '',
 FROM k_ipra_evnt g
 CROSS JOIN generate_series(0, 2) n
 WHERE (g.prgid * 7 + g.typeid + n) % 100 < {share};
+
+RESET session_replication_role;
 
 ANALYZE;
 )SQL"_qs.replace(u"{ipras}"_qs, QString::number(ipras))
