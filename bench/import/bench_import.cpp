@@ -3,11 +3,12 @@
 //   bench_import [N ...]        (default: 1000 5000)
 //
 // For each N: writes N generated IPRA files (about 10 KB each) and times their parse alone.
-// Then, three times over: runs "korvel import FOLDER" (the program, as a scheduler runs it)
-// into a fresh database made from the template korvel_seeded of the cluster
+// Then, three times over: runs "korvel import FOLDER --jobs 1" (the program, as a scheduler
+// runs it) into a fresh database made from the template korvel_seeded of the cluster
 // scripts/db-start.sh runs (source its env.sh first; start it with --durable, so that a
-// commit waits for the disk as on a production server), then again for the re-import, and the
-// same import with every statement committing on its own (see measured_runs.h). The best
+// commit waits for the disk as on a production server), then again for the re-import (every
+// file unchanged), "--jobs 8" into another fresh database, and the same import with every
+// statement committing on its own (see measured_runs.h). The best
 // of each figure is kept, so that a passing load elsewhere on the machine weighs less.
 // Prints the figures and checks the targets; the exit status is 0 when all are met.
 #include "child_process.h"
@@ -38,14 +39,16 @@ constexpr int kRounds = 3;
 struct Figures {
     int files = 0;
     double parseSeconds = 0;
-    double roundTripTx = 1e9;    // seconds, one prepared statement inside a transaction
-    double roundTripAuto = 1e9;  // the same, committing on its own
-    double newSeconds = 1e9;
-    double reSeconds = 1e9;
+    double roundTripTx = 1e9;      // seconds, one prepared statement inside a transaction
+    double roundTripAuto = 1e9;    // the same, committing on its own
+    double newSeconds = 1e9;       // --jobs 1
+    double parallelSeconds = 1e9;  // --jobs 8, into a database of its own
+    double reSeconds = 1e9;        // every file unchanged, --jobs 8
     double literalSeconds = 1e9;
     double statementsPerFile = 0;    // counted by the server in the literal run
     double transactionsPerFile = 0;  // counted by the server in the new import
     qint64 peakKiB = 0;              // of the new import's process
+    qint64 parallelPeakKiB = 0;      // of the --jobs 8 import's
 };
 
 QHash<QString, double> figuresOf(const QByteArray& line) {
@@ -70,10 +73,12 @@ qint64 settledCommits(TestDatabase& db) {
     return last;
 }
 
-ChildRun korvelImport(const QString& folder, const TestDatabase& db, bool quiet = false) {
-    const ChildRun run =
-        RunChild(QStringLiteral(KORVEL_PROGRAM),
-                 {u"import"_qs, folder, u"--dsn"_qs, db.settings().dataSource}, quiet);
+ChildRun korvelImport(const QString& folder, const TestDatabase& db, bool quiet = false,
+                      int jobs = 1) {
+    const ChildRun run = RunChild(QStringLiteral(KORVEL_PROGRAM),
+                                  {u"import"_qs, folder, u"--dsn"_qs, db.settings().dataSource,
+                                   u"--jobs"_qs, QString::number(jobs)},
+                                  quiet);
     if (run.exitCode != 0)
         qFatal("korvel import failed (%d)", run.exitCode);
     return run;
@@ -116,7 +121,16 @@ Figures measure(int n, const QString& root) {
             qFatal("korvel import did not store every file");
         f.newSeconds = std::min(f.newSeconds, first.seconds);
         f.peakKiB = std::max(f.peakKiB, first.peakKiB);
-        f.reSeconds = std::min(f.reSeconds, korvelImport(folder, db).seconds);
+        // Every file is stored already: the ledger passes each over after hashing it.
+        f.reSeconds = std::min(f.reSeconds, korvelImport(folder, db, false, 8).seconds);
+        {
+            TestDatabase other(TestDatabase::Content::Seeded, u"bench%1r%2j8"_qs.arg(n).arg(round));
+            const ChildRun parallel = korvelImport(folder, other, false, 8);
+            if (other.count(u"prg"_qs) != n)
+                qFatal("korvel import --jobs 8 did not store every file");
+            f.parallelSeconds = std::min(f.parallelSeconds, parallel.seconds);
+            f.parallelPeakKiB = std::max(f.parallelPeakKiB, parallel.peakKiB);
+        }
 
         const ChildRun literal =
             RunChild(QCoreApplication::applicationFilePath(), {kRunOption, u"literal"_qs, folder});
@@ -140,8 +154,9 @@ void print(const Figures& f) {
         return num(f.files / s, 0) + u" files/s ("_qs + num(s, 2) + u" s)"_qs;
     };
     out << "\n" << f.files << " files (best of " << kRounds << ")\n";
-    line("new import", rate(f.newSeconds));
-    line("re-import", rate(f.reSeconds));
+    line("new import, --jobs 1", rate(f.newSeconds));
+    line("new import, --jobs 8", rate(f.parallelSeconds));
+    line("re-import, every file unchanged, --jobs 8", rate(f.reSeconds));
     line("new import, each statement committing alone", rate(f.literalSeconds));
     line("parse only", num(f.parseSeconds, 2) + u" s, "_qs +
                            num(f.parseSeconds / f.files * 1e6, 0) + u" µs a file"_qs);
@@ -156,7 +171,9 @@ void print(const Figures& f) {
          num((f.newSeconds - f.parseSeconds) / f.files * 1e6, 0) + u" µs, against "_qs +
              num(f.statementsPerFile * f.roundTripTx * 1e6, 0) +
              u" µs for its statements one round trip each"_qs);
-    line("peak memory of korvel import", num(f.peakKiB / 1024.0, 1) + u" MiB"_qs);
+    line("peak memory of korvel import", num(f.peakKiB / 1024.0, 1) + u" MiB (--jobs 1), "_qs +
+                                             num(f.parallelPeakKiB / 1024.0, 1) +
+                                             u" MiB (--jobs 8)"_qs);
 }
 
 bool target(const char* what, double value, const char* relation, double limit, bool met) {
@@ -218,9 +235,18 @@ int main(int argc, char** argv) {
     met &= target("files/s against each statement committing on its own",
                   large.literalSeconds / large.newSeconds, ">=", 2.5,
                   large.literalSeconds >= 2.5 * large.newSeconds);
+    met &= target("files/s with --jobs 8", large.files / large.parallelSeconds, ">=", 3000,
+                  large.files >= 3000 * large.parallelSeconds);
+    met &= target("files/s re-reading unchanged files", large.files / large.reSeconds, ">=", 5000,
+                  large.files >= 5000 * large.reSeconds);
+    met &= target("peak memory with --jobs 8, MiB", large.parallelPeakKiB / 1024.0, "<=", 150,
+                  large.parallelPeakKiB <= 150 * 1024);
     if (all.size() > 1) {
         const double ratio = double(large.peakKiB) / double(small.peakKiB);
         met &= target("peak memory, largest over smallest run", ratio, "<=", 1.1, ratio <= 1.1);
+        const double parallelRatio = double(large.parallelPeakKiB) / double(small.parallelPeakKiB);
+        met &= target("peak memory with --jobs 8, largest over smallest run", parallelRatio,
+                      "<=", 1.1, parallelRatio <= 1.1);
     }
     out.flush();
     return met ? 0 : 1;
