@@ -35,6 +35,7 @@ void DistributePage::rgrpDistIpraClick() {
     if (item < 0 || item >= int(distrFilters().size()))
         return;
     listDistr_->setOwn({distrFilters()[size_t(item)].condition, {}}, u"prgdt"_qs);
+    listDistr_->setEmptyText(distrFilters()[size_t(item)].empty);
     listDistr_->reload(false);  // the first row is current
 }
 

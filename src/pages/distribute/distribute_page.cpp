@@ -292,6 +292,7 @@ void DistributePage::bind() {
                                      *searchDistr, *workDistr, this);
     const DistrFilter& f = distrFilters()[size_t(kDefaultDistrFilter)];
     listDistr_->setOwn({f.condition, {}}, u"prgdt"_qs);
+    listDistr_->setEmptyText(f.empty);
     connect(listDistr_, &IpraListControl::reloaded, this,
             action(this, [this] { dbgDistrIpraCellClick(); }));
 }

@@ -375,4 +375,21 @@ void DbGrid::userPicked(const QModelIndex& current) {
     }
 }
 
+void DbGrid::setEmptyText(const QString& text) {
+    if (emptyText_ == text)
+        return;
+    emptyText_ = text;
+    viewport()->update();
+}
+
+void DbGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (emptyText_.isEmpty() || !model() || model()->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect room = viewport()->rect().adjusted(12, 12, -12, -12);
+    painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
+}
+
 }  // namespace korvel

@@ -54,6 +54,10 @@ class DbGrid : public QTableView {
     void resetColumns();
     // The header's menu: each column that may be shown or hidden, by title.
     QMenu* columnMenu();
+    // What the grid says in its middle while it has no row, so that an empty list reads
+    // as empty rather than as not loaded; nothing when empty.
+    void setEmptyText(const QString& text);
+    const QString& emptyText() const { return emptyText_; }
 
   signals:
     // A mouse click on a cell; the query's current row is already that row.
@@ -72,6 +76,7 @@ class DbGrid : public QTableView {
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // The view's room changed (its size, a scroll bar): the filling column follows.
     void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void followQuery(int row);
@@ -97,6 +102,7 @@ class DbGrid : public QTableView {
     bool clickMovedRow_ = false;
     int rowBeforePress_ = -1;
     int lastColumn_ = -1;
+    QString emptyText_;
 };
 
 }  // namespace korvel

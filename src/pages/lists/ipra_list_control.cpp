@@ -75,6 +75,10 @@ void IpraListControl::refreshCounts() {
         parts << responsibleOrgCondition(*org);
     work_.setCounts(readWorkListCounts(counts_, allOf(parts), Today(), alertPeriod));
     search_.setFound(list_.recordCount());
+    const bool narrowed = !sql_.searchText().isEmpty() || work_.current() || work_.organisation();
+    grid_.setEmptyText(narrowed ? u"Ничего не найдено: измените условия поиска или выберите "
+                                  u"другой список"_qs
+                                : emptyText_);
 }
 
 bool IpraListControl::showIpra(int prgid) {

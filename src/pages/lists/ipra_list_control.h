@@ -40,6 +40,10 @@ class IpraListControl : public QObject {
     // work list are cleared first. False when it cannot be listed at all.
     bool showIpra(int prgid);
 
+    // What the empty list says when nothing narrows it (the page's own selection is
+    // empty); narrowed, it says that nothing was found.
+    void setEmptyText(QString text) { emptyText_ = std::move(text); }
+
     // The responsible organisations levels 5, 8 and 10 may narrow by.
     void loadOrganisations(Query& free);
 
@@ -59,6 +63,7 @@ class IpraListControl : public QObject {
     SearchBar& search_;
     WorkListBar& work_;
     IpraListSql sql_;
+    QString emptyText_;
 };
 
 }  // namespace korvel

@@ -211,11 +211,13 @@ void OrgIpraPage::tabShown() {
     // the cases of its own organisation.
     if (curOrg && curOrg->lvl == 8) {
         listOrg_->setOwn({u"state in (2,3,4)"_qs, {}}, u"prgdt desc"_qs);
+        listOrg_->setEmptyText(u"Нет ИПРА с отправленными на проверку мероприятиями"_qs);
         listOrg_->loadOrganisations(dm->adoqTmp);
     } else {
         listOrg_->setOwn(
             {u"resp_mo_id=:resp_mo_id"_qs, {{u"resp_mo_id"_qs, curOrg ? int(curOrg->id) : 0}}},
             u"prgdt desc"_qs);
+        listOrg_->setEmptyText(u"Организации пока не назначено ни одной ИПРА"_qs);
     }
     // Read afresh, on the case it stood on.
     listOrg_->reread();

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,6 +63,33 @@ class TestDistributeLists : public PageFixture {
         QVERIFY(page().searchDistr->eSearch->text().isEmpty());
         QCOMPARE(numbers().size(), 3);
         QCOMPARE(page().searchDistr->lFound->text(), u"Найдено: 3"_qs);
+    }
+
+    // An empty list says why it is empty, in the middle of the grid, so that it does not
+    // read as a list that failed to load; a search that finds nothing says so instead.
+    void anEmptyListSaysWhy() {
+        insertIpra(*db_, {.prgnum = u"A"_qs, .lname = u"Семёнов"_qs, .respMoId = 2});
+        openPage();  // the undistributed: none
+        DbGrid* grid = page().dbgDistrIpra;
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QCOMPARE(grid->emptyText(), u"Все ИПРА распределены"_qs);
+        const QImage said = grid->viewport()->grab().toImage();
+        clickFilter(0);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->emptyText(), u"ИПРА ещё не загружены"_qs);  // held for when it empties
+        type(u"петров"_qs);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QVERIFY(grid->emptyText().startsWith(u"Ничего не найдено"_qs));
+        // The words are drawn: the empty grid's middle is not the bare background.
+        const QImage bare = [&] {
+            const QString text = grid->emptyText();
+            grid->setEmptyText({});
+            const QImage image = grid->viewport()->grab().toImage();
+            grid->setEmptyText(text);
+            return image;
+        }();
+        QVERIFY(said != bare);
+        QVERIFY(grid->viewport()->grab().toImage() != bare);
     }
 
     void typingFollowsAfterAPause() {
