@@ -49,7 +49,7 @@ QString connectionFailureReason(const QString& driverText, const ConnectionSetti
     if (says("Data source name not found") || says("IM002"))
         return u"Источник данных ODBC «%1» не найден: выберите его из списка или опишите в "
                u"настройках ODBC (odbc.ini)."_qs.arg(s.dataSource);
-    if (says("Can't open lib") || says("IM003") || says("Driver Manager") && says("driver"))
+    if (says("Can't open lib") || says("IM003") || (says("Driver Manager") && says("driver")))
         return u"Драйвер ODBC не найден: проверьте, что psqlODBC установлен (пакет "
                u"odbc-postgresql) и что имя драйвера указано верно."_qs;
     if (says("password authentication failed") || says("authentication failed"))
