@@ -44,8 +44,12 @@ class TestCommandLine : public QObject {
     }
 
     static Run finish(QProcess& p) {
-        if (!p.waitForFinished(120000))
+        // A program that has already ended by the time this waits is no failure; one that
+        // could not be started, or still runs after two minutes, is.
+        if (!p.waitForFinished(120000) && p.state() != QProcess::NotRunning)
             qFatal("korvel did not end");
+        if (p.error() == QProcess::FailedToStart)
+            qFatal("korvel did not start: %s", qPrintable(p.errorString()));
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};

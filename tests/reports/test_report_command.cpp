@@ -49,8 +49,12 @@ class TestReportCommand : public QObject {
         env.insert(u"KORVEL_LOGIN_PASSWORD"_qs, password);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KORVEL_PROGRAM), QStringList{u"report"_qs} + arguments);
-        if (!p.waitForFinished(120000))
+        // A program that has already ended by the time this waits is no failure; one that
+        // could not be started, or still runs after two minutes, is.
+        if (!p.waitForFinished(120000) && p.state() != QProcess::NotRunning)
             qFatal("korvel did not end");
+        if (p.error() == QProcess::FailedToStart)
+            qFatal("korvel did not start: %s", qPrintable(p.errorString()));
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
