@@ -28,19 +28,6 @@ int usage(QTextStream& err) {
     return 2;
 }
 
-// Runs one statement of the command on the module's connection, throwing its error.
-QSqlQuery run(Connection& c, const QString& sql, const QVariantList& values) {
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        c.fail(q.lastError());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        c.fail(q.lastError());
-    return q;
-}
-
 // The password typed on standard input, as the login dialog sends it: in upper case.
 QString passwordFromInput(QTextStream& err) {
     QTextStream in(stdin);
@@ -57,7 +44,7 @@ QString passwordFromInput(QTextStream& err) {
 void authorise(Tdm& module, const CommandLineSettings& cli, const QProcessEnvironment& env) {
     Connection& c = module.conPg;
     c.ensureOpen();
-    QSqlQuery q = run(c, u"select pg_has_role(session_user, 'korvel_owner', 'MEMBER')"_qs, {});
+    QSqlQuery q = c.run(u"select pg_has_role(session_user, 'korvel_owner', 'MEMBER')"_qs, {});
     if (q.next() && q.value(0).toBool())
         return;
     SignInForCommand(module, cli, env, {10});
@@ -81,7 +68,7 @@ int addLogin(Connection& c, const QStringList& args, QTextStream& out, QTextStre
         return usage(err);
     const QString secret = passwordSecret(passwordFromInput(err));
     Transaction t(c);
-    run(c, u"select korvel_add_login(?, ?, ?, ?)"_qs, {name, lvl, orgId, secret});
+    c.run(u"select korvel_add_login(?, ?, ?, ?)"_qs, {name, lvl, orgId, secret});
     t.commit();
     out << u"Логин %1 добавлен: уровень %2, организация %3\n"_qs.arg(name).arg(lvl).arg(orgId);
     return 0;
@@ -90,12 +77,12 @@ int addLogin(Connection& c, const QStringList& args, QTextStream& out, QTextStre
 int setPassword(Connection& c, const QString& name, QTextStream& out, QTextStream& err) {
     const QString secret = passwordSecret(passwordFromInput(err));
     Transaction t(c);
-    QSqlQuery q = run(c, u"select korvel_login_id(?)"_qs, {name});
+    QSqlQuery q = c.run(u"select korvel_login_id(?)"_qs, {name});
     if (!q.next() || q.value(0).isNull())
         throw Error(u"Логина %1 нет"_qs.arg(name));
     const int id = q.value(0).toInt();
     q.finish();
-    run(c, u"select korvel_set_secret(?, ?)"_qs, {id, secret});
+    c.run(u"select korvel_set_secret(?, ?)"_qs, {id, secret});
     t.commit();
     out << u"Пароль логина %1 задан\n"_qs.arg(name);
     return 0;
@@ -103,7 +90,7 @@ int setPassword(Connection& c, const QString& name, QTextStream& out, QTextStrea
 
 int disableLogin(Connection& c, const QString& name, QTextStream& out) {
     Transaction t(c);
-    run(c, u"select korvel_disable_login(?)"_qs, {name});
+    c.run(u"select korvel_disable_login(?)"_qs, {name});
     t.commit();
     out << u"Логин %1 отключён\n"_qs.arg(name);
     return 0;
@@ -117,13 +104,13 @@ int migratePasswords(Connection& c, QTextStream& out) {
     };
     QList<Row> rows;
     {
-        QSqlQuery q = run(c, u"select id, login, passw from korvel_clear_text_logins()"_qs, {});
+        QSqlQuery q = c.run(u"select id, login, passw from korvel_clear_text_logins()"_qs, {});
         while (q.next())
             rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     }
     for (const Row& r : rows) {
         // The stored text is what the login dialog sent: it becomes the password as it is.
-        run(c, u"select korvel_set_secret(?, ?)"_qs, {r.id, passwordSecret(r.stored)});
+        c.run(u"select korvel_set_secret(?, ?)"_qs, {r.id, passwordSecret(r.stored)});
         out << r.login << '\n';
     }
     t.commit();

@@ -201,6 +201,18 @@ QString Connection::description() {
              q.value(3).toString());
 }
 
+QSqlQuery Connection::run(const QString& sql, const QVariantList& values) {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q.lastError());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(q.lastError());
+    return q;
+}
+
 void Connection::fail(const QSqlError& error) {
     const QString text = errorText(error);
     if (meansLostConnection(error)) {

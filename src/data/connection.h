@@ -4,7 +4,9 @@
 #include "data/errors.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -57,6 +59,10 @@ class Connection {
     QSqlDatabase& database() { return db_; }
     const QString& name() const { return name_; }
     int generation() const { return generation_; }
+
+    // One statement with positional values, read forward only; a driver error is thrown
+    // as fail() says. For the few statements that are not named queries of the module.
+    QSqlQuery run(const QString& sql, const QVariantList& values = {});
 
     // Turns a driver error into the exception the program shows. A lost
     // connection is said as such, and marks the connection for reopening.

@@ -18,15 +18,7 @@ constexpr qint32 kLockObject = 1;
 
 QSqlQuery run(Connection& c, const QString& sql, const QVariantList& values = {}) {
     c.ensureOpen();
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        c.fail(q.lastError());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        c.fail(q.lastError());
-    return q;
+    return c.run(sql, values);
 }
 
 bool tryLock(Connection& c) {
