@@ -27,6 +27,8 @@ bool tryLock(Connection& c) {
 }
 
 // Who holds the lock: the holder's run row, else what the server says of its session.
+// Advisory locks belong to one database; another database's run on the same server is
+// no holder.
 QString holder(Connection& c) {
     QSqlQuery q = run(c,
                       u"select coalesce(r.db_user, a.usename::text, '?'), coalesce(r.client, ''), "
@@ -35,6 +37,8 @@ QString holder(Connection& c) {
                       "left join lateral (select * from k_import_run r where r.pid = l.pid and "
                       "r.finished is null order by r.id desc limit 1) r on true "
                       "where l.locktype = 'advisory' and l.granted and l.classid::bigint = ? and "
+                      "l.database = (select oid from pg_database where datname = "
+                      "current_database()) and "
                       "l.objid::bigint = ? "
                       "and l.objsubid = 2"_qs,
                       {qint64(kLockClass), qint64(kLockObject)});

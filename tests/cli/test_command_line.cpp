@@ -362,6 +362,10 @@ class TestCommandLine : public QObject {
     // who holds it and since when.
     void anotherRunIsWaitedForThenRefused() {
         file(u"a.xml"_qs, IpraDocument(FullIpra(1)));
+        // A run into another database of the same server holds its own lock: it is not
+        // the one named.
+        TestDatabase other(TestDatabase::Content::Empty, u"other_run"_qs);
+        other.exec(u"select pg_advisory_lock(1802465910, 1)"_qs);
         db_->exec(u"insert into k_import_run(kind, client) values ('import', 'cron@ipra-host')"_qs);
         db_->exec(u"select pg_advisory_lock(1802465910, 1)"_qs);  // as a run holds it
         QElapsedTimer clock;
