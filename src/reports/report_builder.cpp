@@ -121,6 +121,13 @@ QString periodText(const Field& from, const Field& to) {
     return start + u" – "_qs + dayText(to.asDay());
 }
 
+// The end of an IPRA's term in words where the date is one of the two markers.
+QString termText(const Field& end) {
+    if (end.isNull() || end.asDay() == kEndless)
+        return u"бессрочно"_qs;
+    return end.asDay() == kNoDate ? u"не указан"_qs : dayText(end.asDay());
+}
+
 void sheet(Connection& con, const ReportRequest& r, Report& out) {
     out.columns = {
         {u"Группа мероприятий"_qs, ColumnKind::Text}, {u"Период исполнения"_qs, ColumnKind::Text},
@@ -142,15 +149,12 @@ void sheet(Connection& con, const ReportRequest& r, Report& out) {
         QStringList{textOf(q[u"lname"_qs]), textOf(q[u"fname"_qs]), textOf(q[u"sname"_qs])}
             .join(u' ')
             .simplified();
-    const Field end = q[u"enddt"_qs];
     out.preamble = {u"Получатель: %1, дата рождения %2, СНИЛС %3"_qs.arg(
                         person, date(q[u"bdate"_qs]), textOf(q[u"snils"_qs])),
                     u"ИПРА № %1 от %2, протокол № %3 от %4"_qs.arg(
                         textOf(q[u"prgnum"_qs]), date(q[u"prgdt"_qs]), textOf(q[u"docnum"_qs]),
                         date(q[u"docdt"_qs])),
-                    u"Срок окончания: %1"_qs.arg(end.isNull() || end.asDay() == kEndless
-                                                     ? u"бессрочно"_qs
-                                                     : dayText(end.asDay())),
+                    u"Срок окончания: %1"_qs.arg(termText(q[u"enddt"_qs])),
                     u"Ответственная организация: %1"_qs.arg(textOf(q[u"resp"_qs])),
                     u"Состояние: %1"_qs.arg(IpraStateName(q[u"state"_qs].asInteger()))};
     for (; !q.eof(); q.next()) {

@@ -263,6 +263,21 @@ class TestReportFigures : public QObject {
         QVERIFY(checked > 8);
     }
 
+    void sheetNamesAMissingEndDate() {
+        // A document without an end date is stored with day 0, which is no date at all.
+        db_->scalar(
+            u"update k_ipra_mo set enddt = DATE '1899-12-30' where prgid = 4 "
+            "returning 1"_qs);
+        ReportRequest q;
+        q.kind = ReportKind::Sheet;
+        q.prgId = 4;
+        const Report r = build(q);
+        db_->scalar(
+            u"update k_ipra_mo set enddt = DATE '0001-01-01' where prgid = 4 "
+            "returning 1"_qs);
+        QCOMPARE(r.preamble.at(2), u"Срок окончания: не указан"_qs);
+    }
+
     void sheetListsEachGroupWithItsEvents() {
         ReportRequest q;
         q.kind = ReportKind::Sheet;

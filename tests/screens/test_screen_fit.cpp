@@ -160,6 +160,11 @@ class TestScreenFit : public QObject {
         QList<QRect> before = placesOf(w);
         for (int i = 0; i < 50; ++i) {
             QTest::qWait(30);
+            // A text change reaches a nested layout one posted request per level, and a
+            // request posted while others are delivered waits for the next pass; a busy
+            // machine may give qWait a single pass, which would look settled halfway.
+            for (int pass = 0; pass < 8; ++pass)
+                QCoreApplication::sendPostedEvents();
             QList<QRect> now = placesOf(w);
             if (now == before)
                 break;

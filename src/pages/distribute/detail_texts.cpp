@@ -11,7 +11,12 @@ QString personFio(const QString& lname, const QString& fname, const QString& sna
 }
 
 QString ipraTermText(const QString& strEndDt) {
-    return strEndDt == u"01.01.0001" ? u"бессрочно"_qs : strEndDt;
+    if (strEndDt == u"01.01.0001")
+        return u"бессрочно"_qs;
+    // The import stores a document without an end date as day 0, the system's "no date".
+    if (strEndDt == u"30.12.1899")
+        return u"не указан"_qs;
+    return strEndDt;
 }
 
 QStringList documentLines(const QString& title, const QString& series, const QString& numb,

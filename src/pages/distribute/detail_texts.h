@@ -15,7 +15,8 @@ class Query;
 // lname, fname and sname, each trimmed, joined by single blanks.
 QString personFio(const QString& lname, const QString& fname, const QString& sname);
 
-// The term after "Срок до": the end date, or "бессрочно" for 01.01.0001.
+// The term after "Срок до": the end date, "бессрочно" for 01.01.0001, or "не указан"
+// for day 0 (a document without an end date).
 QString ipraTermText(const QString& strEndDt);
 
 // The four memo lines of one document.
