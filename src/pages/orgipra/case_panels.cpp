@@ -60,6 +60,15 @@ QPlainTextEdit* memo(QWidget* parent, const QString& name, int lines) {
     return m;
 }
 
+// A caption and its value label on the next row of `pairs`; returns the value label.
+QLabel* addPair(QGridLayout* pairs, QWidget* parent, const QString& caption, const QString& name) {
+    const int row = pairs->count() / 2;  // the grid holds nothing but pairs
+    pairs->addWidget(label(parent, caption), row, 0);
+    QLabel* value = label(parent, {}, name);
+    pairs->addWidget(value, row, 1);
+    return value;
+}
+
 void setLines(QPlainTextEdit* m, const QStringList& lines) {
     m->clear();
     for (const QString& line : lines)
@@ -71,18 +80,10 @@ void setLines(QPlainTextEdit* m, const QStringList& lines) {
 CasePanels::CasePanels(QWidget* page) : QObject(page) {
     pOrgIpraInfo = panel(page, u"pOrgIpraInfo"_qs);
     auto* info = new QGridLayout;
-    info->addWidget(label(pOrgIpraInfo, u"№ ИПРА"_qs), 0, 0);
-    lDescIpraNum = label(pOrgIpraInfo, {}, u"lDescIpraNum"_qs);
-    info->addWidget(lDescIpraNum, 0, 1);
-    info->addWidget(label(pOrgIpraInfo, u"Дата разработки"_qs), 1, 0);
-    lDescDtIpra = label(pOrgIpraInfo, {}, u"lDescDtIpra"_qs);
-    info->addWidget(lDescDtIpra, 1, 1);
-    info->addWidget(label(pOrgIpraInfo, u"№ протокола"_qs), 2, 0);
-    lDescNumProt = label(pOrgIpraInfo, {}, u"lDescNumProt"_qs);
-    info->addWidget(lDescNumProt, 2, 1);
-    info->addWidget(label(pOrgIpraInfo, u"Дата протокола"_qs), 3, 0);
-    lDescDtProt = label(pOrgIpraInfo, {}, u"lDescDtProt"_qs);
-    info->addWidget(lDescDtProt, 3, 1);
+    lDescIpraNum = addPair(info, pOrgIpraInfo, u"№ ИПРА"_qs, u"lDescIpraNum"_qs);
+    lDescDtIpra = addPair(info, pOrgIpraInfo, u"Дата разработки"_qs, u"lDescDtIpra"_qs);
+    lDescNumProt = addPair(info, pOrgIpraInfo, u"№ протокола"_qs, u"lDescNumProt"_qs);
+    lDescDtProt = addPair(info, pOrgIpraInfo, u"Дата протокола"_qs, u"lDescDtProt"_qs);
     info->setColumnStretch(1, 1);
     // The long texts below the pairs, each as high as its wrapped lines.
     lOrgSendMoDesc = label(pOrgIpraInfo, u"Направившая организация"_qs, u"lOrgSendMoDesc"_qs);
@@ -100,12 +101,8 @@ CasePanels::CasePanels(QWidget* page) : QObject(page) {
     lOrgPersFio = nameLabel(pOrgPers, u"lOrgPersFio"_qs);
     owner->addWidget(lOrgPersFio);
     auto* pairs = new QGridLayout;
-    pairs->addWidget(label(pOrgPers, u"Дата рождения"_qs), 0, 0);
-    lOrgPersBDate = label(pOrgPers, {}, u"lOrgPersBDate"_qs);
-    pairs->addWidget(lOrgPersBDate, 0, 1);
-    pairs->addWidget(label(pOrgPers, u"СНИЛС"_qs), 1, 0);
-    lOrgPersSnils = label(pOrgPers, {}, u"lOrgPersSnils"_qs);
-    pairs->addWidget(lOrgPersSnils, 1, 1);
+    lOrgPersBDate = addPair(pairs, pOrgPers, u"Дата рождения"_qs, u"lOrgPersBDate"_qs);
+    lOrgPersSnils = addPair(pairs, pOrgPers, u"СНИЛС"_qs, u"lOrgPersSnils"_qs);
     pairs->setColumnStretch(1, 1);
     owner->addLayout(pairs);
     owner->addWidget(label(pOrgPers, u"Документ"_qs));

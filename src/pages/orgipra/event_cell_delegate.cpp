@@ -3,9 +3,11 @@
 #include "pages/orgipra/event_grid_rows.h"
 #include "pages/state_colours.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace korvel {
 
@@ -17,8 +19,20 @@ QRect textRect(const QRect& cell) {
     return cell.adjusted(kTextMargin, 0, -kTextMargin, 0);
 }
 
-int textFlags(int column) {
-    return int(EventCellAlignment(column)) | Qt::AlignTop | Qt::TextWordWrap;
+// Lays `text` out in lines of `width`; returns the height of the lines.
+qreal layOut(QTextLayout& layout, int column, qreal width) {
+    QTextOption option(EventCellAlignment(column));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
 }
 
 QString cellText(const QModelIndex& index, int column) {
@@ -37,10 +51,9 @@ QColor EventCellBrush(const QString& idText, const QString& stateText, const QPa
     return EventStateColour(stateText).value_or(palette.color(QPalette::Base));
 }
 
-int WrappedTextHeight(const QFontMetrics& metrics, int columnWidth, int column,
-                      const QString& text) {
-    const QRect room = textRect(QRect(0, 0, columnWidth, 1 << 20));
-    return metrics.boundingRect(room, textFlags(column), text).height();
+int WrappedTextHeight(const QFont& font, int columnWidth, int column, const QString& text) {
+    QTextLayout layout(text, font);
+    return int(std::ceil(layOut(layout, column, textRect(QRect(0, 0, columnWidth, 1)).width())));
 }
 
 void EventCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -53,7 +66,11 @@ void EventCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->fillRect(option.rect, brush);
     painter->setFont(option.font);
     painter->setPen(selected ? QColor(Qt::white) : option.palette.color(QPalette::Text));
-    painter->drawText(textRect(option.rect), textFlags(index.column()), index.data().toString());
+    const QRect room = textRect(option.rect);
+    QTextLayout layout(index.data().toString(), option.font);
+    layOut(layout, index.column(), room.width());
+    painter->setClipRect(option.rect);
+    layout.draw(painter, room.topLeft());
     painter->restore();
 }
 

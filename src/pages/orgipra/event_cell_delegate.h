@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
-class QFontMetrics;
+class QFont;
 class QPalette;
 
 namespace korvel {
@@ -16,12 +16,12 @@ Qt::Alignment EventCellAlignment(int column);
 QColor EventCellBrush(const QString& idText, const QString& stateText, const QPalette& palette);
 
 // The height a cell's text takes wrapped into a column of the given width (3 pixels kept
-// free on either side).
-int WrappedTextHeight(const QFontMetrics& metrics, int columnWidth, int column,
-                      const QString& text);
+// free on either side). Lines break between words; a word longer than the column (a long
+// result in its narrow column) breaks inside, so no letter is cut off.
+int WrappedTextHeight(const QFont& font, int columnWidth, int column, const QString& text);
 
 // Draws the cells of an event grid (sgEvents1DrawCell): the brush by state, the selected
-// cell in the highlight colour with white text, the text word-wrapped.
+// cell in the highlight colour with white text, the text wrapped as WrappedTextHeight says.
 class EventCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:

@@ -111,7 +111,6 @@ EventGridRow EventGrid::rowAt(int row) const {
 }
 
 void EventGrid::fitRows() {
-    const QFontMetrics metrics(font());
     for (int r = 0; r < rowCount(); ++r) {
         int needed = 0;
         for (int c = 0; c < kEventGridColumns; ++c) {
@@ -119,7 +118,7 @@ void EventGrid::fitRows() {
                 continue;
             const QString text = cellText(r, c);
             if (!text.isEmpty())
-                needed = qMax(needed, WrappedTextHeight(metrics, columnWidth(c), c, text));
+                needed = qMax(needed, WrappedTextHeight(font(), columnWidth(c), c, text));
         }
         if (needed > rowHeight(r))
             setRowHeight(r, needed);

@@ -257,6 +257,25 @@ class TestEventGrids : public QObject {
         QCOMPARE(g.rowHeight(0), linesHeight(g, 3));
     }
 
+    void aWordWiderThanItsColumnBreaksInsideAndTheRowHoldsIt() {
+        EventGrid& g = grid(2);
+        const QFontMetrics fm(g.font());
+        const int room = g.columnWidth(kColResult) - 6;
+        // One word that needs more than two lines of the result column.
+        QString word = u"Ш"_qs;
+        while (fm.horizontalAdvance(word) <= 2 * room)
+            word += u'ш';
+        const int id = rows_->plainCase();
+        const int wide = rows_->event(id, 2, 3, 0);
+        update(wide, u"resdesc='%1', resid=0"_qs.arg(word));
+        showCase(id);
+        page_->FillEventGridBySubtype(2, 3);
+        QCOMPARE(g.cellText(0, kColResult), word);
+        QVERIFY2(
+            g.rowHeight(0) >= linesHeight(g, 3),
+            qPrintable(u"row %1, three lines %2"_qs.arg(g.rowHeight(0)).arg(linesHeight(g, 3))));
+    }
+
     void withoutACaseTheGridIsEmpty() {
         page_->CurrentCase.reset();
         page_->FillSubtypes(3);
