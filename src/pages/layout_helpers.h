@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QScrollArea;
 class QWidget;
 
@@ -19,5 +20,8 @@ void keepWrappedLabelsWhole(QWidget* root);
 // layout, not from its longest item, and every item, the chosen one included, is read whole
 // in its hint.
 void fitLongItems(QComboBox* combo);
+
+// A person's name shown large on yellow, wrapping when it is long, selectable.
+QLabel* personNameLabel(QWidget* parent, const QString& objectName);
 
 }  // namespace korvel

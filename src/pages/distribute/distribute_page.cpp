@@ -39,22 +39,6 @@ QFrame* panel(QWidget* parent, const QString& name) {
     return p;
 }
 
-// A large label on yellow that wraps its text (lPersFio, lReprFio).
-QLabel* nameLabel(QWidget* parent, const QString& name) {
-    auto* l = named(new QLabel(parent), name);
-    l->setWordWrap(true);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Qt::yellow);
-    p.setColor(QPalette::WindowText, Qt::black);
-    l->setPalette(p);
-    QFont f = l->font();
-    f.setPixelSize(20);
-    l->setFont(f);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
 // A value beside its caption: selectable, and whole in its hint when it is cut.
 QLabel* valueLabel(QWidget* parent, const QString& name) {
     auto* l = named(new QLabel(parent), name);
@@ -163,7 +147,7 @@ void DistributePage::buildDetails() {
 
     pDistrIpra = panel(this, u"pDistrIpra"_qs);
     lDescFio = named(new QLabel(u"ФИО владельца ИПРА"_qs, pDistrIpra), u"lDescFio"_qs);
-    lPersFio = nameLabel(pDistrIpra, u"lPersFio"_qs);
+    lPersFio = personNameLabel(pDistrIpra, u"lPersFio"_qs);
     lDescBDate = named(new QLabel(u"Дата рождения"_qs, pDistrIpra), u"lDescBDate"_qs);
     lPersBDate = valueLabel(pDistrIpra, u"lPersBDate"_qs);
     Label2 = named(new QLabel(u"СНИЛС"_qs, pDistrIpra), u"Label2"_qs);
@@ -193,7 +177,7 @@ void DistributePage::buildDetails() {
 
     pDistRepr = panel(this, u"pDistRepr"_qs);
     Label4 = named(new QLabel(u"Представитель"_qs, pDistRepr), u"Label4"_qs);
-    lReprFio = nameLabel(pDistRepr, u"lReprFio"_qs);
+    lReprFio = personNameLabel(pDistRepr, u"lReprFio"_qs);
     Label5 = named(new QLabel(u"Документ"_qs, pDistRepr), u"Label5"_qs);
     mReprDoc = named(new DetailMemo(pDistRepr), u"mReprDoc"_qs);
     mReprDoc->setMinimumHeight(4 * mReprDoc->fontMetrics().lineSpacing() + 12);

@@ -1,5 +1,6 @@
 #include "pages/orgipra/case_panels.h"
 
+#include "pages/layout_helpers.h"
 #include "pages/orgipra/case_panel_texts.h"
 #include "platform/keyboard_layout.h"
 #include "records/prg.h"
@@ -29,21 +30,6 @@ QLabel* label(QWidget* parent, const QString& text, const QString& name = {}) {
         l->setObjectName(name);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    return l;
-}
-
-// A name shown large on yellow, wrapping when it is long.
-QLabel* nameLabel(QWidget* parent, const QString& name) {
-    QLabel* l = label(parent, {}, name);
-    l->setWordWrap(true);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Qt::yellow);
-    p.setColor(QPalette::WindowText, Qt::black);
-    l->setPalette(p);
-    QFont f = l->font();
-    f.setPixelSize(20);
-    l->setFont(f);
     return l;
 }
 
@@ -98,7 +84,7 @@ CasePanels::CasePanels(QWidget* page) : QObject(page) {
     pOrgPers = panel(page, u"pOrgPers"_qs);
     auto* owner = new QVBoxLayout(pOrgPers);
     owner->addWidget(label(pOrgPers, u"ФИО владельца ИПРА"_qs));
-    lOrgPersFio = nameLabel(pOrgPers, u"lOrgPersFio"_qs);
+    lOrgPersFio = personNameLabel(pOrgPers, u"lOrgPersFio"_qs);
     owner->addWidget(lOrgPersFio);
     auto* pairs = new QGridLayout;
     lOrgPersBDate = addPair(pairs, pOrgPers, u"Дата рождения"_qs, u"lOrgPersBDate"_qs);
@@ -116,7 +102,7 @@ CasePanels::CasePanels(QWidget* page) : QObject(page) {
     pOrgRepr = panel(page, u"pOrgRepr"_qs);
     auto* repr = new QVBoxLayout(pOrgRepr);
     repr->addWidget(label(pOrgRepr, u"Представитель"_qs));
-    lOrgReprFio = nameLabel(pOrgRepr, u"lOrgReprFio"_qs);
+    lOrgReprFio = personNameLabel(pOrgRepr, u"lOrgReprFio"_qs);
     repr->addWidget(lOrgReprFio);
     repr->addWidget(label(pOrgRepr, u"Документ"_qs));
     mOrgReprDoc = memo(pOrgRepr, u"mOrgReprDoc"_qs, 2);
