@@ -271,8 +271,8 @@ JOIN rhb_dic d ON d.id = l.evnt;
 --   3  otherwise, when any event is closed and sent (state 2);
 --   4  otherwise, when it has events and all of them are accepted (state 3);
 --   1  otherwise (no events, or some still being recorded).
--- The events are aggregated once per IPRA and joined, so listing every IPRA
--- costs one pass over k_evdt.
+-- The events are totalled per listed IPRA (an index search on k_evdt per row),
+-- so that a list narrowed to a few IPRAs reads only their events.
 CREATE OR REPLACE VIEW kv_ipra_mo AS
 SELECT p.id, p.okr_id, p.nreg, p.dt, p.snils, p.lname, p.fname, p.sname,
        p.bdate, p.gndr, p.oivid, p.docnum, p.docdt, p.prg, p.prgnum,
@@ -290,14 +290,13 @@ SELECT p.id, p.okr_id, p.nreg, p.dt, p.snils, p.lname, p.fname, p.sname,
 FROM prg p
 LEFT JOIN k_ipra_mo m ON m.prgid = p.id
 LEFT JOIN k_mo_names n ON n.rname = m.send_mo AND n.tid IS NOT NULL
-LEFT JOIN (
-    SELECT prgid,
-           bool_or(state = 1) AS any_returned,
-           bool_or(state = 2) AS any_sent,
-           bool_and(state IS NOT DISTINCT FROM 3) AS all_accepted
-    FROM k_evdt
-    GROUP BY prgid
-) e ON e.prgid = p.id;
+CROSS JOIN LATERAL (
+    SELECT bool_or(ev.state = 1) AS any_returned,
+           bool_or(ev.state = 2) AS any_sent,
+           bool_and(ev.state IS NOT DISTINCT FROM 3) AS all_accepted
+    FROM k_evdt ev
+    WHERE ev.prgid = p.id
+) e;
 
 -- Audit trail: one row per insert, update and delete of the audited tables.
 CREATE TABLE IF NOT EXISTS k_audit (

@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
                               u"%1 rows"_qs.arg(rows));
             };
             allMet &= search(u"SNILS digits"_qs, QString(snils).remove(u'-').remove(u' '));
-            allMet &= search(u"surname prefix"_qs, u"Козловску"_qs);
+            allMet &= search(u"surname prefix"_qs, u"козловск"_qs);
             allMet &= search(u"IPRA number part"_qs, number.mid(1, 12));
 
             const double counts = medianMs(runs, [&] { page.listDistr()->refreshCounts(); });

@@ -4,6 +4,10 @@ namespace korvel::bench {
 
 QString listsFillSql(int ipras, int eventsPerIpra) {
     return uR"SQL(
+-- The audit trail is no part of what the lists read; writing it row by row
+-- (the signed-in login looked up for each) would make the fill take an hour.
+ALTER TABLE k_ipra_mo DISABLE TRIGGER k_ipra_mo_audit;
+ALTER TABLE k_evdt DISABLE TRIGGER k_evdt_audit;
 
 INSERT INTO k_mo_names (rname, tid, tname) VALUES
     ('ГБУЗ ОКБ', 1, 'ОГБУЗ «Областная клиническая больница»'),
@@ -94,6 +98,8 @@ SELECT m.prgid, 2, 1, '', m.resp_mo_id, '', 1, '', '', current_date - m.prgid % 
 FROM k_ipra_mo m CROSS JOIN generate_series(1, {events}) g;
 
 DROP TABLE fill_names;
+ALTER TABLE k_ipra_mo ENABLE TRIGGER k_ipra_mo_audit;
+ALTER TABLE k_evdt ENABLE TRIGGER k_evdt_audit;
 ANALYZE;
 )SQL"_qs.replace(u"{count}"_qs, QString::number(ipras))
         .replace(u"{events}"_qs, QString::number(eventsPerIpra));
