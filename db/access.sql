@@ -389,7 +389,7 @@ DECLARE
     p record;
 BEGIN
     FOREACH t IN ARRAY ARRAY['prg', 'k_person', 'k_address', 'k_doc', 'k_ipra_evnt', 'k_ipra_mo',
-                             'k_mo_names', 'rhb_exc', 'k_login', 'k_session', 'k_vars', 'k_evdt',
+                             'k_mo_names', 'rhb_exc', 'k_login', 'k_session', 'k_vars', 'k_evdt', 'k_ipra_events',
                              'rhb_evnt', 'rhb_res', 'rhb_dic', 'k_ev_dic', 'k_audit'] LOOP
         EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
         FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = t LOOP
@@ -479,6 +479,11 @@ CREATE POLICY change ON k_evdt FOR UPDATE
 CREATE POLICY remove ON k_evdt FOR DELETE
     USING ((SELECT korvel_level()) = 10
            OR ((SELECT korvel_level()) = 0 AND state IN (0, 1) AND korvel_own_ipra(prgid)));
+
+-- The events' totals are read as the events are and written by their triggers only.
+CREATE POLICY read ON k_ipra_events FOR SELECT
+    USING ((SELECT korvel_level()) IN (5, 8, 10)
+           OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(prgid)));
 
 -- Dictionaries: everyone reads. The organisation dictionary and the sender
 -- names are kept by levels 8 and 10; event names are added by 0, 8 and 10.
@@ -610,7 +615,8 @@ GRANT EXECUTE ON FUNCTION korvel_org_logins(integer) TO korvel_lvl8, korvel_lvl1
 
 -- Level 0, the executing organisation: «Исполнение ИПРА» and «Список исполнителей».
 GRANT SELECT ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo, k_evdt, k_mo_names,
-    rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars, kv_ipra_mo, kv_rhb_dic TO korvel_lvl0;
+    rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars, kv_ipra_mo, kv_rhb_dic, k_ipra_events
+    TO korvel_lvl0;
 GRANT INSERT, DELETE ON k_evdt TO korvel_lvl0;
 GRANT UPDATE (name, exid, exname, resid, resdesc, note, dt, state, dicid) ON k_evdt TO korvel_lvl0;
 GRANT INSERT ON rhb_dic, k_ev_dic TO korvel_lvl0;
@@ -618,14 +624,15 @@ GRANT INSERT ON rhb_dic, k_ev_dic TO korvel_lvl0;
 -- Level 5, the distributor: «Распределение ИПРА», «Список исполнителей» and the
 -- reports on every organisation (which read the groups and events).
 GRANT SELECT ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo, k_evdt, k_mo_names,
-    rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars, kv_ipra_mo, kv_rhb_dic TO korvel_lvl5;
+    rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars, kv_ipra_mo, kv_rhb_dic, k_ipra_events
+    TO korvel_lvl5;
 GRANT UPDATE (resp_mo, resp_mo_id, udt) ON k_ipra_mo TO korvel_lvl5;
 
 -- Level 8, the reviewer: every page; imports, matches, distributes, keeps the
 -- organisation dictionary, returns and accepts events, reads the trail.
 GRANT SELECT ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo, k_evdt, k_mo_names,
-    rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars, kv_ipra_mo, kv_rhb_dic, k_audit
-    TO korvel_lvl8;
+    rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars, kv_ipra_mo, kv_rhb_dic, k_audit,
+    k_ipra_events TO korvel_lvl8;
 GRANT INSERT ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo, k_mo_names TO korvel_lvl8;
 GRANT UPDATE ON k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo TO korvel_lvl8;
 GRANT UPDATE (tid, tname) ON k_mo_names TO korvel_lvl8;
@@ -636,7 +643,7 @@ GRANT INSERT ON rhb_dic, k_ev_dic TO korvel_lvl8;
 -- Level 10: everything but the secrets, the sessions and rewriting the trail.
 GRANT SELECT, INSERT, UPDATE, DELETE ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo,
     k_evdt, k_mo_names, rhb_exc, rhb_evnt, rhb_res, rhb_dic, k_ev_dic, k_vars TO korvel_lvl10;
-GRANT SELECT ON kv_ipra_mo, kv_rhb_dic, k_audit TO korvel_lvl10;
+GRANT SELECT ON kv_ipra_mo, kv_rhb_dic, k_audit, k_ipra_events TO korvel_lvl10;
 GRANT SELECT (id, login, mo_id, lvl, active) ON k_login TO korvel_lvl10;
 GRANT UPDATE (mo_id, lvl) ON k_login TO korvel_lvl10;
 

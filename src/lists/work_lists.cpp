@@ -20,10 +20,9 @@ QString conditionSql(WorkList list, const QString& row) {
         case WorkList::Returned:
             return u"%1.state = 2"_qs.arg(row);
         case WorkList::NotStarted:
-            return u"not exists (select 1 from k_evdt ev where ev.prgid = %1.id)"_qs.arg(row);
+            return u"%1.events = 0"_qs.arg(row);
         case WorkList::AwaitingReview:
-            return u"exists (select 1 from k_evdt ev where ev.prgid = %1.id and ev.state = 2)"_qs
-                .arg(row);
+            return u"%1.events_sent > 0"_qs.arg(row);
     }
     return {};
 }

@@ -134,6 +134,12 @@ class TestDatabaseAccess : public QObject {
                      u"select count(*) from k_doc where numb='2'"_qs, Answer::Count0);
         addBothModes("other organisation's events", mo, mop,
                      u"select count(*) from k_evdt where id=9004"_qs, Answer::Count0);
+        addBothModes("other organisation's event totals", mo, mop,
+                     u"select count(*) from k_ipra_events where prgid=9102"_qs, Answer::Count0);
+        addBothModes("own event totals", mo, mop,
+                     u"select count(*) from k_ipra_events where prgid=9101"_qs, Answer::Count1);
+        addBothModes("writing the event totals", mo, mop,
+                     u"update k_ipra_events set events=0 where prgid=9101"_qs, Answer::Refused);
         addBothModes("other organisation's assignment", mo, mop,
                      u"select count(*) from k_ipra_mo where prgid=9102"_qs, Answer::Count0);
         // The password column, and the rest of the logins.
@@ -247,6 +253,8 @@ class TestDatabaseAccess : public QObject {
                      u"insert into k_audit (tbl, op) values ('prg', 'INSERT')"_qs, Answer::Refused);
         addBothModes("reopening an accepted event", a, ap,
                      u"update k_evdt set state=0 where id=9001"_qs, Answer::Done);
+        addBothModes("writing the event totals past the events", a, ap,
+                     u"update k_ipra_events set events=0"_qs, Answer::Refused);
         addBothModes("reading the secrets", a, ap, u"select passw from k_login"_qs,
                      Answer::Refused);
 
