@@ -19,12 +19,15 @@ int underCoreApplication(int& argc, char** argv) {
 
 namespace {
 
-const QString kFileCommandExits =
-    u"0 — все файлы загружены; 3 — прогон прошёл, но часть файлов отклонена (каждый назван в "
-    u"журнале); 1 — прогон прерван: оператор отвергнут базой, соединение потеряно, нет "
-    u"соединения, ошибка в настройках, несовпадение версий, вход не выполнен (нужен логин уровня 8 "
-    u"или 10); 2 — ошибка в командной строке или "
-    u"ПАПКА не папка; 4 — уже выполняется другая загрузка, и она не закончилась за --wait"_qs;
+// The exit statuses of import and harvest after the words for status 0.
+QString fileCommandExits(const QString& allDone) {
+    return u"0 — "_qs + allDone +
+           u"; 3 — прогон прошёл, но часть файлов отклонена (каждый назван в журнале); "
+           u"1 — прогон прерван: оператор отвергнут базой, соединение потеряно, нет "
+           u"соединения, ошибка в настройках, несовпадение версий, вход не выполнен (нужен "
+           u"логин уровня 8 или 10); 2 — ошибка в командной строке или ПАПКА не папка; "
+           u"4 — уже выполняется другая загрузка, и она не закончилась за --wait"_qs;
+}
 
 }  // namespace
 
@@ -40,11 +43,12 @@ const std::vector<CommandEntry>& commandTable() {
          u"записан (загружен или без изменений; отклонён), ничего не заменяя; --jobs N "
          u"загружает N файлов сразу, каждый своим соединением (по умолчанию по числу ядер, "
          u"не больше 8), с теми же строками и журналом в порядке папки"_qs,
-         kFileCommandExits, underCoreApplication<runFileCommand>},
+         fileCommandExits(u"все файлы загружены или без изменений"_qs),
+         underCoreApplication<runFileCommand>},
         {u"harvest"_qs, u"ПАПКА [--wait СЕКУНДЫ]"_qs,
          u"собрать из файлов папки наименования направивших организаций, как кнопка «Обновить "
          u"список организаций из ИПРА»"_qs,
-         kFileCommandExits, underCoreApplication<runFileCommand>},
+         fileCommandExits(u"все файлы прочитаны"_qs), underCoreApplication<runFileCommand>},
         {u"admin"_qs,
          u"add-login ИМЯ --level N --org ID | set-password ИМЯ | disable-login ИМЯ | "
          u"migrate-passwords"_qs,
