@@ -221,6 +221,7 @@ class Tdm : public QObject {
     // Event grids.
     Query adoqEvSubType{conPg, u"adoqEvSubType"_qs,
                         u"select * from rhb_evnt where typeid=:typeid order by id"_qs};
+    Query adoqEvSubTypes{conPg, u"adoqEvSubTypes"_qs, u"select * from rhb_evnt order by id"_qs};
     Query adoqRes{conPg, u"adoqRes"_qs, u"select * from rhb_res order by id"_qs};
 
     // Data sources of the grids.

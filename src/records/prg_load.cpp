@@ -5,6 +5,8 @@
 
 #include "data/dm.h"
 
+#include <optional>
+
 namespace korvel {
 
 namespace {
@@ -85,9 +87,12 @@ void TPRG::LoadCase(qint32 caseId) {
         issueDate = q[u"prgdt"_qs].asDay();
         mseId = q[u"mseid"_qs].asString();
     }
+    // The sender comes from the same row; it is read as text last, as it always was.
+    std::optional<Field> sender;
     {
         dm->adoqFindMo.setInteger(u"prgid"_qs, id);
         QueryRead q(dm->adoqFindMo);
+        sender = q[u"send_mo"_qs];
         // Filled by another process, and often not at all.
         if (!q[u"recover"_qs].isNull())
             recover = q[u"recover"_qs].asString();
@@ -112,34 +117,44 @@ void TPRG::LoadCase(qint32 caseId) {
     if (!owner)
         throw CaseLoadError(u"У ИПРА (id %1) в базе данных нет владельца"_qs.arg(id));
     representative = loadPerson(id, 1);
-    {
-        dm->adoqFindMo.setInteger(u"prgid"_qs, id);
-        QueryRead q(dm->adoqFindMo);
-        senderName = q[u"send_mo"_qs].asString();
-    }
+    senderName = sender->asString();
 }
 
 void TPRG::LoadEventDetails() {
     eventDetails.clear();
     dm->adoqEvDetPrg.setInteger(u"prgid"_qs, id);
     QueryRead q(dm->adoqEvDetPrg);
+    // A case has hundreds of events: each column is looked up once, not once a row.
+    const auto column = [&q](const QString& name) {
+        if (q->columnIndex(name) < 0)
+            q[name];  // the missing column's own error
+        return q->columnIndex(name);
+    };
+    const int cId = column(u"id"_qs), cPrg = column(u"prgid"_qs), cType = column(u"typeid"_qs),
+              cSubtype = column(u"stypeid"_qs), cDic = column(u"dicid"_qs),
+              cName = column(u"name"_qs), cExId = column(u"exid"_qs),
+              cExName = column(u"exname"_qs), cResId = column(u"resid"_qs),
+              cResText = column(u"resdesc"_qs), cNote = column(u"note"_qs),
+              cDate = column(u"dt"_qs), cState = column(u"state"_qs), cUdt = column(u"udt"_qs);
     for (q->first(); !q->eof(); q->next()) {
+        const int row = q->currentRow();
+        const auto f = [&](int c) { return Field(q->columnNames()[c], q->valueAt(row, c)); };
         auto e = std::make_unique<TEventDetail>();
-        e->id = q[u"id"_qs].asInteger();
-        e->prgId = q[u"prgid"_qs].asInteger();
-        e->typeId = q[u"typeid"_qs].asInteger();
-        e->subtypeId = q[u"stypeid"_qs].asInteger();
-        e->dictionaryId = q[u"dicid"_qs].asInteger();
-        e->name = q[u"name"_qs].asString();
-        e->executorId = q[u"exid"_qs].asInteger();
-        e->executorName = q[u"exname"_qs].asString();
-        e->resultId = q[u"resid"_qs].asInteger();
-        e->resultText = q[u"resdesc"_qs].asString();
-        e->note = q[u"note"_qs].asString();
-        e->doneDate = q[u"dt"_qs].asDay();
-        e->state = quint8(q[u"state"_qs].asInteger());
+        e->id = f(cId).asInteger();
+        e->prgId = f(cPrg).asInteger();
+        e->typeId = f(cType).asInteger();
+        e->subtypeId = f(cSubtype).asInteger();
+        e->dictionaryId = f(cDic).asInteger();
+        e->name = f(cName).asString();
+        e->executorId = f(cExId).asInteger();
+        e->executorName = f(cExName).asString();
+        e->resultId = f(cResId).asInteger();
+        e->resultText = f(cResText).asString();
+        e->note = f(cNote).asString();
+        e->doneDate = f(cDate).asDay();
+        e->state = quint8(f(cState).asInteger());
         e->storedState = e->state;
-        e->storedUdt = q[u"udt"_qs].value().toDateTime();
+        e->storedUdt = q->valueAt(row, cUdt).toDateTime();
         eventDetails.push_back(std::move(e));
     }
 }

@@ -87,15 +87,25 @@ void EventGrid::clearRows() {
         setItem(0, c, readOnlyItem(QString()));
 }
 
-void EventGrid::setRows(const QList<EventGridRow>& rows) {
+void EventGrid::setRows(const QList<EventGridRow>& rows, Fit fit) {
     setUpdatesEnabled(false);
     setRowCount(0);
     setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < kEventGridColumns; ++c)
             setItem(r, c, readOnlyItem(rows[r][size_t(c)]));
-    fitRows();
+    // Measuring wrapped text is most of a fill: a hidden grid may wait until it is shown.
+    if (fit == Fit::Now || isVisible())
+        fitRows();
+    else
+        unfitted_ = true;
     setUpdatesEnabled(true);
+}
+
+void EventGrid::showEvent(QShowEvent* event) {
+    if (unfitted_)
+        fitRows();
+    QTableWidget::showEvent(event);
 }
 
 QString EventGrid::cellText(int row, int column) const {
@@ -111,6 +121,7 @@ EventGridRow EventGrid::rowAt(int row) const {
 }
 
 void EventGrid::fitRows() {
+    unfitted_ = false;
     for (int r = 0; r < rowCount(); ++r) {
         int needed = 0;
         for (int c = 0; c < kEventGridColumns; ++c) {

@@ -22,8 +22,10 @@ class EventGrid : public QTableWidget {
     void writeTitles();
     // Back to one empty row of the default height: every row shrinks again.
     void clearRows();
-    // The rows after the titles, replacing what was there.
-    void setRows(const QList<EventGridRow>& rows);
+    // The rows after the titles, replacing what was there, fitted at once or, while the
+    // grid is hidden, when it is next shown.
+    enum class Fit { Now, WhenShown };
+    void setRows(const QList<EventGridRow>& rows, Fit fit = Fit::Now);
 
     QString cellText(int row, int column) const;
     EventGridRow rowAt(int row) const;
@@ -45,6 +47,7 @@ class EventGrid : public QTableWidget {
     // until the user sets a width himself.
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void fillNameColumn();
@@ -53,6 +56,7 @@ class EventGrid : public QTableWidget {
     bool userSized_ = false;
     bool byUser_ = false;         // inside a mouse press or key press of the user
     bool pressSelected_ = false;  // the press made a cell current (and said so)
+    bool unfitted_ = false;       // rows set while hidden, not yet fitted
 };
 
 }  // namespace korvel

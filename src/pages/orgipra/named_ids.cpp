@@ -26,4 +26,15 @@ NamedIds LoadSubtypes(int type) {
     return ReadNamedIds(dm->adoqEvSubType, u"name"_qs);
 }
 
+std::map<int, NamedIds> LoadSubtypesOfTypes() {
+    std::map<int, NamedIds> out;
+    QueryRead q(dm->adoqEvSubTypes);
+    for (q->first(); !q->eof(); q->next()) {
+        NamedIds& of = out[q[u"typeid"_qs].asInteger()];
+        of.names.append(q[u"name"_qs].asString().trimmed());
+        of.ids.append(q[u"id"_qs].asInteger());
+    }
+    return out;
+}
+
 }  // namespace korvel

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <map>
 
 namespace korvel {
 
@@ -23,5 +24,7 @@ NamedIds LoadResults();
 
 // The subtypes of a type: trimmed name and id of its rhb_evnt rows, by id. All are kept.
 NamedIds LoadSubtypes(int type);
+// The subtypes of every type at once (one statement for a case's tabs), by type.
+std::map<int, NamedIds> LoadSubtypesOfTypes();
 
 }  // namespace korvel

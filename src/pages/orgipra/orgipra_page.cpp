@@ -1,7 +1,7 @@
 #include "pages/orgipra/orgipra_page.h"
 #include "pages/layout_helpers.h"
-#include "pages/ui_state.h"
 #include "pages/reports/sheet_dialog.h"
+#include "pages/ui_state.h"
 #include "pages/widgets.h"
 
 #include "data/dm.h"
@@ -255,10 +255,13 @@ void OrgIpraPage::LoadResultList() {
 }
 
 void OrgIpraPage::FillSubtypes(int type) {
+    FillSubtypes(type, LoadSubtypes(type));
+}
+
+void OrgIpraPage::FillSubtypes(int type, NamedIds subtypes) {
     const int page = PageOfType(type);
     if (page < 0)
         return;
-    NamedIds subtypes = LoadSubtypes(type);
     QComboBox* combo = eventTabs[size_t(page)]->cbSubType;
     combo->clear();
     combo->addItems(subtypes.names);
@@ -295,7 +298,8 @@ void OrgIpraPage::fillGrid(int type, std::optional<int> subtype, bool addRow) {
     QList<EventGridRow> rows = EventRows(CurrentCase->eventDetails, type, subtype, lookups);
     if (addRow)
         rows.append(AddEventRow());
-    grid->setRows(rows);
+    // A case click fills the grids of the closed tabs as well; they fit their rows when opened.
+    grid->setRows(rows, fillingCase_ ? EventGrid::Fit::WhenShown : EventGrid::Fit::Now);
 }
 
 void OrgIpraPage::cbSubType1Change() {

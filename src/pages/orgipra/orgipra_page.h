@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/orgipra/event_tab_widget.h"
+#include "pages/orgipra/named_ids.h"
 #include "pages/page.h"
 
 #include <QList>
@@ -52,6 +53,7 @@ class OrgIpraPage : public Page {
     void LoadResultList();
     // The type's subtype combo and its row of SubtypeIds; no subtype chosen afterwards.
     void FillSubtypes(int type);
+    void FillSubtypes(int type, NamedIds subtypes);  // from subtypes read before
     // The type's grid with every event of the type; the add row only for a type without
     // subtypes, so that a new event always gets its subtype.
     void FillEventGrid(int type);

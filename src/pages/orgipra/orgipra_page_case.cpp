@@ -14,6 +14,7 @@
 #include "pages/orgipra/event_tab_widget.h"
 #include "pages/orgipra/event_type_tab.h"
 #include "pages/orgipra/event_types.h"
+#include "pages/orgipra/named_ids.h"
 #include "pages/orgipra/orgipra_page.h"
 #include "pages/state_colours.h"
 #include "platform/dialogs.h"
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <map>
+#include <vector>
 
 namespace korvel {
 
@@ -62,29 +65,39 @@ void OrgIpraPage::showEventTypes() {
     fillingCase_ = true;
     const auto filled = qScopeGuard([this] { fillingCase_ = false; });
     pOrgEvnts->show();
-    for (int page = 0; page < pcEvnts->count(); ++page)
-        pcEvnts->setTabVisible(page, false);
+    // The tabs are settled before any grid is filled, so that only the open page's grid is
+    // shown while filling and the hidden ones measure their rows when they are opened.
+    std::vector<bool> shown(size_t(pcEvnts->count()), false);
     int first = -1;
+    for (const auto& group : CurrentCase->eventGroups) {
+        const int page = PageOfType(group->typeId);
+        if (page < 0)
+            continue;
+        shown[size_t(page)] = true;
+        if (first < 0)
+            first = page;
+    }
+    for (int page = 0; page < pcEvnts->count(); ++page)
+        pcEvnts->setTabVisible(page, shown[size_t(page)]);
+    // The open page is the first tab shown (page 0 whenever the case has type 2); a page
+    // whose tab is hidden never shows. Without groups nothing shows under the title.
+    pcEvnts->setVisible(first >= 0);
+    if (first >= 0)
+        pcEvnts->setCurrentIndex(first);
+    const std::map<int, NamedIds> subtypes = LoadSubtypesOfTypes();
     for (const auto& group : CurrentCase->eventGroups) {
         CurrentGroup = group.get();
         const int page = PageOfType(group->typeId);
         if (page < 0)
             continue;
         EventTypeTab* tab = eventTabs[size_t(page)];
-        pcEvnts->setTabVisible(page, true);
         pcEvnts->setPageColour(
             page, group->DeadlineAlert(CurrentCase->eventDetails) ? DeadlineColour() : QColor());
         tab->lTerm->setText(PeriodText(group->periodFrom, group->periodTo));
-        FillSubtypes(group->typeId);
+        const auto of = subtypes.find(group->typeId);
+        FillSubtypes(group->typeId, of == subtypes.end() ? NamedIds{} : of->second);
         FillEventGrid(group->typeId);
-        if (first < 0)
-            first = page;
     }
-    // The open page is the first tab shown (page 0 whenever the case has type 2); a page
-    // whose tab is hidden never shows. Without groups nothing shows under the title.
-    pcEvnts->setVisible(first >= 0);
-    if (first >= 0)
-        pcEvnts->setCurrentIndex(first);
 }
 
 void OrgIpraPage::sgEvents1SelectCell(EventGrid* grid, int column, int row) {

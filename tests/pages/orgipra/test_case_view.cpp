@@ -189,6 +189,27 @@ class TestCaseView : public QObject {
             QVERIFY(!tab->isVisible());
     }
 
+    // A click fills every tab's grid, and a closed tab's rows grow to their text when the
+    // tab is opened.
+    void aClosedTabFitsItsRowsWhenOpened() {
+        const int id =
+            f_->caseFor(34, {u"2:2020-03-01:2020-12-31"_qs, u"4:2020-03-01:2020-12-31"_qs});
+        const int tall = f_->event(id, 4, 0, 0);
+        f_->db().exec(u"update k_evdt set name='%1' where id=%2"_qs
+                          .arg(QStringList(12, u"Длинное название мероприятия"_qs).join(u' '))
+                          .arg(tall));
+        OrgIpraPage& page = f_->openPage(34, 0);
+        f_->clickCase(id);
+        QCOMPARE(page.pcEvnts->currentIndex(), 0);
+        EventGrid& g = f_->grid(4);
+        const int row = f_->eventRow(4, tall);
+        QVERIFY(row >= 0);
+        f_->openTab(4);
+        QVERIFY(g.isVisible());
+        QVERIFY2(g.rowHeight(row) > 2 * EventGrid::kDefaultRowHeight,
+                 qPrintable(QString::number(g.rowHeight(row))));
+    }
+
     void tabColoursFollowTheGroupsDeadline() {
         alertPeriod = 3;
         const int id = f_->caseFor(
