@@ -24,9 +24,11 @@ $$;
 -- The login of this server session: the one the shared account signed in as
 -- (k_session, this backend, this backend's start), otherwise, for a role of
 -- database mode, the login of the role's own name. Nothing the client can set
--- takes part. A switched-off login is nobody.
+-- takes part. A switched-off login is nobody. It reads this backend's own id, so it runs in
+-- the leader of a parallel plan only (PARALLEL RESTRICTED): the policies read it once, in an
+-- InitPlan, and the workers of a parallel scan get the value from there.
 CREATE OR REPLACE FUNCTION korvel_me(OUT login text, OUT lvl integer, OUT mo_id integer)
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE SECURITY DEFINER PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
     SELECT l.login, l.lvl, l.mo_id
     FROM public.k_login l
     WHERE l.active
@@ -41,12 +43,12 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 $$;
 
 CREATE OR REPLACE FUNCTION korvel_level() RETURNS integer
-LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
     SELECT lvl FROM public.korvel_me()
 $$;
 
 CREATE OR REPLACE FUNCTION korvel_org() RETURNS integer
-LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
     SELECT mo_id FROM public.korvel_me()
 $$;
 
@@ -682,3 +684,12 @@ BEGIN
                    pg_get_serial_sequence('public.k_import_file', 'id'));
 END
 $$;
+
+-- The summary's figures (k_ipra_tally, kept by its triggers): read as the IPRAs they count
+-- are, level 0 those of its own organisation; nobody writes them but the triggers.
+GRANT SELECT ON k_ipra_tally TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10;
+ALTER TABLE k_ipra_tally ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS read ON k_ipra_tally;
+CREATE POLICY read ON k_ipra_tally FOR SELECT
+    USING ((SELECT korvel_level()) IN (5, 8, 10)
+           OR ((SELECT korvel_level()) = 0 AND resp_mo_id = (SELECT korvel_org())));

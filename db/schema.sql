@@ -444,3 +444,147 @@ CREATE TABLE IF NOT EXISTS k_import_file (
 CREATE INDEX IF NOT EXISTS k_import_file_stored_idx ON k_import_file (sha256)
     WHERE outcome = 'stored';
 CREATE INDEX IF NOT EXISTS k_import_file_prgid_idx ON k_import_file (prgid);
+
+-- The figures the execution summary counts, kept per IPRA as it changes so that a report
+-- over a region reads one narrow table instead of counting every event again. One row per
+-- group of measures (typeid as in k_ipra_evnt) and one per IPRA (typeid 0): its issue and
+-- end dates and responsible organisation as k_ipra_mo has them, its recorded events by
+-- state (for the IPRA row, those of all its groups; events of a group the IPRA does not
+-- prescribe are not counted), and whether it is open: a group is open unless it has events
+-- and every one of them is accepted; an IPRA is open while any of its groups is.
+-- Written only by the triggers below, which work out an IPRA's rows anew from the tables
+-- whenever one of its rows there changes.
+CREATE TABLE IF NOT EXISTS k_ipra_tally (
+    prgid       integer NOT NULL,
+    typeid      integer NOT NULL,
+    prgdt       date,
+    enddt       date,
+    resp_mo_id  integer,
+    n           integer NOT NULL,
+    sent        integer NOT NULL,
+    returned    integer NOT NULL,
+    accepted    integer NOT NULL,
+    open        boolean NOT NULL,
+    PRIMARY KEY (prgid, typeid)
+);
+
+-- The rows of the IPRAs in p_ids as the tables hold them now.
+CREATE OR REPLACE FUNCTION korvel_tally_rows(p_ids integer[])
+RETURNS SETOF k_ipra_tally
+LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+    WITH grp AS (
+        SELECT p.id AS prgid, g.typeid, p.prgdt, m.enddt, m.resp_mo_id,
+               count(e.prgid)::integer AS n,
+               (count(*) FILTER (WHERE e.state = 2))::integer AS sent,
+               (count(*) FILTER (WHERE e.state = 1))::integer AS returned,
+               (count(*) FILTER (WHERE e.state = 3))::integer AS accepted
+        FROM public.prg p
+        LEFT JOIN public.k_ipra_mo m ON m.prgid = p.id
+        JOIN public.k_ipra_evnt g ON g.prgid = p.id
+        LEFT JOIN public.k_evdt e ON e.prgid = g.prgid AND e.typeid = g.typeid
+        WHERE p.id = ANY (p_ids)
+        GROUP BY p.id, g.typeid, p.prgdt, m.enddt, m.resp_mo_id
+    )
+    SELECT prgid, typeid, prgdt, enddt, resp_mo_id, n, sent, returned, accepted,
+           NOT (n > 0 AND accepted = n)
+    FROM grp
+    UNION ALL
+    SELECT p.id, 0, p.prgdt, m.enddt, m.resp_mo_id, coalesce(sum(g.n), 0)::integer,
+           coalesce(sum(g.sent), 0)::integer, coalesce(sum(g.returned), 0)::integer,
+           coalesce(sum(g.accepted), 0)::integer,
+           coalesce(bool_or(NOT (g.n > 0 AND g.accepted = g.n)), false)
+    FROM public.prg p
+    LEFT JOIN public.k_ipra_mo m ON m.prgid = p.id
+    LEFT JOIN grp g ON g.prgid = p.id
+    WHERE p.id = ANY (p_ids)
+    GROUP BY p.id, p.prgdt, m.enddt, m.resp_mo_id
+$$;
+
+-- Works out the rows of one IPRA anew. The lock keeps two sessions changing the same IPRA
+-- from writing its rows at once; the statements after it see what the other committed.
+CREATE OR REPLACE FUNCTION korvel_tally_ipra(p_prgid integer) RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+BEGIN
+    IF p_prgid IS NULL THEN
+        RETURN;
+    END IF;
+    PERFORM pg_advisory_xact_lock(hashtext('k_ipra_tally'), p_prgid);
+    DELETE FROM public.k_ipra_tally WHERE prgid = p_prgid;
+    INSERT INTO public.k_ipra_tally SELECT * FROM public.korvel_tally_rows(ARRAY[p_prgid]);
+END
+$$;
+
+-- Every row anew: after a truncate, or after rows were written with the triggers off.
+CREATE OR REPLACE FUNCTION korvel_tally_rebuild() RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+BEGIN
+    LOCK TABLE public.k_ipra_tally IN EXCLUSIVE MODE;
+    DELETE FROM public.k_ipra_tally;
+    INSERT INTO public.k_ipra_tally
+    SELECT * FROM public.korvel_tally_rows(ARRAY(SELECT id FROM public.prg));
+END
+$$;
+
+-- A row of prg (id), k_ipra_mo, k_ipra_evnt or k_evdt (prgid) changed: the IPRAs it
+-- belonged to before and after. Runs with its owner's rights, so that a desk that may
+-- change an event, but not the table, keeps the figures right.
+CREATE OR REPLACE FUNCTION korvel_tally_row() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    key text := CASE WHEN TG_TABLE_NAME = 'prg' THEN 'id' ELSE 'prgid' END;
+    before integer;
+    after integer;
+BEGIN
+    IF TG_OP <> 'INSERT' THEN
+        before := (to_jsonb(OLD) ->> key)::integer;
+    END IF;
+    IF TG_OP <> 'DELETE' THEN
+        after := (to_jsonb(NEW) ->> key)::integer;
+    END IF;
+    PERFORM public.korvel_tally_ipra(before);
+    IF after IS DISTINCT FROM before THEN
+        PERFORM public.korvel_tally_ipra(after);
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION korvel_tally_truncated() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    PERFORM public.korvel_tally_rebuild();
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER prg_tally AFTER INSERT OR DELETE OR UPDATE OF id, prgdt ON prg
+    FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
+CREATE OR REPLACE TRIGGER k_ipra_mo_tally
+    AFTER INSERT OR DELETE OR UPDATE OF prgid, enddt, resp_mo_id ON k_ipra_mo
+    FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
+CREATE OR REPLACE TRIGGER k_ipra_evnt_tally
+    AFTER INSERT OR DELETE OR UPDATE OF prgid, typeid ON k_ipra_evnt
+    FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
+CREATE OR REPLACE TRIGGER k_evdt_tally
+    AFTER INSERT OR DELETE OR UPDATE OF prgid, typeid, state ON k_evdt
+    FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['prg', 'k_ipra_mo', 'k_ipra_evnt', 'k_evdt'] LOOP
+        EXECUTE format('CREATE OR REPLACE TRIGGER %I AFTER TRUNCATE ON %I '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION korvel_tally_truncated()',
+                       t || '_tally_truncate', t);
+    END LOOP;
+END
+$$;
+
+-- A database provisioned before the table existed gets its rows once.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM k_ipra_tally) AND EXISTS (SELECT 1 FROM prg) THEN
+        PERFORM korvel_tally_rebuild();
+    END IF;
+END
+$$;

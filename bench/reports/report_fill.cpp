@@ -5,7 +5,8 @@ namespace korvel::bench {
 QString reportFillSql(int ipras, int events) {
     // The fill is generated data, not users' work: the row triggers (audit trail, column
     // guards, change stamps) and the foreign-key checks stay off while it is written, else
-    // they take many times the time of the rows themselves.
+    // they take many times the time of the rows themselves. The summary's figures, which
+    // those triggers keep, are then made once for all.
     return uR"SQL(
 SET session_replication_role = replica;
 
@@ -43,6 +44,8 @@ CROSS JOIN generate_series(0, 2) n
 WHERE (g.prgid * 7 + g.typeid + n) % 100 < {share};
 
 RESET session_replication_role;
+
+SELECT korvel_tally_rebuild();
 
 ANALYZE;
 )SQL"_qs.replace(u"{ipras}"_qs, QString::number(ipras))

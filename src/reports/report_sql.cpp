@@ -41,64 +41,43 @@ QString overdue(const QString& endDate) {
 }  // namespace
 
 QString SummarySql(PeriodBasis basis) {
-    // Each level is a plain grouping into a few rows (organisation and group, organisation);
-    // the totals are sums of those few rows, so nothing large is sorted.
-    return uR"(WITH %1,
-%2,
-grp AS (
-    SELECT i.id, i.resp_mo_id, g.typeid,
-           coalesce(ev.n, 0) AS n, coalesce(ev.sent, 0) AS sent,
-           coalesce(ev.returned, 0) AS returned, coalesce(ev.accepted, 0) AS accepted,
-           coalesce(%3, false) AS overdue
-    FROM ipra i
-    JOIN k_ipra_evnt g ON g.prgid = i.id
-    LEFT JOIN ev ON ev.prgid = g.prgid AND ev.typeid = g.typeid
-    WHERE :grp = 0 OR g.typeid = :grp
-),
-per_group AS (
-    SELECT resp_mo_id, typeid, count(*) AS ipras, count(*) FILTER (WHERE n > 0) AS with_events,
-           sum(sent) AS sent, sum(returned) AS returned, sum(accepted) AS accepted,
-           count(*) FILTER (WHERE overdue) AS overdue
-    FROM grp
-    GROUP BY resp_mo_id, typeid
-),
-per_ipra AS (
-    SELECT id, resp_mo_id, bool_or(n > 0) AS with_events, bool_or(overdue) AS overdue
-    FROM grp
-    WHERE :grp = 0
-    GROUP BY id, resp_mo_id
-),
-per_org AS (
-    SELECT o.resp_mo_id, o.ipras, coalesce(f.with_events, 0) AS with_events,
-           coalesce(e.sent, 0) AS sent, coalesce(e.returned, 0) AS returned,
-           coalesce(e.accepted, 0) AS accepted, coalesce(f.overdue, 0) AS overdue
-    FROM (SELECT resp_mo_id, count(*) AS ipras FROM ipra GROUP BY resp_mo_id) o
-    LEFT JOIN (SELECT resp_mo_id, count(*) FILTER (WHERE with_events) AS with_events,
-                      count(*) FILTER (WHERE overdue) AS overdue
-               FROM per_ipra GROUP BY resp_mo_id) f
-           ON f.resp_mo_id IS NOT DISTINCT FROM o.resp_mo_id
-    LEFT JOIN (SELECT resp_mo_id, sum(sent) AS sent, sum(returned) AS returned,
-                      sum(accepted) AS accepted
-               FROM per_group GROUP BY resp_mo_id) e
-           ON e.resp_mo_id IS NOT DISTINCT FROM o.resp_mo_id
-    WHERE :grp = 0
+    // The figures of each IPRA and group are kept in k_ipra_tally as they change, so the
+    // summary is one pass over it into a few rows (organisation and group, typeid 0 for the
+    // organisation's IPRAs as a whole); the totals are sums of those few rows. The period
+    // condition is one of two fixed texts.
+    const QString when = basis == PeriodBasis::Issued ? u"t.prgdt"_qs : u"t.enddt"_qs;
+    return uR"(WITH counted AS (
+    SELECT t.resp_mo_id, t.typeid, count(*) AS ipras, count(*) FILTER (WHERE t.n > 0) AS with_events,
+           sum(t.sent) AS sent, sum(t.returned) AS returned, sum(t.accepted) AS accepted,
+           count(*) FILTER (WHERE t.open AND t.enddt <> DATE '0001-01-01' AND t.enddt < :today)
+               AS overdue
+    FROM k_ipra_tally t
+    WHERE %1 BETWEEN :from AND :to
+      AND (:org = 0 OR t.resp_mo_id = :org)
+      AND (:grp = 0 OR t.typeid = :grp)
+    GROUP BY t.resp_mo_id, t.typeid
 ),
 figures AS (
     SELECT resp_mo_id, typeid, 0 AS all_orgs, 0 AS all_groups, ipras, with_events, sent,
            returned, accepted, overdue
-    FROM per_group
+    FROM counted
+    WHERE typeid <> 0
     UNION ALL
     SELECT NULL, typeid, 1, 0, sum(ipras), sum(with_events), sum(sent), sum(returned),
            sum(accepted), sum(overdue)
-    FROM per_group GROUP BY typeid
+    FROM counted
+    WHERE typeid <> 0
+    GROUP BY typeid
     UNION ALL
     SELECT resp_mo_id, NULL, 0, 1, ipras, with_events, sent, returned, accepted, overdue
-    FROM per_org
+    FROM counted
+    WHERE typeid = 0
     UNION ALL
     SELECT NULL, NULL, 1, 1, coalesce(sum(ipras), 0), coalesce(sum(with_events), 0),
            coalesce(sum(sent), 0), coalesce(sum(returned), 0), coalesce(sum(accepted), 0),
            coalesce(sum(overdue), 0)
-    FROM per_org
+    FROM counted
+    WHERE typeid = 0
     HAVING :grp = 0
 )
 SELECT f.resp_mo_id, x.name AS org_name, f.typeid, f.all_orgs, f.all_groups,
@@ -107,8 +86,7 @@ SELECT f.resp_mo_id, x.name AS org_name, f.typeid, f.all_orgs, f.all_groups,
        CAST(f.accepted AS integer) AS accepted, CAST(f.overdue AS integer) AS overdue
 FROM figures f
 LEFT JOIN rhb_exc x ON x.id = f.resp_mo_id
-ORDER BY f.all_orgs, x.name, f.resp_mo_id, f.all_groups, f.typeid)"_qs.arg(
-        periodIpras(basis), kEventCounts, overdue(u"i.enddt"_qs));
+ORDER BY f.all_orgs, x.name, f.resp_mo_id, f.all_groups, f.typeid)"_qs.arg(when);
 }
 
 QString OverdueSql(PeriodBasis basis) {
