@@ -468,10 +468,12 @@ CREATE TABLE IF NOT EXISTS k_ipra_tally (
     PRIMARY KEY (prgid, typeid)
 );
 
--- The rows of the IPRAs in p_ids as the tables hold them now.
+-- The rows of the IPRAs in p_ids as the tables hold them now. A plain SQL function (no
+-- settings of its own), so that the planner writes it into the statement that calls it and
+-- reaches one IPRA's rows through the indexes.
 CREATE OR REPLACE FUNCTION korvel_tally_rows(p_ids integer[])
 RETURNS SETOF k_ipra_tally
-LANGUAGE sql STABLE SET search_path = pg_catalog, public AS $$
+LANGUAGE sql STABLE AS $$
     WITH grp AS (
         SELECT p.id AS prgid, g.typeid, p.prgdt, m.enddt, m.resp_mo_id,
                count(e.prgid)::integer AS n,
@@ -525,25 +527,113 @@ BEGIN
 END
 $$;
 
--- A row of prg (id), k_ipra_mo, k_ipra_evnt or k_evdt (prgid) changed: the IPRAs it
--- belonged to before and after. Runs with its owner's rights, so that a desk that may
--- change an event, but not the table, keeps the figures right.
+-- The IPRA row of p_prgid from its group rows, once they are right.
+CREATE OR REPLACE FUNCTION korvel_tally_whole(p_prgid integer) RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+BEGIN
+    UPDATE public.k_ipra_tally w
+    SET n = s.n, sent = s.sent, returned = s.returned, accepted = s.accepted, open = s.open
+    FROM (SELECT coalesce(sum(t.n), 0)::integer AS n, coalesce(sum(t.sent), 0)::integer AS sent,
+                 coalesce(sum(t.returned), 0)::integer AS returned,
+                 coalesce(sum(t.accepted), 0)::integer AS accepted,
+                 coalesce(bool_or(t.open), false) AS open
+          FROM public.k_ipra_tally t
+          WHERE t.prgid = p_prgid AND t.typeid <> 0) s
+    WHERE w.prgid = p_prgid AND w.typeid = 0;
+    IF NOT FOUND THEN
+        -- An IPRA written while the triggers were off: all of it anew.
+        PERFORM public.korvel_tally_ipra(p_prgid);
+    END IF;
+END
+$$;
+
+-- One group of an IPRA anew from its events (or gone with the group), then the IPRA row.
+CREATE OR REPLACE FUNCTION korvel_tally_group(p_prgid integer, p_typeid integer) RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+    c record;
+BEGIN
+    IF p_prgid IS NULL THEN
+        RETURN;
+    END IF;
+    PERFORM pg_advisory_xact_lock(hashtext('k_ipra_tally'), p_prgid);
+    SELECT EXISTS (SELECT 1 FROM public.k_ipra_evnt g
+                   WHERE g.prgid = p_prgid AND g.typeid = p_typeid) AS prescribed,
+           count(*)::integer AS n, (count(*) FILTER (WHERE e.state = 2))::integer AS sent,
+           (count(*) FILTER (WHERE e.state = 1))::integer AS returned,
+           (count(*) FILTER (WHERE e.state = 3))::integer AS accepted
+    INTO c
+    FROM public.k_evdt e
+    WHERE e.prgid = p_prgid AND e.typeid = p_typeid;
+    IF c.prescribed THEN
+        UPDATE public.k_ipra_tally t
+        SET n = c.n, sent = c.sent, returned = c.returned, accepted = c.accepted,
+            open = NOT (c.n > 0 AND c.accepted = c.n)
+        WHERE t.prgid = p_prgid AND t.typeid = p_typeid;
+        IF NOT FOUND THEN
+            INSERT INTO public.k_ipra_tally
+            SELECT p.id, p_typeid, p.prgdt, m.enddt, m.resp_mo_id, c.n, c.sent, c.returned,
+                   c.accepted, NOT (c.n > 0 AND c.accepted = c.n)
+            FROM public.prg p
+            LEFT JOIN public.k_ipra_mo m ON m.prgid = p.id
+            WHERE p.id = p_prgid;
+        END IF;
+    ELSE
+        DELETE FROM public.k_ipra_tally WHERE prgid = p_prgid AND typeid = p_typeid;
+    END IF;
+    PERFORM public.korvel_tally_whole(p_prgid);
+END
+$$;
+
+-- The end date and responsible organisation of every row of p_prgid, as k_ipra_mo has them.
+CREATE OR REPLACE FUNCTION korvel_tally_place(p_prgid integer) RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+BEGIN
+    IF p_prgid IS NULL THEN
+        RETURN;
+    END IF;
+    PERFORM pg_advisory_xact_lock(hashtext('k_ipra_tally'), p_prgid);
+    UPDATE public.k_ipra_tally t
+    SET (enddt, resp_mo_id) = (SELECT m.enddt, m.resp_mo_id FROM public.k_ipra_mo m
+                               WHERE m.prgid = p_prgid)
+    WHERE t.prgid = p_prgid;
+END
+$$;
+
+-- A row of prg, k_ipra_mo, k_ipra_evnt or k_evdt changed: the rows of the IPRAs (and
+-- groups) it belonged to before and after are put right. Runs with its owner's rights, so
+-- that a desk that may change an event, but not this table, keeps the figures right.
 CREATE OR REPLACE FUNCTION korvel_tally_row() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-DECLARE
-    key text := CASE WHEN TG_TABLE_NAME = 'prg' THEN 'id' ELSE 'prgid' END;
-    before integer;
-    after integer;
 BEGIN
-    IF TG_OP <> 'INSERT' THEN
-        before := (to_jsonb(OLD) ->> key)::integer;
-    END IF;
-    IF TG_OP <> 'DELETE' THEN
-        after := (to_jsonb(NEW) ->> key)::integer;
-    END IF;
-    PERFORM public.korvel_tally_ipra(before);
-    IF after IS DISTINCT FROM before THEN
-        PERFORM public.korvel_tally_ipra(after);
+    IF TG_TABLE_NAME = 'prg' THEN
+        IF TG_OP = 'INSERT' THEN
+            -- A new IPRA: nothing can refer to it yet (the foreign keys), so its one row.
+            DELETE FROM public.k_ipra_tally WHERE prgid = NEW.id;
+            INSERT INTO public.k_ipra_tally
+            VALUES (NEW.id, 0, NEW.prgdt, NULL, NULL, 0, 0, 0, 0, false);
+        ELSE
+            PERFORM public.korvel_tally_ipra(OLD.id);
+            IF TG_OP = 'UPDATE' AND NEW.id <> OLD.id THEN
+                PERFORM public.korvel_tally_ipra(NEW.id);
+            END IF;
+        END IF;
+    ELSIF TG_TABLE_NAME = 'k_ipra_mo' THEN
+        IF TG_OP <> 'INSERT' THEN
+            PERFORM public.korvel_tally_place(OLD.prgid);
+        END IF;
+        IF TG_OP <> 'DELETE' AND (TG_OP = 'INSERT' OR NEW.prgid <> OLD.prgid) THEN
+            PERFORM public.korvel_tally_place(NEW.prgid);
+        END IF;
+    ELSE
+        -- k_ipra_evnt or k_evdt: a group's figures.
+        IF TG_OP <> 'INSERT' THEN
+            PERFORM public.korvel_tally_group(OLD.prgid, OLD.typeid);
+        END IF;
+        IF TG_OP <> 'DELETE' AND (TG_OP = 'INSERT' OR (NEW.prgid, NEW.typeid)
+                                  IS DISTINCT FROM (OLD.prgid, OLD.typeid)) THEN
+            PERFORM public.korvel_tally_group(NEW.prgid, NEW.typeid);
+        END IF;
     END IF;
     RETURN NULL;
 END

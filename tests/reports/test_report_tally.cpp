@@ -92,6 +92,9 @@ QList<Step> steps() {
          u"update k_evdt set typeid = 3 where "_qs + mine},
         {"an event moved to another IPRA", u"ADMIN"_qs,
          u"update k_evdt set prgid = 2, typeid = 2 where "_qs + mine},
+        {"an event of a group the IPRA does not prescribe", u"ADMIN"_qs,
+         u"insert into k_evdt (prgid, typeid, stypeid, name, exid, resid, state, dicid) "
+         "values (1, 98, 0, 'вне групп', 0, 0, 3, 0)"_qs},
         {"an IPRA redistributed", u"DISTR"_qs,
          u"update k_ipra_mo set resp_mo_id = 3, resp_mo = 'другая' where prgid = 2"_qs},
         {"an IPRA's organisation taken away", u"DISTR"_qs,
