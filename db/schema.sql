@@ -397,6 +397,8 @@ CREATE INDEX IF NOT EXISTS prg_prgnum_trgm_idx ON prg USING gin (prgnum gin_trgm
 CREATE INDEX IF NOT EXISTS prg_docnum_trgm_idx ON prg USING gin (docnum gin_trgm_ops);
 -- A person's IPRAs: by SNILS, or by full name and birth date without one.
 CREATE INDEX IF NOT EXISTS prg_person_idx ON prg (k_digits(snils), prgdt);
+-- The lists in issue order: their first screen is read before the rest.
+CREATE INDEX IF NOT EXISTS prg_prgdt_idx ON prg (prgdt, id);
 CREATE INDEX IF NOT EXISTS prg_fullname_idx ON prg (k_name_key(lname), k_name_key(fname), bdate);
 -- The state of an IPRA is read from its events' states.
 CREATE INDEX IF NOT EXISTS k_evdt_prgid_state_idx ON k_evdt (prgid, state);

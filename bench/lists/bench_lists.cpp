@@ -31,6 +31,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
@@ -121,9 +122,12 @@ void signIn(int id, int lvl) {
     curOrg = std::move(org);
 }
 
-// «Показать все » through the distribution page, on a database of its own.
+// «Показать все » through the distribution page, on a database of its own: until its first
+// screen is painted, and until the rest of the rows have been read behind it (the event
+// loop running, as it does while the user looks at the first screen).
 struct AllList {
-    double pageMs = 0;
+    double firstMs = 0;
+    double allMs = 0;
     double psql = 0;
     int rows = 0;
     qint64 peakKiB = 0;
@@ -133,11 +137,22 @@ AllList showAll(TestDatabase& db, DistributePage& page, Tdm& tdm, int runs, bool
     AllList r;
     QAbstractButton* all = page.rgrpDistIpraItems->button(0);
     ResetPeakResident();
-    r.pageMs = medianMs(runs, [&] {
+    std::vector<double> first, whole;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
         all->setChecked(true);
         page.rgrpDistIpraClick();
         page.dbgDistrIpra->viewport()->repaint();
-    });
+        first.push_back(double(t.nsecsElapsed()) / 1e6);
+        while (tdm.adoqDistrIpra.fetching())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        whole.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(whole.begin(), whole.end());
+    r.firstMs = first[first.size() / 2];
+    r.allMs = whole[whole.size() / 2];
     r.peakKiB = PeakResidentKiB();
     r.rows = tdm.adoqDistrIpra.recordCount();
     if (psql)
@@ -177,10 +192,12 @@ int main(int argc, char** argv) {
             page.show();
             page.tabShown();
             const AllList a = showAll(small, page, tdm, runs, true);
-            allMet &= report(
-                u"«Показать все » at %1 rows: page / psql"_qs.arg(a.rows), a.pageMs / a.psql, 1.2,
-                u"×"_qs,
-                u"page %1 ms, psql %2 ms"_qs.arg(a.pageMs, 0, 'f', 0).arg(a.psql, 0, 'f', 0));
+            allMet &= report(u"«Показать все » at %1 rows: page / psql"_qs.arg(a.rows),
+                             a.allMs / a.psql, 1.2, u"×"_qs,
+                             u"page %1 ms to the last row (first screen %2 ms), psql %3 ms"_qs
+                                 .arg(a.allMs, 0, 'f', 0)
+                                 .arg(a.firstMs, 0, 'f', 0)
+                                 .arg(a.psql, 0, 'f', 0));
         }
 
         TestDatabase db(TestDatabase::Content::Seeded, u"bench"_qs);
@@ -226,16 +243,24 @@ int main(int argc, char** argv) {
             SearchBar& bar = *page.searchDistr;
             const auto search = [&](const QString& what, const QString& text) {
                 int rows = 0;
-                const double ms = medianMs(runs, [&] {
+                std::vector<double> s;
+                for (int i = 0; i < runs; ++i) {
+                    QElapsedTimer t;
+                    t.start();
                     bar.eSearch->setText(text);
                     bar.flush();
                     page.dbgDistrIpra->viewport()->repaint();
+                    s.push_back(double(t.nsecsElapsed()) / 1e6);
+                    // A result longer than the first screen: the rest, untimed, for its count.
+                    while (tdm.adoqDistrIpra.fetching())
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                     rows = tdm.adoqDistrIpra.recordCount();
                     bar.clearQuietly();
                     page.listDistr()->sql().setSearch({});
-                });
-                return report(u"search by %1 «%2»"_qs.arg(what, text), ms, 150, u"ms"_qs,
-                              u"%1 rows"_qs.arg(rows));
+                }
+                std::sort(s.begin(), s.end());
+                return report(u"search by %1 «%2»"_qs.arg(what, text), s[s.size() / 2], 150,
+                              u"ms"_qs, u"%1 rows"_qs.arg(rows));
             };
             allMet &= search(u"SNILS digits"_qs, QString(snils).remove(u'-').remove(u' '));
             allMet &= search(u"surname prefix"_qs, u"козловск"_qs);
@@ -246,9 +271,11 @@ int main(int argc, char** argv) {
 
             const AllList a = showAll(db, page, tdm, 1, false);
             allMet &= report(u"«Показать все » at %1 rows: first screen painted"_qs.arg(a.rows),
-                             a.pageMs, 300, u"ms"_qs, u"the whole list is read first"_qs);
-            allMet &= report(u"«Показать все » at %1 rows: peak resident memory"_qs.arg(a.rows),
-                             double(a.peakKiB) / 1024, 400, u"MB"_qs);
+                             a.firstMs, 300, u"ms"_qs,
+                             u"the last row read %1 ms after the click"_qs.arg(a.allMs, 0, 'f', 0));
+            allMet &= report(
+                u"«Показать все » at %1 rows: peak resident memory, all rows read"_qs.arg(a.rows),
+                double(a.peakKiB) / 1024, 400, u"MB"_qs);
         }
 
         signIn(1, 0);

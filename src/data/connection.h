@@ -75,6 +75,7 @@ class Connection {
     void rollback();
 
     bool defersCommands() const { return transaction_ == TransactionKind::DeferringCommands; }
+    bool inTransaction() const { return transaction_ != TransactionKind::None; }
     DeferredCommands& deferred() { return *deferred_; }
 
   private:

@@ -16,6 +16,19 @@ DataSource::DataSource(Query& query, QObject* parent)
         shownColumns_ = query_.columnCount();
         endResetModel();
     });
+    connect(&query_, &Query::rowsAppended, this, [this](int first, int last) {
+        // Rows read behind the first screen join the end; views told another count start over.
+        if (first != shownRows_ || query_.columnCount() != shownColumns_ || query_.filtered()) {
+            beginResetModel();
+            shownRows_ = query_.recordCount();
+            shownColumns_ = query_.columnCount();
+            endResetModel();
+            return;
+        }
+        beginInsertRows(QModelIndex(), first, last);
+        shownRows_ = last + 1;
+        endInsertRows();
+    });
     connect(&query_, &Query::currentRowChanged, this, &DataSource::currentRowChanged);
 }
 

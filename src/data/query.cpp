@@ -1,6 +1,7 @@
 #include "data/query.h"
 
 #include "data/bulk_fetch.h"
+#include "data/connection.h"
 #include "data/errors.h"
 
 #include <QRegularExpression>
@@ -32,38 +33,48 @@ int compareValues(const QVariant& a, const QVariant& literal, bool* comparable) 
 
 }  // namespace
 
-void Query::open() {
-    if (open_)
-        return;
-    QSqlQuery& q = execute();
+Query::Query(Connection& connection, QString name, QString sql)
+    : Statement(connection, std::move(name), std::move(sql)) {
+    streamStep_.setSingleShot(true);
+    streamStep_.setInterval(0);
+    connect(&streamStep_, &QTimer::timeout, this, [this] { fetchStep(); });
+}
+
+Query::~Query() = default;
+
+void Query::readColumns(const QSqlQuery& q) {
     columns_.clear();
     columnIndex_.clear();
-    rows_.clear();
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     // psqlODBC reports booleans as SQL_BIT, which QODBC hands over as numbers.
     constexpr int kSqlBit = -7;
-    QList<bool> isBit(n, false);
+    isBit_ = QList<bool>(n, false);
     for (int i = 0; i < n; ++i) {
-        isBit[i] = rec.field(i).typeID() == kSqlBit;
+        isBit_[i] = rec.field(i).typeID() == kSqlBit;
         columns_.append(rec.fieldName(i));
         // The first of two equally named columns (a join's two ids) wins.
         columnIndex_.insert(rec.fieldName(i).toLower(),
                             columnIndex_.value(rec.fieldName(i).toLower(), i));
     }
+}
+
+void Query::readRows(QSqlQuery& q) {
+    const size_t from = rows_.size();
+    const int n = int(columns_.size());
     if (fetchInBlocks(q, rows_)) {
-        if (isBit.contains(true))
-            for (QList<QVariant>& row : rows_)
+        if (isBit_.contains(true))
+            for (size_t r = from; r < rows_.size(); ++r)
                 for (int i = 0; i < n; ++i)
-                    if (isBit[i] && !row[i].isNull())
-                        row[i] = QVariant(row[i].toBool());
+                    if (isBit_[i] && !rows_[r][i].isNull())
+                        rows_[r][i] = QVariant(rows_[r][i].toBool());
     } else {
         while (q.next()) {
             QList<QVariant> row;
             row.reserve(n);
             for (int i = 0; i < n; ++i) {
                 QVariant v = q.value(i);
-                if (isBit[i] && !v.isNull())
+                if (isBit_[i] && !v.isNull())
                     v = QVariant(v.toBool());
                 row.append(std::move(v));
             }
@@ -71,6 +82,20 @@ void Query::open() {
         }
     }
     q.finish();
+}
+
+void Query::open() {
+    if (open_)
+        return;
+    // Inside a transaction a list must see what the transaction wrote: read it whole there.
+    if (firstRows_ > 0 && !(filtered_ && filter_) && !connection().inTransaction()) {
+        openStream();
+        return;
+    }
+    QSqlQuery& q = execute();
+    rows_.clear();
+    readColumns(q);
+    readRows(q);
     open_ = true;
     current_ = 0;
     applyFilter();
@@ -78,6 +103,7 @@ void Query::open() {
 }
 
 void Query::close() {
+    endStream();
     if (!open_)
         return;
     open_ = false;
@@ -99,6 +125,8 @@ void Query::first() {
 }
 
 void Query::next() {
+    if (fetching() && current_ + 1 >= recordCount())
+        fetchAll();
     if (current_ < recordCount())
         moveTo(current_ + 1);
 }
@@ -134,22 +162,30 @@ bool Query::locate(const QString& column, const QVariant& value) {
     const int c = columnIndex(column);
     if (c < 0)
         return false;
-    for (int r = 0; r < recordCount(); ++r) {
-        bool comparable = false;
-        if (compareValues(valueAt(r, c), value, &comparable) == 0 && comparable) {
-            moveTo(r);
-            return true;
+    for (int from = 0;;) {
+        for (int r = from; r < recordCount(); ++r) {
+            bool comparable = false;
+            if (compareValues(valueAt(r, c), value, &comparable) == 0 && comparable) {
+                moveTo(r);
+                return true;
+            }
         }
+        if (!fetching())
+            return false;
+        from = recordCount();
+        fetchAll();
     }
-    return false;
 }
 
 void Query::gotoBookmark(Bookmark b) {
+    if (fetching() && b >= recordCount())
+        fetchAll();
     if (b >= 0 && b < recordCount())
         moveTo(b);
 }
 
 void Query::setFilter(const QString& expression) {
+    fetchAll();  // a filter sees every row
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*(\w+)\s*(<>|<=|>=|=|<|>)\s*(?:'([^']*)'|(-?\d+(?:\.\d+)?))\s*$)"));
     filterText_ = expression;
@@ -195,6 +231,7 @@ void Query::setFilter(const QString& expression) {
 void Query::setFiltered(bool on) {
     if (on == filtered_)
         return;
+    fetchAll();
     filtered_ = on;
     applyFilter();
     current_ = 0;

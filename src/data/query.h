@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,10 +18,23 @@ namespace korvel {
 // A query (adoq…): opening runs it and fetches the whole result into its own
 // buffer, so the row count is known and the rows can be walked, located and
 // shown by a grid (through a DataSource) sharing one current row.
+//
+// A list of hundreds of thousands of rows may instead be read in screens
+// (setFirstRows): opening reads the first rows, the rest arrive behind them
+// while the program waits for the user, through a connection of its own in one
+// read-only transaction. Meanwhile the row count is the rows read so far;
+// walking past them, locating a row that is not among them, going to a
+// bookmark beyond them and filtering first read the rest.
 class Query : public Statement {
     Q_OBJECT
   public:
-    using Statement::Statement;
+    Query(Connection& connection, QString name, QString sql);
+    ~Query() override;
+
+    // 0 (the default): the whole result at once.
+    void setFirstRows(int rows) { firstRows_ = rows; }
+    bool fetching() const { return streaming_; }
+    void fetchAll();  // the rest of the rows now
 
     // Opening an open query keeps its old result; close it to run it again.
     void open();
@@ -64,12 +79,22 @@ class Query : public Statement {
   signals:
     void resultChanged();  // opened, closed, filtered
     void currentRowChanged(int row);
+    void rowsAppended(int first, int last);  // rows read behind the first ones
+    void fetchFinished();                    // the last of them; the count is final
+    void fetchFailed(const QString& error);  // reading the rest failed: the rows so far stay
 
   protected:
     void textAboutToChange() override { close(); }
 
   private:
     int sourceRow(int row) const { return visible_ ? (*visible_)[size_t(row)] : row; }
+    void readColumns(const QSqlQuery& q);
+    void readRows(QSqlQuery& q);  // appends
+    void openStream();
+    bool fetchChunk(int rows);  // false when the result has ended
+    void fetchStep();
+    void endStream();
+    void rowsArrived(int first);
     void applyFilter();
     void notifyResult();
     void notifyCurrent();
@@ -85,6 +110,11 @@ class Query : public Statement {
     bool filtered_ = false;
     int suspended_ = 0;
     bool pendingResult_ = false;
+    QList<bool> isBit_;
+    int firstRows_ = 0;
+    bool streaming_ = false;
+    std::unique_ptr<Connection> side_;  // made for the first stream
+    QTimer streamStep_;
 };
 
 // Closes a shared query when the scope is left, however it is left: the

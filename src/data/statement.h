@@ -50,11 +50,14 @@ class Statement : public QObject {
     QSqlQuery& execute();
     // Whether the connection holds commands back; if so, hands this one over.
     bool deferExecution();
+    Connection& connection() const { return connection_; }
+    // The text with "?" marks and the values in their order, for running it elsewhere.
+    const QString& positionalText() const { return positional_.text; }
+    QList<QVariant> boundValues() const;
 
   private:
     void setValue(const QString& param, QVariant value);
     void textChanged();
-    QList<QVariant> boundValues() const;  // in the order of the "?" marks
 
     Connection& connection_;
     QString name_;

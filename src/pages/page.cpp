@@ -33,6 +33,8 @@ void reopenKeepingRow(Query& q, const QString& keyColumn, const std::function<vo
         return;
     if (key.isValid() && !key.isNull() && q.locate(keyColumn, key))
         return;
+    if (mark >= q.recordCount())
+        q.fetchAll();  // the row may be among those still being read
     q.gotoBookmark(qMin(mark, q.recordCount() - 1));
 }
 

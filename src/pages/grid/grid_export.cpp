@@ -47,7 +47,9 @@ Report GridReport(const DbGrid& grid, const QString& title) {
     r.sheetName = title;
     r.organisation = curOrg ? curOrg->name : QString();
     r.made = QDate::currentDate();
-    const Query* q = grid.query();
+    Query* q = grid.query();
+    if (q)
+        q->fetchAll();  // every row of the list, also those still being read
     const int rows = q ? q->recordCount() : 0;
     QList<QString> fields;
     for (const GridColumn& c : grid.gridColumns()) {

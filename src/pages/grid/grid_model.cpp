@@ -29,6 +29,9 @@ GridModel::GridModel(DataSource& source, QList<GridColumn> columns, QObject* par
         mapColumns();
         endResetModel();
     });
+    connect(&source_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+    connect(&source_, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
 }
 
 void GridModel::mapColumns() {

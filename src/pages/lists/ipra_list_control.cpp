@@ -7,6 +7,7 @@
 #include "pages/lists/work_list_bar.h"
 #include "pages/page.h"
 #include "platform/action.h"
+#include "platform/dialogs.h"
 #include "records/deadline_alert.h"
 #include "records/org.h"
 
@@ -30,6 +31,13 @@ IpraListControl::IpraListControl(Query& list, Query& counts, DbGrid& grid, Searc
     connect(&grid_, &DbGrid::titleClick, this,
             action(&grid_, [this](const QString& f) { titleClicked(f); }));
     grid_.horizontalHeader()->setSortIndicatorShown(false);
+    // A long list shows its first screen at once and reads the rest behind it.
+    list_.setFirstRows(kFirstRows);
+    const auto found = [this] { search_.setFound(list_.recordCount(), list_.fetching()); };
+    connect(&list_, &Query::rowsAppended, this, found);
+    connect(&list_, &Query::fetchFinished, this, found);
+    connect(&list_, &Query::fetchFailed, this,
+            [this](const QString& error) { Dialogs::refuse(&grid_, error); });
 }
 
 void IpraListControl::setOwn(SqlCondition own, QString order) {
@@ -74,7 +82,7 @@ void IpraListControl::refreshCounts() {
     if (const auto org = work_.organisation())
         parts << responsibleOrgCondition(*org);
     work_.setCounts(readWorkListCounts(counts_, allOf(parts), Today(), alertPeriod));
-    search_.setFound(list_.recordCount());
+    search_.setFound(list_.recordCount(), list_.fetching());
     const bool narrowed = !sql_.searchText().isEmpty() || work_.current() || work_.organisation();
     grid_.setEmptyText(narrowed ? u"Ничего не найдено: измените условия поиска или выберите "
                                   u"другой список"_qs

@@ -18,6 +18,9 @@ class WorkListBar;
 class IpraListControl : public QObject {
     Q_OBJECT
   public:
+    // The rows read before the list is shown; the rest follow behind them.
+    static constexpr int kFirstRows = 500;
+
     IpraListControl(Query& list, Query& counts, DbGrid& grid, SearchBar& search, WorkListBar& work,
                     QObject* parent = nullptr);
 

@@ -36,8 +36,8 @@ QString SearchBar::text() const {
     return eSearch->text().trimmed();
 }
 
-void SearchBar::setFound(int rows) {
-    lFound->setText(u"Найдено: %1"_qs.arg(rows));
+void SearchBar::setFound(int rows, bool more) {
+    lFound->setText(u"Найдено: %1"_qs.arg(rows) + (more ? u"…"_qs : QString()));
 }
 
 void SearchBar::flush() {

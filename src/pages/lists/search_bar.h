@@ -16,7 +16,7 @@ class SearchBar : public QWidget {
     explicit SearchBar(QWidget* parent = nullptr);
 
     QString text() const;
-    void setFound(int rows);
+    void setFound(int rows, bool more = false);  // more: rows still being read
     // Runs the pending search now (tests, and Enter).
     void flush();
     // Empties the field without announcing it (the list is read by the caller).

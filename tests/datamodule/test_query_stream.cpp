@@ -1,0 +1,142 @@
+// A query read in screens on a real server: the first rows at open, the rest behind them
+// from the event loop; locating, bookmarks, walking and the row count see every row, also
+// while the rest are still being read, and a grid's model follows the rows as they come.
+#include "data/data_source.h"
+#include "data/dm.h"
+#include "harness/test_database.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace korvel;
+using korvel::test::TestDatabase;
+
+namespace {
+
+constexpr int kRows = 5300;  // more than two steps behind the first screen
+constexpr int kFirst = 100;
+
+}  // namespace
+
+class TestQueryStream : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Tdm> dm_;
+    std::unique_ptr<Query> q_;
+
+    void openStreamed() {
+        q_->close();
+        q_->setInteger(u"last"_qs, kRows);
+        q_->open();
+        QVERIFY(q_->fetching());
+        QCOMPARE(q_->recordCount(), kFirst);
+    }
+    void waitForTheRest() {
+        QTRY_VERIFY_WITH_TIMEOUT(!q_->fetching(), 30000);
+        QCOMPARE(q_->recordCount(), kRows);
+    }
+
+  private slots:
+    void initTestCase() {
+        db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Empty);
+        dm_ = std::make_unique<Tdm>(db_->settings());
+        q_ = std::make_unique<Query>(
+            dm_->conPg, u"adoqStream"_qs,
+            u"select g as id, 'строка ' || g as name from generate_series(1, :last) g order by g"_qs);
+        q_->setFirstRows(kFirst);
+    }
+    void cleanupTestCase() {
+        q_.reset();
+        dm_.reset();
+        db_.reset();
+    }
+
+    void theRestArrivesBehindTheFirstScreen() {
+        DataSource source(*q_);
+        openStreamed();
+        QCOMPARE(source.rowCount(), kFirst);
+        q_->moveTo(42);
+        QSignalSpy appended(q_.get(), &Query::rowsAppended);
+        QSignalSpy finished(q_.get(), &Query::fetchFinished);
+        QSignalSpy resets(&source, &QAbstractItemModel::modelReset);
+        waitForTheRest();
+        QVERIFY(appended.count() >= 2);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(source.rowCount(), kRows);
+        QCOMPARE(resets.count(), 0);  // appended, not shown anew: the view keeps its place
+        QCOMPARE(q_->currentRow(), 42);
+        QCOMPARE(source.data(source.index(kRows - 1, 1)).toString(), u"строка %1"_qs.arg(kRows));
+    }
+
+    void locateReadsTheRowsNotYetThere() {
+        openStreamed();
+        QVERIFY(q_->locate(u"id"_qs, kRows - 7));
+        QCOMPARE(q_->currentRow(), kRows - 8);
+        QCOMPARE(q_->recordCount(), kRows);
+        QVERIFY(!q_->fetching());
+        openStreamed();
+        QVERIFY(!q_->locate(u"id"_qs, kRows + 1));
+        QCOMPARE(q_->recordCount(), kRows);
+    }
+
+    void aBookmarkBeyondTheFirstScreenIsReached() {
+        openStreamed();
+        q_->gotoBookmark(4000);
+        QCOMPARE(q_->currentRow(), 4000);
+        QCOMPARE(q_->field(u"id"_qs).asInteger(), 4001);
+        QCOMPARE(q_->recordCount(), kRows);
+    }
+
+    void walkingToTheEndSeesEveryRow() {
+        openStreamed();
+        int seen = 0, lastId = 0;
+        for (q_->first(); !q_->eof(); q_->next()) {
+            ++seen;
+            lastId = q_->field(u"id"_qs).asInteger();
+        }
+        QCOMPARE(seen, kRows);
+        QCOMPARE(lastId, kRows);
+    }
+
+    void aFilterSeesEveryRow() {
+        openStreamed();
+        q_->setFilter(u"id>5000"_qs);
+        q_->setFiltered(true);
+        QCOMPARE(q_->recordCount(), kRows - 5000);
+        q_->setFiltered(false);
+        q_->setFilter(QString());
+    }
+
+    // Closed while reading, the list opens again at once; the main connection is free all
+    // along and what it writes meanwhile is in the next read.
+    void closingWhileReadingEndsTheRead() {
+        db_->exec(u"create table stream_probe (n integer)"_qs);
+        openStreamed();
+        dm_->conPg.ensureOpen();
+        dm_->conPg.run(u"insert into stream_probe values (1)"_qs);
+        q_->close();
+        QVERIFY(!q_->fetching());
+        q_->setSql(
+            u"select g as id, (select count(*) from stream_probe) as name from "
+            "generate_series(1, :last) g order by g"_qs);
+        openStreamed();
+        QCOMPARE(q_->field(u"name"_qs).asInteger(), 1);
+        waitForTheRest();
+    }
+
+    // Inside a transaction a list must see what the transaction wrote: it is read whole.
+    void insideATransactionTheListIsReadWhole() {
+        Transaction t(dm_->conPg);
+        dm_->conPg.run(u"insert into stream_probe values (2)"_qs);
+        q_->close();
+        q_->open();
+        QVERIFY(!q_->fetching());
+        QCOMPARE(q_->recordCount(), kRows);
+        QCOMPARE(q_->field(u"name"_qs).asInteger(), 2);
+        q_->close();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQueryStream)
+#include "test_query_stream.moc"
