@@ -114,6 +114,7 @@ class Query : public Statement {
     int firstRows_ = 0;
     bool streaming_ = false;
     std::unique_ptr<Connection> side_;  // made for the first stream
+    int sideMadeFor_ = -1;              // the generation of connection() it follows
     QTimer streamStep_;
 };
 

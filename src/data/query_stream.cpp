@@ -14,9 +14,13 @@ const QString kCursor = QStringLiteral("korvel_rows");
 }  // namespace
 
 void Query::openStream() {
-    if (!side_) {
+    // Made again whenever the program's connection has opened since: a new sign-in, other
+    // settings or a reconnect must reach the list's reads too.
+    connection().ensureOpen();
+    if (!side_ || sideMadeFor_ != connection().generation()) {
         side_ = std::make_unique<Connection>(connection().settings());
         side_->signInLike(connection());
+        sideMadeFor_ = connection().generation();
     }
     side_->ensureOpen();
     side_->beginTransaction();
