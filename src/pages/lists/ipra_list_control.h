@@ -19,7 +19,7 @@ class IpraListControl : public QObject {
     Q_OBJECT
   public:
     // The rows read before the list is shown; the rest follow behind them.
-    static constexpr int kFirstRows = 500;
+    static constexpr int kFirstRows = 200;
 
     IpraListControl(Query& list, Query& counts, DbGrid& grid, SearchBar& search, WorkListBar& work,
                     QObject* parent = nullptr);
