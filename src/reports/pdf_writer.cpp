@@ -54,20 +54,49 @@ std::vector<double> columnWidths(const Report& report, const Fonts& fonts, doubl
     return wanted;
 }
 
-double rowHeight(const QStringList& cells, const std::vector<double>& widths, const QFont& font,
-                 QPaintDevice* device) {
+// A row laid out: its cells, the width each takes on one line (negative when it wraps), its
+// height and whether it is a total.
+struct LaidRow {
+    QStringList cells;
+    std::vector<double> oneLine;
+    double height = 0;
+    bool bold = false;
+};
+
+// Most cells fit on one line: they are measured once, and only the others are laid out with
+// word wrap, which costs many times more.
+LaidRow layRow(QStringList cells, const std::vector<double>& widths, const QFont& font,
+               QPaintDevice* device) {
     const QFontMetricsF m(font, device);
+    LaidRow row;
     double h = m.height();
     for (int c = 0; c < cells.size(); ++c) {
-        const QRectF r = m.boundingRect(QRectF(0, 0, widths[size_t(c)] - 2 * kPad, 1e6),
-                                        Qt::TextWordWrap | Qt::AlignLeft, cells.at(c));
+        const double room = widths[size_t(c)] - 2 * kPad;
+        const QString& text = cells.at(c);
+        const double advance = text.contains(u'\n') ? -1 : m.horizontalAdvance(text);
+        if (advance >= 0 && advance <= room) {
+            row.oneLine.push_back(advance);
+            continue;
+        }
+        row.oneLine.push_back(-1);
+        const QRectF r =
+            m.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap | Qt::AlignLeft, text);
         h = std::max(h, r.height());
     }
-    return h + 2 * kPad;
+    row.cells = std::move(cells);
+    row.height = h + 2 * kPad;
+    return row;
+}
+
+double rowHeight(const QStringList& cells, const std::vector<double>& widths, const QFont& font,
+                 QPaintDevice* device) {
+    return layRow(cells, widths, font, device).height;
 }
 
 void drawRow(QPainter& p, const QStringList& cells, const std::vector<double>& widths,
-             const QList<ReportColumn>& columns, double x, double y, double h, bool header) {
+             const QList<ReportColumn>& columns, double x, double y, double h, bool header,
+             const std::vector<double>& oneLine = {}) {
+    const double ascent = QFontMetricsF(p.font(), p.device()).ascent();
     double left = x;
     for (int c = 0; c < cells.size(); ++c) {
         const double w = widths[size_t(c)];
@@ -76,9 +105,16 @@ void drawRow(QPainter& p, const QStringList& cells, const std::vector<double>& w
             p.fillRect(box, QColor(230, 230, 230));
         p.drawRect(box);
         const bool number = !header && columns.at(c).kind == ColumnKind::Integer;
-        p.drawText(box.adjusted(kPad, kPad, -kPad, -kPad),
-                   Qt::TextWordWrap | (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop,
-                   cells.at(c));
+        const double advance = size_t(c) < oneLine.size() ? oneLine[size_t(c)] : -1;
+        if (advance >= 0) {
+            // On one line: drawn at its baseline, without a layout of its own.
+            const double at = number ? left + w - kPad - advance : left + kPad;
+            p.drawText(QPointF(at, y + kPad + ascent), cells.at(c));
+        } else {
+            p.drawText(box.adjusted(kPad, kPad, -kPad, -kPad),
+                       Qt::TextWordWrap | (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop,
+                       cells.at(c));
+        }
         left += w;
     }
 }
@@ -141,27 +177,23 @@ bool PaintReport(const Report& report, QPagedPaintDevice& pdf, const ExportProgr
         }
         firstTop += 6 * unit;
     }
-    std::vector<std::vector<QStringList>> pages(1);
-    std::vector<std::vector<double>> heights(1);
-    std::vector<std::vector<bool>> bold(1);
+    std::vector<std::vector<LaidRow>> pages(1);
     double y = firstTop + headerHeight;
     for (size_t r = 0; r < report.rows.size(); ++r) {
         QStringList cells;
         for (int c = 0; c < report.columns.size(); ++c)
             cells.append(cellText(report.rows[r].value(c)));
         const bool total = report.isTotal(r);
-        double h = rowHeight(cells, widths, total ? fonts.bold : fonts.body, &pdf);
-        h = std::min(h, bottom - top - headerHeight);  // a row taller than a page is cut
-        if (y + h > bottom && !pages.back().empty()) {
+        LaidRow row = layRow(std::move(cells), widths, total ? fonts.bold : fonts.body, &pdf);
+        row.bold = total;
+        // A row taller than a page is cut.
+        row.height = std::min(row.height, bottom - top - headerHeight);
+        if (y + row.height > bottom && !pages.back().empty()) {
             pages.emplace_back();
-            heights.emplace_back();
-            bold.emplace_back();
             y = top + headerHeight;
         }
-        pages.back().push_back(cells);
-        heights.back().push_back(h);
-        bold.back().push_back(total);
-        y += h;
+        y += row.height;
+        pages.back().push_back(std::move(row));
     }
     const int pageCount = int(pages.size()) + int(report.charts.size());
 
@@ -201,10 +233,10 @@ bool PaintReport(const Report& report, QPagedPaintDevice& pdf, const ExportProgr
         p.setFont(fonts.bold);
         drawRow(p, titles, widths, report.columns, 0, at, headerHeight, true);
         at += headerHeight;
-        for (size_t r = 0; r < pages[pg].size(); ++r) {
-            p.setFont(bold[pg][r] ? fonts.bold : fonts.body);
-            drawRow(p, pages[pg][r], widths, report.columns, 0, at, heights[pg][r], false);
-            at += heights[pg][r];
+        for (const LaidRow& row : pages[pg]) {
+            p.setFont(row.bold ? fonts.bold : fonts.body);
+            drawRow(p, row.cells, widths, report.columns, 0, at, row.height, false, row.oneLine);
+            at += row.height;
             ++done;
             if (progress && (done % 500 == 0 || done == total) && !progress(done, total)) {
                 p.end();
