@@ -614,6 +614,8 @@ GRANT EXECUTE ON FUNCTION korvel_admin_check(), korvel_is_login_role(text),
     korvel_disable_login(text), korvel_clear_text_logins(), korvel_login_id(text)
     TO korvel_lvl10;
 GRANT EXECUTE ON FUNCTION korvel_org_logins(integer) TO korvel_lvl8, korvel_lvl10, korvel_app;
+-- The import's store of one file in one request.
+GRANT EXECUTE ON FUNCTION korvel_store_ipra(jsonb) TO korvel_lvl8, korvel_lvl10;
 
 -- Level 0, the executing organisation: «Исполнение ИПРА» and «Список исполнителей».
 GRANT SELECT ON prg, k_person, k_address, k_doc, k_ipra_evnt, k_ipra_mo, k_evdt, k_mo_names,

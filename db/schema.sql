@@ -680,3 +680,109 @@ BEGIN
     END IF;
 END
 $$;
+-- One imported IPRA stored in one call, with the same rows as the import's statements one
+-- by one: the programme row only when no row has its Id; below it each group, the
+-- organisation row, each person with its addresses and documents found and overwritten, or
+-- inserted when missing, in the file's order. `f` holds the file's values (the program
+-- writes it: src/records/prg_request.cpp). With the caller's rights and row-level security;
+-- the server keeps the plans of these statements for the session.
+CREATE OR REPLACE FUNCTION korvel_store_ipra(f jsonb, OUT prg_id integer, OUT created boolean)
+LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+DECLARE
+    g jsonb;
+    p jsonb;
+    a jsonb;
+    d jsonb;
+    person_id integer;
+    row_id integer;
+BEGIN
+    SELECT t.id INTO prg_id FROM prg t WHERE t.mseid = f ->> 'mseid' LIMIT 1;
+    created := NOT FOUND;
+    IF created THEN
+        INSERT INTO prg (okr_id, nreg, dt, snils, lname, fname, sname, bdate, gndr, oivid,
+                         docnum, docdt, prg, prgnum, prgdt, mseid, udt)
+        VALUES (1, 44, (f ->> 'dt')::date, f ->> 'snils', f ->> 'lname', f ->> 'fname',
+                f ->> 'sname', (f ->> 'bdate')::date, (f ->> 'gndr')::integer, 1,
+                f ->> 'docnum', (f ->> 'docdt')::date, 1, f ->> 'prgnum', (f ->> 'prgdt')::date,
+                f ->> 'mseid', current_timestamp)
+        RETURNING id INTO prg_id;
+    END IF;
+
+    -- The update rewrites every row of the programme with the group's code.
+    FOR g IN SELECT value FROM jsonb_array_elements(f -> 'groups') LOOP
+        PERFORM 1 FROM k_ipra_evnt e
+            WHERE e.prgid = prg_id AND e.typeid = (g ->> 'typeid')::integer;
+        IF FOUND THEN
+            UPDATE k_ipra_evnt e
+               SET need = (g ->> 'need')::boolean, pfrom = (g ->> 'pfrom')::date,
+                   pto = (g ->> 'pto')::date, execut = g ->> 'execut', udt = current_timestamp
+             WHERE e.prgid = prg_id AND e.typeid = (g ->> 'typeid')::integer;
+        ELSE
+            INSERT INTO k_ipra_evnt (prgid, typeid, need, pfrom, pto, execut)
+            VALUES (prg_id, (g ->> 'typeid')::integer, (g ->> 'need')::boolean,
+                    (g ->> 'pfrom')::date, (g ->> 'pto')::date, g ->> 'execut');
+        END IF;
+    END LOOP;
+
+    -- Only the sender's columns: a distribution already made stays.
+    SELECT m.id INTO row_id FROM k_ipra_mo m WHERE m.prgid = prg_id LIMIT 1;
+    IF FOUND THEN
+        UPDATE k_ipra_mo m
+           SET prgid = prg_id, send_mo = f ->> 'send_mo', enddt = (f ->> 'enddt')::date,
+               udt = current_timestamp
+         WHERE m.id = row_id;
+    ELSE
+        INSERT INTO k_ipra_mo (prgid, send_mo, enddt)
+        VALUES (prg_id, f ->> 'send_mo', (f ->> 'enddt')::date);
+    END IF;
+
+    -- The owner, then the representative: one row each per programme.
+    FOR p IN SELECT value FROM jsonb_array_elements(f -> 'persons') LOOP
+        SELECT k.id INTO person_id FROM k_person k
+         WHERE k.prgid = prg_id AND k.ptype = (p ->> 'ptype')::integer LIMIT 1;
+        IF FOUND THEN
+            UPDATE k_person k
+               SET snils = p ->> 'snils', lname = p ->> 'lname', fname = p ->> 'fname',
+                   sname = p ->> 'sname', bdate = (p ->> 'bdate')::date,
+                   ptype = (p ->> 'ptype')::integer, docid = 0, addrid = 0
+             WHERE k.id = person_id;
+        ELSE
+            INSERT INTO k_person (prgid, snils, lname, fname, sname, bdate, ptype, docid, addrid)
+            VALUES (prg_id, p ->> 'snils', p ->> 'lname', p ->> 'fname', p ->> 'sname',
+                    (p ->> 'bdate')::date, (p ->> 'ptype')::integer, 0, 0)
+            RETURNING id INTO person_id;
+        END IF;
+
+        -- One row per address type, each with the person's telephone.
+        FOR a IN SELECT value FROM jsonb_array_elements(p -> 'addresses') LOOP
+            SELECT x.id INTO row_id FROM k_address x
+             WHERE x.pid = person_id AND x.atype = (a ->> 'atype')::integer LIMIT 1;
+            IF FOUND THEN
+                UPDATE k_address x
+                   SET afull = a ->> 'afull', place = a ->> 'place', street = a ->> 'street',
+                       appart = a ->> 'appart', phone = p ->> 'phone', house = a ->> 'house'
+                 WHERE x.id = row_id;
+            ELSE
+                INSERT INTO k_address (pid, afull, atype, place, street, appart, phone, house)
+                VALUES (person_id, a ->> 'afull', (a ->> 'atype')::integer, a ->> 'place',
+                        a ->> 'street', a ->> 'appart', p ->> 'phone', a ->> 'house');
+            END IF;
+        END LOOP;
+
+        -- Found by the person alone: the last document of the list stays.
+        FOR d IN SELECT value FROM jsonb_array_elements(p -> 'documents') LOOP
+            SELECT x.id INTO row_id FROM k_doc x WHERE x.pid = person_id LIMIT 1;
+            IF FOUND THEN
+                UPDATE k_doc x
+                   SET title = d ->> 'title', series = d ->> 'series', numb = d ->> 'numb',
+                       issuer = d ->> 'issuer', issuedt = (d ->> 'issuedt')::date
+                 WHERE x.id = row_id;
+            ELSE
+                INSERT INTO k_doc (pid, title, series, numb, issuer, issuedt)
+                VALUES (person_id, d ->> 'title', d ->> 'series', d ->> 'numb',
+                        d ->> 'issuer', (d ->> 'issuedt')::date);
+            END IF;
+        END LOOP;
+    END LOOP;
+END
+$$;

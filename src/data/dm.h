@@ -88,6 +88,9 @@ class Tdm : public QObject {
     Command adocDocUpd{conPg, u"adocDocUpd"_qs,
                        u"UPDATE k_doc SET title=:title, series=:series, numb=:numb, "
                        "issuer=:issuer, issuedt=:issuedt WHERE id=:id"_qs};
+    // All of the above for one record in one request (TPRG::SaveInOneRequest).
+    Query adoqStoreIpra{conPg, u"adoqStoreIpra"_qs,
+                        u"select prg_id, created from korvel_store_ipra(cast(:file as jsonb))"_qs};
 
     // Sender-name harvest.
     Query adoqFindRName{conPg, u"adoqFindRName"_qs,
@@ -123,8 +126,9 @@ class Tdm : public QObject {
                          "IS NULL AND date_trunc('milliseconds', udt)=:seen_udt AND (:tid=0 OR "
                          "EXISTS (SELECT 1 FROM rhb_exc WHERE id=:tid));"_qs};
     // Names already matched: their match changed or undone.
-    Query adoqMatchedNames{conPg, u"adoqMatchedNames"_qs,
-                           u"SELECT * from k_mo_names WHERE tname is not NULL order by rname, id;"_qs};
+    Query adoqMatchedNames{
+        conPg, u"adoqMatchedNames"_qs,
+        u"SELECT * from k_mo_names WHERE tname is not NULL order by rname, id;"_qs};
     Command adocChangeTname{conPg, u"adocChangeTname"_qs,
                             u"UPDATE k_mo_names SET tid=:tid, tname=:tname WHERE id=:id AND tname "
                             "IS NOT NULL AND date_trunc('milliseconds', udt)=:seen_udt AND (:tid=0 "

@@ -3,18 +3,63 @@
 #include "data/connection.h"
 #include "records/query_read.h"
 
+#include <cstring>
+
 namespace korvel {
+namespace {
+
+bool isHex(const QByteArray& text) {
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+size_t FileLedger::DigestHash::operator()(const Digest& d) const noexcept {
+    size_t h = 0;
+    std::memcpy(&h, d.data(), sizeof h);  // the bytes of a SHA-256 are as good as any hash
+    return h;
+}
+
+std::optional<FileLedger::Digest> FileLedger::digestOf(const QByteArray& sha256Hex) {
+    const QByteArray bytes = QByteArray::fromHex(sha256Hex);
+    if (sha256Hex.size() != 64 || !isHex(sha256Hex) || bytes.size() != 32)
+        return std::nullopt;
+    Digest d;
+    std::memcpy(d.data(), bytes.constData(), d.size());
+    return d;
+}
+
+void FileLedger::noteStored(const QByteArray& sha256) {
+    if (const std::optional<Digest> d = digestOf(sha256))
+        storedThisRun_.insert(*d);
+}
 
 FileLedger::FileLedger(Connection& connection, int runId)
     : runId_(runId),
       storedBefore_(connection, u"adoqFileStoredBefore"_qs,
                     u"select 1 as found from k_import_file f where f.sha256 = :sha256 and "
                     "f.outcome = 'stored' and f.prgid is not null limit 1"_qs),
+      // The array goes as one text value, '{…,…}', of hexadecimal digits only.
+      storedAmong_(connection, u"adoqFilesStoredAmong"_qs,
+                   u"select distinct f.sha256 from k_import_file f where f.sha256 = "
+                   "any(cast(:sha256s as text[])) and f.outcome = 'stored' and f.prgid is not "
+                   "null"_qs),
       insertStored_(
           connection, u"adocFileStored"_qs,
           u"insert into k_import_file(run_id, seq, path, size, sha256, outcome, prgid) "
           "values (:run_id, :seq, :path, nullif(:size, -1), nullif(:sha256, ''), 'stored', "
           ":prgid)"_qs),
+      // The same ledger row as above, after the programme's rows, in the same statement.
+      storeAndInsert_(
+          connection, u"adoqFileStoreIpra"_qs,
+          u"with s as (select prg_id, created from korvel_store_ipra(cast(:file as jsonb))) "
+          "insert into k_import_file(run_id, seq, path, size, sha256, outcome, prgid) select "
+          ":run_id, :seq, :path, nullif(:size, -1), nullif(:sha256, ''), 'stored', s.prg_id "
+          "from s returning prgid as prg_id, (select created from s) as created"_qs),
       insertRefused_(
           connection, u"adocFileRefused"_qs,
           u"insert into k_import_file(run_id, seq, path, size, sha256, outcome, reason) "
@@ -24,20 +69,44 @@ FileLedger::FileLedger(Connection& connection, int runId)
               u"select count(*) as n from k_import_file where run_id = :run_id and seq = :seq "
               "and outcome = 'stored'"_qs) {}
 
-bool FileLedger::storedBefore(const QByteArray& sha256) {
+bool FileLedger::storedBefore(const QByteArray& sha256, bool askServer) {
     if (sha256.isEmpty())
+        return false;
+    if (const std::optional<Digest> d = digestOf(sha256); d && storedThisRun_.count(*d))
+        return true;
+    if (!askServer)
         return false;
     storedBefore_.setText(u"sha256"_qs, QString::fromLatin1(sha256));
     return !QueryRead(storedBefore_)->eof();
 }
 
-void FileLedger::setFile(Command& c, int seq, const QString& path, qint64 size,
+QSet<QByteArray> FileLedger::storedAmong(const QList<QByteArray>& sha256s) {
+    QByteArray array = "{";
+    for (const QByteArray& sha : sha256s) {
+        if (sha.isEmpty() || !isHex(sha))
+            continue;  // no content to look for (and nothing else goes into the array's text)
+        if (array.size() > 1)
+            array += ',';
+        array += sha;
+    }
+    array += '}';
+    QSet<QByteArray> found;
+    if (array.size() == 2)
+        return found;
+    storedAmong_.setText(u"sha256s"_qs, QString::fromLatin1(array));
+    const QueryRead stored(storedAmong_);
+    for (; !stored->eof(); stored->next())
+        found.insert(stored[u"sha256"_qs].asString().toLatin1());
+    return found;
+}
+
+void FileLedger::setFile(Statement& s, int seq, const QString& path, qint64 size,
                          const QByteArray& sha256) {
-    c.setInteger(u"run_id"_qs, runId_);
-    c.setInteger(u"seq"_qs, seq);
-    c.setText(u"path"_qs, path);
-    c.setBigInt(u"size"_qs, qMax<qint64>(size, -1));  // -1: not known
-    c.setText(u"sha256"_qs, QString::fromLatin1(sha256));
+    s.setInteger(u"run_id"_qs, runId_);
+    s.setInteger(u"seq"_qs, seq);
+    s.setText(u"path"_qs, path);
+    s.setBigInt(u"size"_qs, qMax<qint64>(size, -1));  // -1: not known
+    s.setText(u"sha256"_qs, QString::fromLatin1(sha256));
 }
 
 void FileLedger::recordStored(int seq, const QString& path, qint64 size, const QByteArray& sha256,
@@ -45,6 +114,12 @@ void FileLedger::recordStored(int seq, const QString& path, qint64 size, const Q
     setFile(insertStored_, seq, path, size, sha256);
     insertStored_.setInteger(u"prgid"_qs, prgId);
     insertStored_.execute();
+}
+
+Query& FileLedger::storingRequest(int seq, const QString& path, qint64 size,
+                                  const QByteArray& sha256) {
+    setFile(storeAndInsert_, seq, path, size, sha256);
+    return storeAndInsert_;
 }
 
 void FileLedger::recordRefused(int seq, const QString& path, qint64 size, const QByteArray& sha256,

@@ -4,8 +4,12 @@
 #include "data/query.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <array>
 #include <optional>
+#include <unordered_set>
 
 namespace korvel {
 
@@ -20,11 +24,23 @@ class FileLedger {
   public:
     FileLedger(Connection& connection, int runId);
 
-    // A file of this content is recorded as stored into a programme that still exists.
-    bool storedBefore(const QByteArray& sha256);
+    // A file of this content is recorded as stored into a programme that still exists, or
+    // has been stored through this ledger since. `askServer` false: the server has been
+    // asked about this content already in this run (storedAmong) and did not know it.
+    bool storedBefore(const QByteArray& sha256, bool askServer = true);
+    // Of these contents, those recorded as stored into a programme that still exists: one
+    // request for all of them.
+    QSet<QByteArray> storedAmong(const QList<QByteArray>& sha256s);
+
     // Sent with the file's own statements: committed with them or not at all.
     void recordStored(int seq, const QString& path, qint64 size, const QByteArray& sha256,
                       int prgId);
+    // The query that stores a record and records the file as stored in one statement (see
+    // TPRG::SaveInOneRequest), the file's parameters set.
+    Query& storingRequest(int seq, const QString& path, qint64 size, const QByteArray& sha256);
+    // A file of this content is committed as stored (either way above).
+    void noteStored(const QByteArray& sha256);
+
     // Committed at once: nothing else of the file is written.
     void recordRefused(int seq, const QString& path, qint64 size, const QByteArray& sha256,
                        const QString& reason);
@@ -33,13 +49,24 @@ class FileLedger {
     bool wasStored(int seq);
 
   private:
-    void setFile(Command& c, int seq, const QString& path, qint64 size, const QByteArray& sha256);
+    void setFile(Statement& s, int seq, const QString& path, qint64 size, const QByteArray& sha256);
 
     int runId_;
     Query storedBefore_;
+    Query storedAmong_;
     Command insertStored_;
+    Query storeAndInsert_;
     Command insertRefused_;
     Query stored_;
+    // The contents this ledger has stored, for those the server was asked about before: a
+    // second file of the same content in one run is unchanged, as it would be had the server
+    // been asked in its turn. Kept as the hash's 32 bytes: a run may store many files.
+    using Digest = std::array<char, 32>;
+    struct DigestHash {
+        size_t operator()(const Digest& d) const noexcept;
+    };
+    static std::optional<Digest> digestOf(const QByteArray& sha256Hex);
+    std::unordered_set<Digest, DigestHash> storedThisRun_;
 };
 
 }  // namespace korvel

@@ -99,6 +99,32 @@ void refuse(int seq, const QString& path, const IpraReadResult& read, const QStr
         run.ledger->recordRefused(seq, path, read.size, read.sha256, reason);
 }
 
+// The file's rows and its ledger row in one statement, which commits on its own: a
+// connection lost on the way leaves it in doubt, as a lost commit would.
+void storeInOneRequest(int seq, const QString& path, const IpraReadResult& read, TPRG& record,
+                       int& fileAdded, RunFiles& run) {
+    Query& request = run.ledger ? run.ledger->storingRequest(seq, path, read.size, read.sha256)
+                                : dm->adoqStoreIpra;
+    try {
+        record.SaveInOneRequest(fileAdded, run.overrides, request);
+    } catch (const DbError& e) {
+        if (!dm->conPg.isOpen())
+            throw CommitInDoubt(e.text());
+        throw;
+    }
+}
+
+// The store's statements in the file's transaction: its commands travel with its finds, and
+// a find that its own writes answer is not sent.
+void storeStatementByStatement(int seq, const QString& path, const IpraReadResult& read,
+                               TPRG& record, int& fileAdded, RunFiles& run) {
+    Transaction transaction(dm->conPg, Transaction::Commands::DeferCommands);
+    record.Save(fileAdded, run.overrides, StoreFinds::KnownRows);
+    if (run.ledger)
+        run.ledger->recordStored(seq, path, read.size, read.sha256, record.id);
+    transaction.commit();
+}
+
 }  // namespace
 
 FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read, RunFiles& run) {
@@ -127,19 +153,18 @@ FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read
     logSkippedGroups(path, record, run.report);
     int fileAdded = 0;
     try {
-        // A file's commands travel with its finds, and a find that its own writes answer
-        // is not sent: fewer round trips, the same rows.
-        Transaction transaction(dm->conPg, Transaction::Commands::DeferCommands);
-        record.Save(fileAdded, run.overrides, StoreFinds::KnownRows);
-        if (run.ledger)
-            run.ledger->recordStored(seq, path, read.result.size, read.result.sha256, record.id);
-        transaction.commit();
+        if (run.settings.store == ImportSettings::Store::OneRequest)
+            storeInOneRequest(seq, path, read.result, record, fileAdded, run);
+        else
+            storeStatementByStatement(seq, path, read.result, record, fileAdded, run);
     } catch (const CommitInDoubt& e) {
         endInDoubt(e, path, seq, fileAdded, run);
     } catch (const Error&) {
         ++run.outcome.refused;
         rethrowNamingFile(path, run.report);  // the transaction has rolled the file back
     }
+    if (run.ledger)
+        run.ledger->noteStored(read.result.sha256);
     run.outcome.added += fileAdded;  // counted once committed
     ++run.outcome.stored;
     return FileOutcome::Stored;

@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QVariant>
 
 #include <memory>
 
@@ -45,6 +47,14 @@ void importInto(const QStringList& files, RunFiles& run) {
     }
 }
 
+// Whether this database stores a file in one request, and this login may call it.
+bool storesInOneRequest(Connection& connection) {
+    QSqlQuery q = connection.run(
+        u"select coalesce(has_function_privilege(to_regprocedure("
+        "'public.korvel_store_ipra(jsonb)'), 'execute'), false)"_qs);
+    return q.next() && q.value(0).toBool();
+}
+
 }  // namespace
 
 RunOutcome ImportFiles(const QStringList& files, RunReport& report,
@@ -59,10 +69,15 @@ RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles
                             const SenderNameOverrides& overrides, const ImportSettings& settings) {
     RunLock lock(dm->conPg, u"import"_qs, settings.waitSeconds);
     report.log(ImportStartLine());
+    ImportSettings effective = settings;
+    if (effective.store == ImportSettings::Store::OneRequest && !storesInOneRequest(dm->conPg)) {
+        report.log(NoOneRequestStoreLine());
+        effective.store = ImportSettings::Store::Statements;
+    }
     RunOutcome outcome;
     if (const std::optional<QStringList> files = chooseFiles()) {
         FileLedger ledger(dm->conPg, lock.runId());
-        RunFiles run{report, overrides, settings, &ledger, outcome};
+        RunFiles run{report, overrides, effective, &ledger, outcome};
         try {
             if (settings.jobs > 1)
                 ImportInParallel(*files, run, settings.jobs, lock.runId());

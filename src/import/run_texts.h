@@ -53,6 +53,12 @@ inline QString RunEndedEarlyText() {
     return u"прервана"_qs;
 }
 
+// A database provisioned before the one-request store: the run goes on without it.
+inline QString NoOneRequestStoreLine() {
+    return u"В базе данных нет функции korvel_store_ipra: файлы записываются по одному оператору "
+           "(медленнее). Обновите схему базы данных (korvel-provision)."_qs;
+}
+
 // The closing count of a run's files, whatever became of them.
 inline QString FileCountsLine(int stored, int unchanged, int refused, int skipped) {
     return u"Файлов: загружено - %1, без изменений - %2, отклонено - %3, пропущено - %4"_qs

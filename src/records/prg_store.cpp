@@ -6,13 +6,17 @@
 
 namespace korvel {
 
-void TPRG::Save(int& newRecords, const SenderNameOverrides& overrides, StoreFinds finds) {
+void TPRG::ApplySenderRules(const SenderNameOverrides& overrides) {
     if (const auto found = overrides.constFind(mseId.text()); found != overrides.constEnd()) {
         senderName = *found;
     }
     if (mseId.isEmpty()) {
         senderName.clear();
     }
+}
+
+void TPRG::Save(int& newRecords, const SenderNameOverrides& overrides, StoreFinds finds) {
+    ApplySenderRules(overrides);
     id = FindByMseId(mseId.text());
     const bool created = id == 0;
     if (created) {

@@ -34,7 +34,7 @@ class CuttingProxy::Relay : public QObject {
         };
         connect(client, &QTcpSocket::readyRead, this, [=, this] {
             const QByteArray data = client->readAll();
-            if (data.contains("COMMIT") && owner_.commitsToCut_.load() > 0 &&
+            if (owner_.commitsToCut_.load() > 0 && data.contains(owner_.marker()) &&
                 owner_.commitsToCut_.fetch_sub(1) == 1) {
                 owner_.cutDone_ = true;
                 if (Cut(owner_.how_.load()) == Cut::BeforeCommit) {
@@ -89,7 +89,11 @@ CuttingProxy::~CuttingProxy() {
     thread_.wait();
 }
 
-void CuttingProxy::cutAtCommit(int nth, Cut how) {
+void CuttingProxy::cutAt(const QByteArray& marker, int nth, Cut how) {
+    {
+        const std::lock_guard lock(markerMutex_);
+        marker_ = marker;
+    }
     how_ = int(how);
     cutDone_ = false;
     commitsToCut_ = nth;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace korvel::test {
 
@@ -21,7 +23,10 @@ class CuttingProxy {
 
     quint16 port() const { return port_; }
     // Cuts at the `nth` COMMIT sent from now on (1: the next one), once.
-    void cutAtCommit(int nth, Cut how);
+    void cutAtCommit(int nth, Cut how) { cutAt("COMMIT", nth, how); }
+    // The same at the `nth` message holding `marker`: a statement that commits on its own
+    // is its own commit (its bound values name what it stores).
+    void cutAt(const QByteArray& marker, int nth, Cut how);
     bool hasCut() const { return cutDone_.load(); }
 
     // `dataSource` (…;SERVER=…;PORT=…;…) with the server and port of this relay.
@@ -30,9 +35,16 @@ class CuttingProxy {
     class Relay;  // lives in the relay's thread
 
   private:
+    QByteArray marker() {
+        const std::lock_guard lock(markerMutex_);
+        return marker_;
+    }
+
     QThread thread_;
     Relay* relay_ = nullptr;
     quint16 port_ = 0;
+    std::mutex markerMutex_;
+    QByteArray marker_;
     std::atomic<int> commitsToCut_{0};
     std::atomic<int> how_{0};
     std::atomic<bool> cutDone_{false};

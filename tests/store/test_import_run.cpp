@@ -362,21 +362,29 @@ class TestImportRun : public QObject {
         QCOMPARE(db_->count(u"k_person"_qs), 6);
     }
 
-    // The network fails during the second file's commit. The run opens the connection again
-    // and looks at the file's ledger row to tell whether the file went in; either way the
-    // run ends there, and the log says the truth.
+    // The network fails during the second file's commit: the COMMIT of its transaction, or
+    // the one request that stores it and commits on its own. The run opens the connection
+    // again and looks at the file's ledger row to tell whether the file went in; either way
+    // the run ends there, and the log says the truth.
     void commitWhoseAnswerIsLostIsLookedUp_data() {
+        QTest::addColumn<int>("store");
         QTest::addColumn<int>("cut");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("verdict");
-        QTest::newRow("committed, answer lost")
-            << int(CuttingProxy::Cut::AfterCommitAnswered) << true
-            << u"после повторного соединения файл найден в базе: он загружен"_qs;
-        QTest::newRow("commit never arrived")
-            << int(CuttingProxy::Cut::BeforeCommit) << false
-            << u"после повторного соединения файла в базе нет: он не загружен"_qs;
+        for (const auto store :
+             {ImportSettings::Store::OneRequest, ImportSettings::Store::Statements}) {
+            const char* way =
+                store == ImportSettings::Store::OneRequest ? "one request" : "statements";
+            QTest::addRow("%s: committed, answer lost", way)
+                << int(store) << int(CuttingProxy::Cut::AfterCommitAnswered) << true
+                << u"после повторного соединения файл найден в базе: он загружен"_qs;
+            QTest::addRow("%s: commit never arrived", way)
+                << int(store) << int(CuttingProxy::Cut::BeforeCommit) << false
+                << u"после повторного соединения файла в базе нет: он не загружен"_qs;
+        }
     }
     void commitWhoseAnswerIsLostIsLookedUp() {
+        QFETCH(int, store);
         QFETCH(int, cut);
         QFETCH(bool, stored);
         QFETCH(QString, verdict);
@@ -387,10 +395,15 @@ class TestImportRun : public QObject {
         dm_ = std::make_unique<Tdm>(settings);
         const QStringList files = {file(u"1.xml"_qs, generated(1)), file(u"2.xml"_qs, generated(2)),
                                    file(u"3.xml"_qs, generated(3))};
-        proxy.cutAtCommit(2, CuttingProxy::Cut(cut));
+        ImportSettings settingsOfRun;
+        settingsOfRun.store = ImportSettings::Store(store);
+        if (settingsOfRun.store == ImportSettings::Store::OneRequest)
+            proxy.cutAt(FullIpra(2).id.toLatin1(), 1, CuttingProxy::Cut(cut));
+        else
+            proxy.cutAtCommit(2, CuttingProxy::Cut(cut));
         RecordingReport report;
         try {
-            importList(files, report);
+            importList(files, report, settingsOfRun);
             QFAIL("the run went on past a lost connection");
         } catch (const DbError& e) {
             QVERIFY2(e.text().contains(u"Соединение с базой данных потеряно"_qs),

@@ -1,5 +1,6 @@
 #include "pages/tools/tools_page.h"
 
+#include "data/connection_settings.h"
 #include "data/dm.h"
 #include "import/collect_xml_files.h"
 #include "import/harvest_run.h"
@@ -146,6 +147,7 @@ void ToolsPage::bLoadXMLClick() {
     const SenderNameOverrides overrides = ConfiguredSenderNameOverrides(arguments, env);
     ImportSettings settings;
     settings.limits = ConfiguredReadLimits(arguments, env);
+    settings.store = LoadStoreMode(settingsFilePath(parseCommandLine(arguments), env));
     {
         const Running running(*this);
         std::optional<QStringList> files;
