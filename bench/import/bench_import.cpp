@@ -4,22 +4,27 @@
 //
 // For each N: writes N generated IPRA files (about 10 KB each) and times their parse alone.
 // Then, three times over: runs "korvel import FOLDER --jobs 1" (the program, as a scheduler
-// runs it) into a fresh database made from the template korvel_seeded of the cluster
-// scripts/db-start.sh runs (source its env.sh first; start it with --durable, so that a
-// commit waits for the disk as on a production server), then again for the re-import (every
-// file unchanged), "--jobs 8" into another fresh database, and the same import with every
-// statement committing on its own (see measured_runs.h). The best
-// of each figure is kept, so that a passing load elsewhere on the machine weighs less.
+// runs it: one request a file) into a fresh database made from the template korvel_seeded
+// of the cluster scripts/db-start.sh runs (source its env.sh first; start it with --durable,
+// so that a commit waits for the disk as on a production server), then again for the
+// re-import (every file unchanged), "--jobs 8" into another fresh database, the same
+// "--jobs 1" import with import/store=statements (the store's statements one by one in the
+// file's transaction), psql sending the same rows as one statement a file (the floor, see
+// psql_floor.h), and the import with every statement committing on its own (see
+// measured_runs.h). The best of each figure is kept, so that a passing load elsewhere on the
+// machine weighs less.
 // Prints the figures and checks the targets; the exit status is 0 when all are met.
 #include "child_process.h"
 #include "harness/test_database.h"
 #include "import/ipra_apply.h"
 #include "measured_runs.h"
+#include "psql_floor.h"
 #include "support/ipra_generator.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -39,11 +44,13 @@ constexpr int kRounds = 3;
 struct Figures {
     int files = 0;
     double parseSeconds = 0;
-    double roundTripTx = 1e9;      // seconds, one prepared statement inside a transaction
-    double roundTripAuto = 1e9;    // the same, committing on its own
-    double newSeconds = 1e9;       // --jobs 1
-    double parallelSeconds = 1e9;  // --jobs 8, into a database of its own
-    double reSeconds = 1e9;        // every file unchanged, --jobs 8
+    double roundTripTx = 1e9;        // seconds, one prepared statement inside a transaction
+    double roundTripAuto = 1e9;      // the same, committing on its own
+    double newSeconds = 1e9;         // --jobs 1
+    double parallelSeconds = 1e9;    // --jobs 8, into a database of its own
+    double reSeconds = 1e9;          // every file unchanged, --jobs 8
+    double statementsSeconds = 1e9;  // --jobs 1, import/store=statements
+    double psqlSeconds = 1e9;        // the floor: psql, one statement a file
     double literalSeconds = 1e9;
     double statementsPerFile = 0;    // counted by the server in the literal run
     double transactionsPerFile = 0;  // counted by the server in the new import
@@ -73,12 +80,18 @@ qint64 settledCommits(TestDatabase& db) {
     return last;
 }
 
+// The settings file of the runs (none) and the one of the statement-by-statement store.
+QString noSettings;
+QString statementsSettings;
+
 ChildRun korvelImport(const QString& folder, const TestDatabase& db, bool quiet = false,
-                      int jobs = 1) {
+                      int jobs = 1, const QString& settings = noSettings) {
+    qputenv("KORVEL_SETTINGS", settings.toLocal8Bit());
     const ChildRun run = RunChild(QStringLiteral(KORVEL_PROGRAM),
                                   {u"import"_qs, folder, u"--dsn"_qs, db.settings().dataSource,
                                    u"--jobs"_qs, QString::number(jobs)},
                                   quiet);
+    qputenv("KORVEL_SETTINGS", noSettings.toLocal8Bit());
     if (run.exitCode != 0)
         qFatal("korvel import failed (%d)", run.exitCode);
     return run;
@@ -107,6 +120,8 @@ Figures measure(int n, const QString& root) {
     QDir().mkpath(empty);
     parseAll(files);  // every run reads the files from the page cache alike
     f.parseSeconds = parseAll(files);
+    const QString script = root + u"/floor%1.sql"_qs.arg(n);
+    WritePsqlFloorScript(files, script);
     for (int round = 1; round <= kRounds; ++round) {
         out << n << " files: round " << round << " of " << kRounds << "..." << Qt::endl;
         // Seeded: the import signs in as one of its logins.
@@ -131,6 +146,22 @@ Figures measure(int n, const QString& root) {
             f.parallelSeconds = std::min(f.parallelSeconds, parallel.seconds);
             f.parallelPeakKiB = std::max(f.parallelPeakKiB, parallel.peakKiB);
         }
+        {
+            TestDatabase other(TestDatabase::Content::Seeded, u"bench%1r%2st"_qs.arg(n).arg(round));
+            const ChildRun statements = korvelImport(folder, other, false, 1, statementsSettings);
+            if (other.count(u"prg"_qs) != n)
+                qFatal("korvel import with import/store=statements did not store every file");
+            f.statementsSeconds = std::min(f.statementsSeconds, statements.seconds);
+        }
+        {
+            TestDatabase other(TestDatabase::Content::Seeded,
+                               u"bench%1r%2psql"_qs.arg(n).arg(round));
+            const ChildRun psql = RunPsqlScript(script, other.name(), u"ADMIN"_qs, u"DEMO10"_qs);
+            if (psql.exitCode != 0 || other.count(u"prg"_qs) != n ||
+                other.count(u"k_import_file"_qs) != n)
+                qFatal("the psql floor did not store every file");
+            f.psqlSeconds = std::min(f.psqlSeconds, psql.seconds);
+        }
 
         const ChildRun literal =
             RunChild(QCoreApplication::applicationFilePath(), {kRunOption, u"literal"_qs, folder});
@@ -147,14 +178,16 @@ Figures measure(int n, const QString& root) {
 
 void print(const Figures& f) {
     auto line = [](const char* what, const QString& value) {
-        out << "  " << qSetFieldWidth(48) << Qt::left << what << qSetFieldWidth(0) << value << "\n";
+        out << "  " << qSetFieldWidth(56) << Qt::left << what << qSetFieldWidth(0) << value << "\n";
     };
     const auto num = [](double v, int decimals) { return QString::number(v, 'f', decimals); };
     const auto rate = [&](double s) {
         return num(f.files / s, 0) + u" files/s ("_qs + num(s, 2) + u" s)"_qs;
     };
     out << "\n" << f.files << " files (best of " << kRounds << ")\n";
-    line("new import, --jobs 1", rate(f.newSeconds));
+    line("new import, --jobs 1 (one request a file)", rate(f.newSeconds));
+    line("new import, --jobs 1, import/store=statements", rate(f.statementsSeconds));
+    line("psql floor: one statement and transaction a file", rate(f.psqlSeconds));
     line("new import, --jobs 8", rate(f.parallelSeconds));
     line("re-import, every file unchanged, --jobs 8", rate(f.reSeconds));
     line("new import, each statement committing alone", rate(f.literalSeconds));
@@ -214,7 +247,14 @@ int main(int argc, char** argv) {
 
     // No settings file of the user's: the connection comes with --dsn and the environment.
     QTemporaryDir root;
-    qputenv("KORVEL_SETTINGS", (root.path() + u"/none.ini"_qs).toLocal8Bit());
+    noSettings = root.path() + u"/none.ini"_qs;
+    statementsSettings = root.path() + u"/statements.ini"_qs;
+    {
+        QFile file(statementsSettings);
+        if (!file.open(QIODevice::WriteOnly) || file.write("[import]\nstore=statements\n") < 0)
+            qFatal("cannot write %s", qPrintable(statementsSettings));
+    }
+    qputenv("KORVEL_SETTINGS", noSettings.toLocal8Bit());
     // The import signs in as the demo data's level-10 login.
     qputenv("KORVEL_LOGIN", "ADMIN");
     qputenv("KORVEL_LOGIN_PASSWORD", "DEMO10");
@@ -235,6 +275,9 @@ int main(int argc, char** argv) {
     met &= target("files/s against each statement committing on its own",
                   large.literalSeconds / large.newSeconds, ">=", 2.5,
                   large.literalSeconds >= 2.5 * large.newSeconds);
+    met &= target("files/s against the psql floor (one request and transaction a file)",
+                  large.psqlSeconds / large.newSeconds, ">=", 0.8,
+                  large.psqlSeconds >= 0.8 * large.newSeconds);
     met &= target("files/s with --jobs 8", large.files / large.parallelSeconds, ">=", 3000,
                   large.files >= 3000 * large.parallelSeconds);
     met &= target("files/s re-reading unchanged files", large.files / large.reSeconds, ">=", 5000,

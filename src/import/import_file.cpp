@@ -6,6 +6,7 @@
 #include "import/file_ledger.h"
 #include "import/run_texts.h"
 #include "import/storable_check.h"
+#include "import/stored_files_ahead.h"
 #include "import/unread_file.h"
 #include "platform/file_move.h"
 
@@ -76,6 +77,15 @@ void logSkippedGroups(const QString& path, const TPRG& record, RunReport& report
 
 }  // namespace
 
+std::unique_ptr<StoredFilesAhead> StoredFilesFor(const QStringList& files, RunFiles& run) {
+    if (!run.ledger || run.settings.force)
+        return nullptr;
+    FileLedger* ledger = run.ledger;
+    return std::make_unique<StoredFilesAhead>(
+        files, run.settings.limits,
+        [ledger](const QList<QByteArray>& hashes) { return ledger->storedAmong(hashes); });
+}
+
 void MoveAfterOutcome(const QString& path, FileOutcome outcome, RunFiles& run) {
     const QString& folder =
         outcome == FileOutcome::Refused ? run.settings.moveFailed : run.settings.moveDone;
@@ -128,6 +138,11 @@ void storeStatementByStatement(int seq, const QString& path, const IpraReadResul
 }  // namespace
 
 FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read, RunFiles& run) {
+    const bool ledgerDecides = run.ledger && !run.settings.force;
+    if (ledgerDecides && read.storedBefore) {
+        ++run.outcome.unchanged;  // found by its hash before it was parsed
+        return FileOutcome::Unchanged;
+    }
     if (read.error) {
         try {
             std::rethrow_exception(read.error);
@@ -141,7 +156,9 @@ FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read
         refuse(seq, path, read.result, read.result.reason, run);
         return FileOutcome::Refused;
     }
-    if (run.ledger && !run.settings.force && run.ledger->storedBefore(read.result.sha256)) {
+    // The server is asked only when it was not asked about this very content ahead.
+    if (ledgerDecides &&
+        run.ledger->storedBefore(read.result.sha256, read.askedSha256 != read.result.sha256)) {
         ++run.outcome.unchanged;
         return FileOutcome::Unchanged;
     }

@@ -6,10 +6,13 @@
 #include "import/sender_overrides.h"
 
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 namespace korvel {
 
 class FileLedger;
+class StoredFilesAhead;
 
 // What every file of a run shares.
 struct RunFiles {
@@ -27,6 +30,10 @@ enum class FileOutcome { Stored, Unchanged, Refused };
 // ends the run is logged and rethrown with the file named (the file counted as refused, or
 // as stored when a commit whose answer was lost turns out to have gone through).
 FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read, RunFiles& run);
+
+// What tells the files of `files` whose content the run's ledger holds, before they are
+// parsed; none when there is no ledger or every file is stored again (--force).
+std::unique_ptr<StoredFilesAhead> StoredFilesFor(const QStringList& files, RunFiles& run);
 
 // A file whose outcome is committed goes where the settings send it; a clash of names or
 // a failure is logged.

@@ -11,6 +11,7 @@
 #include "import/run_lock.h"
 #include "import/run_texts.h"
 #include "import/storable_check.h"
+#include "import/stored_files_ahead.h"
 #include "import/unread_file.h"
 #include "platform/file_move.h"
 
@@ -31,13 +32,16 @@ void importInto(const QStringList& files, RunFiles& run) {
     const int total = int(files.size());
     outcome.skipped = total;
     run.report.begin(total);
-    IpraReadAhead reader(files, run.settings.limits);
+    const std::unique_ptr<StoredFilesAhead> stored = StoredFilesFor(files, run);
+    IpraReadAhead reader(files, run.settings.limits, stored.get());
     for (const QString& path : files) {
         if (run.report.stopRequested()) {
             outcome.stopped = true;
             run.report.log(StoppedLine(outcome.handled, total));
             break;
         }
+        if (stored)
+            stored->advanceTo(outcome.handled);
         --outcome.skipped;
         const FileOutcome done = ImportOneFile(outcome.handled + 1, path, reader.next(), run);
         MoveAfterOutcome(path, done, run);

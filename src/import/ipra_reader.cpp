@@ -182,8 +182,13 @@ IpraReadResult readFile(const QString& path, QByteArray& document, const IpraRea
                 QStringLiteral("не удалось открыть файл: %1").arg(file.errorString())};
     }
     // At most one byte past the limit: a file that grew since it was looked at is still
-    // refused without being read whole.
-    document = file.read(limits.maxFileBytes + 1);
+    // refused without being read whole. Asked for its size and one byte more first: a buffer
+    // of the limit's size, taken and given back for every file, costs more than the reading.
+    const qint64 limit = limits.maxFileBytes + 1;
+    const qint64 first = info.isFile() ? qMin(limit, info.size() + 1) : limit;
+    document = file.read(first);
+    if (document.size() == first && first < limit && file.error() == QFileDevice::NoError)
+        document += file.read(limit - first);  // it grew since
     if (file.error() != QFileDevice::NoError) {
         return {IpraReadResult::Status::ParseFailed,
                 QStringLiteral("не удалось прочитать файл: %1").arg(file.errorString())};
@@ -230,6 +235,15 @@ IpraReadResult ReadIpraFile(const QString& path, const IpraValueHandler& handler
         const IpraReadResult loaded = readFile(path, document, limits);
         return loaded.isRead() ? withFileFacts(ReadIpraData(document, handler, limits), loaded)
                                : loaded;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+IpraReadResult ReadIpraFileFacts(const QString& path, const IpraReadLimits& limits) {
+    try {
+        QByteArray document;
+        return readFile(path, document, limits);
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }

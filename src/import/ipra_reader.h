@@ -61,6 +61,11 @@ IpraReadResult ReadIpraFile(const QString& path, const IpraValueHandler& handler
 IpraReadResult ReadIpraData(const QByteArray& document, const IpraValueHandler& handler,
                             const IpraReadLimits& limits = {});
 
+// The file read as ReadIpraFile reads it, and only hashed: Read with its size and SHA-256,
+// or why the reader would refuse it (it is not parsed, so a file read here may still turn
+// out not to be an IPRA).
+IpraReadResult ReadIpraFileFacts(const QString& path, const IpraReadLimits& limits = {});
+
 // The harvest's walk: appends the values of kSenderNameKey to `names`, building no other
 // value on the way.
 IpraReadResult ReadIpraSenderNames(const QString& path, QStringList& names,

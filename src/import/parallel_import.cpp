@@ -3,6 +3,7 @@
 #include "data/dm.h"
 #include "import/file_ledger.h"
 #include "import/run_texts.h"
+#include "import/stored_files_ahead.h"
 
 #include <QHash>
 #include <atomic>
@@ -122,11 +123,13 @@ void work(int worker, Board& board, const Connection& runConnection, int runId,
         failedToStart = std::current_exception();
         board.ending = true;
     }
+    bool failureTold = false;
     while (std::optional<FileJob> job = board.take(worker)) {
         FileDone result;
-        if (failedToStart && !board.ending.exchange(true)) {
+        if (failedToStart && !failureTold) {
             result.error = failedToStart;  // told at this file, the first it would have had
             result.handled = true;
+            failureTold = true;
         } else if (failedToStart || board.ending) {
             // not come to
         } else {
@@ -152,19 +155,22 @@ void ImportInParallel(const QStringList& files, RunFiles& run, int jobs, int run
     outcome.skipped = total;
     run.report.begin(total);
 
-    // Every jobs-th file to each reader, so that `jobs` files are read at once.
+    // Every jobs-th file to each reader, so that `jobs` files are read at once; the ledger is
+    // asked on this thread, on the run's connection.
+    const std::unique_ptr<StoredFilesAhead> stored = StoredFilesFor(files, run);
     std::vector<std::unique_ptr<IpraReadAhead>> readers;
     for (int r = 0; r < jobs; ++r) {
         QStringList share;
         for (int i = r; i < total; i += jobs)
             share << files[i];
-        readers.push_back(std::make_unique<IpraReadAhead>(share, run.settings.limits));
+        readers.push_back(
+            std::make_unique<IpraReadAhead>(share, run.settings.limits, stored.get(), r, jobs));
     }
     Board board(jobs);
     const Connection& runConnection = dm->conPg;  // this thread's: a worker's dm is its own
-    std::vector<std::thread> workers;
-    for (int w = 0; w < jobs; ++w)
-        workers.emplace_back([&, w] { work(w, board, runConnection, runId, run); });
+    // A worker starts (and opens its connection) with its first file to store: a run of
+    // unchanged files opens none.
+    std::vector<std::thread> workers(static_cast<size_t>(jobs));
 
     std::exception_ptr firstError;
     int told = 0;  // files whose turn has come, in list order
@@ -209,17 +215,39 @@ void ImportInParallel(const QStringList& files, RunFiles& run, int jobs, int run
         }
         if (board.ending)
             break;
+        try {
+            if (stored)
+                stored->advanceTo(handedOut);
+        } catch (...) {
+            // The ledger could not be asked: the files handed out are finished, then it is told.
+            firstError = std::current_exception();
+            board.ending = true;
+            break;
+        }
         IpraReadAhead::File read = readers[size_t(handedOut % jobs)]->next();
+        if (read.storedBefore) {
+            // Unchanged, known by its hash: nothing to write, so no worker needed.
+            FileDone result;
+            result.handled = true;
+            RunFiles mine{result.report, run.overrides, run.settings, run.ledger, result.counts};
+            result.outcome = ImportOneFile(handedOut + 1, files[handedOut], std::move(read), mine);
+            board.done(handedOut, std::move(result));
+            continue;
+        }
         // One worker per programme: its files are stored in list order, as one worker would.
         const QString id = read.result.isRead() ? read.record.mseId.text() : QString();
         const int worker = id.isEmpty() ? handedOut % jobs : int(qHash(id) % uint(jobs));
+        if (!workers[size_t(worker)].joinable())
+            workers[size_t(worker)] =
+                std::thread([&, worker] { work(worker, board, runConnection, runId, run); });
         board.hand(worker, {handedOut, files[handedOut], std::move(read)});
     }
     board.noMoreJobs();
     while (told < handedOut)
         tell(true);
     for (std::thread& worker : workers)
-        worker.join();
+        if (worker.joinable())
+            worker.join();
     readers.clear();
     if (outcome.stopped)
         run.report.log(StoppedLine(outcome.handled, total));

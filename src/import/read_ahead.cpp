@@ -1,11 +1,18 @@
 #include "import/read_ahead.h"
 
 #include "import/ipra_apply.h"
+#include "import/stored_files_ahead.h"
 
 namespace korvel {
 
-IpraReadAhead::IpraReadAhead(QStringList files, const IpraReadLimits& limits)
-    : files_(std::move(files)), limits_(limits), worker_([this] { readAll(); }) {}
+IpraReadAhead::IpraReadAhead(QStringList files, const IpraReadLimits& limits,
+                             StoredFilesAhead* stored, int first, int step)
+    : files_(std::move(files)),
+      limits_(limits),
+      stored_(stored),
+      first_(first),
+      step_(step),
+      worker_([this] { readAll(); }) {}
 
 IpraReadAhead::~IpraReadAhead() {
     {
@@ -13,14 +20,22 @@ IpraReadAhead::~IpraReadAhead() {
         stopping_ = true;
     }
     changed_.notify_all();
+    if (stored_)
+        stored_->cancel();  // the worker may wait for an answer that will not come
     worker_.join();
 }
 
 void IpraReadAhead::readAll() {
-    for (const QString& path : files_) {
+    for (qsizetype k = 0; k < files_.size(); ++k) {
         File file;
+        if (stored_) {
+            StoredFilesAhead::Answer answer = stored_->answer(first_ + int(k) * step_);
+            file.storedBefore = answer.stored;
+            file.askedSha256 = std::move(answer.sha256);
+        }
         try {
-            file.result = ReadIpraRecord(path, file.record, limits_);
+            if (!file.storedBefore)
+                file.result = ReadIpraRecord(files_[k], file.record, limits_);
         } catch (...) {
             file.error = std::current_exception();
         }

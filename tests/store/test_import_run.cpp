@@ -224,6 +224,40 @@ class TestImportRun : public QObject {
                  true);
     }
 
+    // A stored file is known by its hash before it is parsed: a limit that refuses it now
+    // (and refuses a new file) passes it over as unchanged. A second file of one content in
+    // a single run is unchanged too, with one worker or several.
+    void unchangedFileIsKnownBeforeItIsParsed() {
+        const QString stored = file(u"1.xml"_qs, generated(1));
+        RecordingReport first;
+        QCOMPARE(importList({stored}, first).stored, 1);
+        const QString fresh = file(u"2.xml"_qs, generated(2));
+        ImportSettings strict;
+        strict.limits.maxAttributes = 1;  // the root element has four
+        RecordingReport second;
+        const RunOutcome outcome = importList({stored, fresh}, second, strict);
+        QCOMPARE(outcome.unchanged, 1);
+        QCOMPARE(outcome.refused, 1);
+        QCOMPARE(second.lines.mid(1, 2),
+                 (QStringList{u"Файл %1 не загружен: у элемента больше 1 атрибутов"_qs.arg(fresh),
+                              FileCountsLine(0, 1, 1, 0)}));
+
+        for (const int jobs : {1, 3}) {
+            clearImportTables(*db_);
+            const QStringList files = {
+                file(u"a.xml"_qs, generated(3)), file(u"b.xml"_qs, generated(3)),
+                file(u"c.xml"_qs, generated(4)), file(u"d.xml"_qs, generated(3))};
+            ImportSettings settings;
+            settings.jobs = jobs;
+            RecordingReport report;
+            const RunOutcome run = importList(files, report, settings);
+            QCOMPARE(run.stored, 2);
+            QCOMPARE(run.unchanged, 2);
+            QCOMPARE(rows(*db_, u"select seq from k_import_file order by seq"_qs),
+                     (QStringList{u"1"_qs, u"3"_qs}));
+        }
+    }
+
     // A refused file is recorded with why, and stays refused in the next run.
     void ledgerKeepsWhyAFileWasRefused() {
         const QString bad = file(u"1.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs));
