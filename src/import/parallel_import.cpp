@@ -178,8 +178,11 @@ void ImportInParallel(const QStringList& files, RunFiles& run, int jobs, int run
         while (std::optional<FileDone> done = board.result(told, wait)) {
             const QString& path = files[told];
             ++told;
-            if (!done->handled)
+            if (!done->handled) {
+                if (wait)
+                    return;  // the next may never come: it was not handed out
                 continue;
+            }
             for (const FileReport::Said& said : done->report.said) {
                 if (said.isMessage)
                     run.report.unreadFile(said.text);

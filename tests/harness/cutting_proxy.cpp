@@ -15,8 +15,14 @@ class CuttingProxy::Relay : public QObject {
         server_ = new QTcpServer(this);
         server_->listen(QHostAddress::LocalHost, 0);
         connect(server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* client = server_->nextPendingConnection())
+            while (QTcpSocket* client = server_->nextPendingConnection()) {
+                if (owner_.refuseNew_.load()) {
+                    client->abort();
+                    client->deleteLater();
+                    continue;
+                }
                 relay(client);
+            }
         });
         return server_->serverPort();
     }

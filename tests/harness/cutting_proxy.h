@@ -28,6 +28,9 @@ class CuttingProxy {
     // is its own commit (its bound values name what it stores).
     void cutAt(const QByteArray& marker, int nth, Cut how);
     bool hasCut() const { return cutDone_.load(); }
+    // From now on a new connection is closed at once, as by a server that takes no more;
+    // those open are relayed as before.
+    void refuseNewConnections() { refuseNew_ = true; }
 
     // `dataSource` (…;SERVER=…;PORT=…;…) with the server and port of this relay.
     QString throughProxy(const QString& dataSource) const;
@@ -48,6 +51,7 @@ class CuttingProxy {
     std::atomic<int> commitsToCut_{0};
     std::atomic<int> how_{0};
     std::atomic<bool> cutDone_{false};
+    std::atomic<bool> refuseNew_{false};
 };
 
 }  // namespace korvel::test

@@ -458,6 +458,28 @@ class TestImportRun : public QObject {
                  QStringList{u"%1 прервана"_qs.arg(storedFiles)});
     }
 
+    // A worker of a --jobs run that cannot connect ends the run with the reason, at the
+    // first file it was given; the run is not taken for done.
+    void workerThatCannotConnectEndsTheRun() {
+        CuttingProxy proxy(db_->settings().dataSource);
+        ConnectionSettings settings = db_->settings();
+        settings.dataSource = proxy.throughProxy(settings.dataSource);
+        dm_.reset();
+        dm_ = std::make_unique<Tdm>(settings);
+        dm_->conPg.ensureOpen();
+        proxy.refuseNewConnections();
+        QStringList files;
+        for (int i = 1; i <= 6; ++i)
+            files << file(u"%1.xml"_qs.arg(i), generated(i));
+        ImportSettings twoJobs;
+        twoJobs.jobs = 2;
+        RecordingReport report;
+        QVERIFY_THROWS_EXCEPTION(DbError, importList(files, report, twoJobs));
+        QCOMPARE(db_->count(u"prg"_qs), 0);
+        QCOMPARE(rows(*db_, u"select outcome from k_import_run"_qs),
+                 QStringList{RunEndedEarlyText()});
+    }
+
     void stopIsHonouredBetweenTwoFiles() {
         QStringList files;
         for (int i = 0; i < 4; ++i)
