@@ -680,6 +680,7 @@ BEGIN
     END IF;
 END
 $$;
+
 -- One imported IPRA stored in one call, with the same rows as the import's statements one
 -- by one: the programme row only when no row has its Id; below it each group, the
 -- organisation row, each person with its addresses and documents found and overwritten, or

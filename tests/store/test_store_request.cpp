@@ -24,8 +24,9 @@ QStringList everyRow(TestDatabase& db) {
             << rows(db,
                     u"select (to_jsonb(t) %1)::text from %2 t order by 1"_qs.arg(without, name));
     };
-    for (const QString& name : {u"prg"_qs, u"k_person"_qs, u"k_address"_qs, u"k_doc"_qs,
-                                u"k_ipra_evnt"_qs, u"k_ipra_mo"_qs, u"k_mo_names"_qs})
+    for (const QString& name :
+         {u"prg"_qs, u"k_person"_qs, u"k_address"_qs, u"k_doc"_qs, u"k_ipra_evnt"_qs,
+          u"k_ipra_mo"_qs, u"k_mo_names"_qs, u"k_ipra_tally"_qs})
         table(name, u"- 'udt'"_qs);
     table(u"k_import_file"_qs, u"- 'at'"_qs);
     table(u"k_import_run"_qs, u"- 'started' - 'finished' - 'pid'"_qs);
