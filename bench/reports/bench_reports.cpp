@@ -8,7 +8,9 @@
 // every IPRA (also for one group and for one organisation), the overdue list, and the
 // writing of a list of ROWS rows to XLSX (also CSV and PDF, for comparison), with the peak
 // resident memory of the XLSX export. Targets: summary under 2 s; XLSX of 50,000 rows under
-// 3 s and 200 MB. Exit status 0 when they are met.
+// 3 s and 200 MB. Exit status 0 when they are met. With KORVEL_BENCH_LOCK naming a file, the
+// timings wait for an exclusive flock(2) on it once the fill is done (as flock(1) takes it),
+// so that the fill runs beside other timed runs and only the timings are kept apart.
 #include "data/dm.h"
 #include "distribution/peak_memory.h"
 #include "harness/test_database.h"
@@ -18,11 +20,16 @@
 #include "reports/report_fill.h"
 
 #include <QElapsedTimer>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#endif
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 using namespace korvel;
@@ -32,6 +39,22 @@ using korvel::test::TestDatabase;
 namespace {
 
 QTextStream out(stdout);
+
+// Waits for the machine-wide lock of timed runs, if one is named; held until the process ends.
+void waitForTimingLock() {
+    const QByteArray path = qgetenv("KORVEL_BENCH_LOCK");
+    if (path.isEmpty())
+        return;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+        throw std::runtime_error("cannot lock " + path.toStdString());
+    out << "holding the timing lock " << path << "\n";
+    out.flush();
+#else
+    throw std::runtime_error("KORVEL_BENCH_LOCK needs flock(2)");
+#endif
+}
 
 constexpr double kSummarySeconds = 2.0;
 constexpr double kXlsxSeconds = 3.0;
@@ -109,6 +132,7 @@ int main(int argc, char** argv) {
             << " groups, " << db.count(u"k_evdt"_qs) << " events in "
             << QString::number(fill.elapsed() / 1000.0, 'f', 1) << " s\n";
         out.flush();
+        waitForTimingLock();
 
         Tdm module(db.settings());
         ReportRequest all;
