@@ -7,9 +7,12 @@
 #include "reports/report_builder.h"
 #include "reports/report_fixture.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -201,6 +204,34 @@ class TestReportTally : public QObject {
                 QVERIFY2(q.numRowsAffected() > 0, step.what);
             }
             QVERIFY2(db_->scalar(differences()).toInt() == 0, step.what);
+        }
+    }
+
+    void theImportKeepsTheFiguresExact() {
+        // The program's own import, new and again over the same files.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const char* name : {"ipra_complete.xml", "ipra_representative.xml"})
+            QVERIFY(QFile::copy(QStringLiteral(KORVEL_TEST_DATA "/") + QString::fromUtf8(name),
+                                folder.filePath(QString::fromUtf8(name))));
+        const int before = db_->count(u"prg"_qs);
+        for (const QStringList& arguments :
+             {QStringList{u"import"_qs, folder.path()},
+              QStringList{u"import"_qs, folder.path(), u"--force"_qs}}) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"KORVEL_DSN"_qs, db_->settings().dataSource);
+            env.insert(u"KORVEL_SETTINGS"_qs, folder.filePath(u"none.ini"_qs));
+            env.insert(u"KORVEL_LOGIN"_qs, u"ADMIN"_qs);
+            env.insert(u"KORVEL_LOGIN_PASSWORD"_qs, u"demo10"_qs);
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(KORVEL_PROGRAM), arguments);
+            if (!p.waitForFinished(120000) && p.state() != QProcess::NotRunning)
+                qFatal("korvel did not end");
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                     qPrintable(QString::fromUtf8(p.readAllStandardError())));
+            QCOMPARE(db_->count(u"prg"_qs), before + 2);
+            QCOMPARE(db_->scalar(differences()).toInt(), 0);
         }
     }
 
