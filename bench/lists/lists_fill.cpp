@@ -50,10 +50,13 @@ SELECT 1, 44, d.prgdt + (i % 9), d.snils, n.lname[1 + i % 20] || (array['','а',
        d.prgdt + time '09:00' + (i % 480) * interval '1 minute'
 FROM generate_series(1, {count}) i
 CROSS JOIN fill_names n
+-- A person has one IPRA or a few: here each SNILS belongs to two, ids i and i + 1.
 CROSS JOIN LATERAL (SELECT date '2017-01-01' + ((i::bigint * 7919) % 3300)::int AS prgdt,
-    lpad(((i::bigint * 104729) % 1000)::text, 3, '0') || '-' ||
-    lpad(((i::bigint * 7907) % 1000)::text, 3, '0') || '-' ||
-    lpad(((i::bigint * 31) % 1000)::text, 3, '0') || ' ' || lpad((i % 100)::text, 2, '0') AS snils) d;
+    lpad(((((i + 1) / 2)::bigint * 7919) % 1000000000)::text, 9, '0') AS nine,
+    lpad((((i + 1) / 2) % 100)::text, 2, '0') AS check_digits) s
+CROSS JOIN LATERAL (SELECT s.prgdt,
+    substr(s.nine, 1, 3) || '-' || substr(s.nine, 4, 3) || '-' || substr(s.nine, 7, 3) || ' ' ||
+        s.check_digits AS snils) d;
 
 INSERT INTO k_ipra_mo (prgid, send_mo, enddt, udt, resp_mo, resp_mo_id)
 SELECT p.id, n.sender[1 + p.id % 10],
