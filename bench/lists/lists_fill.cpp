@@ -8,6 +8,12 @@ QString listsFillSql(int ipras, int eventsPerIpra) {
 -- (the signed-in login looked up for each) would make the fill take an hour.
 ALTER TABLE k_ipra_mo DISABLE TRIGGER k_ipra_mo_audit;
 ALTER TABLE k_evdt DISABLE TRIGGER k_evdt_audit;
+-- Nor are the summary's figures (k_ipra_tally), whose row triggers lock each IPRA for the
+-- transaction: millions of locks in one fill would exhaust the server's lock table. They
+-- are counted once at the end.
+ALTER TABLE prg DISABLE TRIGGER prg_tally;
+ALTER TABLE k_ipra_mo DISABLE TRIGGER k_ipra_mo_tally;
+ALTER TABLE k_evdt DISABLE TRIGGER k_evdt_tally;
 
 INSERT INTO k_mo_names (rname, tid, tname) VALUES
     ('ГБУЗ ОКБ', 1, 'ОГБУЗ «Областная клиническая больница»'),
@@ -103,6 +109,10 @@ FROM k_ipra_mo m CROSS JOIN generate_series(1, {events}) g;
 DROP TABLE fill_names;
 ALTER TABLE k_ipra_mo ENABLE TRIGGER k_ipra_mo_audit;
 ALTER TABLE k_evdt ENABLE TRIGGER k_evdt_audit;
+ALTER TABLE prg ENABLE TRIGGER prg_tally;
+ALTER TABLE k_ipra_mo ENABLE TRIGGER k_ipra_mo_tally;
+ALTER TABLE k_evdt ENABLE TRIGGER k_evdt_tally;
+SELECT korvel_tally_rebuild();
 ANALYZE;
 )SQL"_qs.replace(u"{count}"_qs, QString::number(ipras))
         .replace(u"{events}"_qs, QString::number(eventsPerIpra));
