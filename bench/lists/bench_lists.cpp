@@ -33,6 +33,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,6 +42,11 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 using namespace korvel;
 using namespace korvel::bench;
@@ -49,6 +55,40 @@ using korvel::test::TestDatabase;
 namespace {
 
 QTextStream out(stdout);
+
+// Holds the machine-wide benchmark lock (as flock(1) takes it) while it lives; none when
+// no file is named.
+class BenchLock {
+  public:
+    explicit BenchLock(const QString& path) {
+#ifdef Q_OS_UNIX
+        if (path.isEmpty())
+            return;
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT, 0644);
+        if (fd_ < 0)
+            throw std::runtime_error("cannot open the benchmark lock " + path.toStdString());
+        out << "Waiting for the benchmark lock " << path << '\n';
+        out.flush();
+        if (::flock(fd_, LOCK_EX) != 0)
+            throw std::runtime_error("cannot take the benchmark lock");
+        out << "Holding the benchmark lock\n";
+        out.flush();
+#else
+        Q_UNUSED(path);
+#endif
+    }
+    ~BenchLock() {
+#ifdef Q_OS_UNIX
+        if (fd_ >= 0)
+            ::close(fd_);
+#endif
+    }
+    BenchLock(const BenchLock&) = delete;
+    BenchLock& operator=(const BenchLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
 
 class BenchShell : public Shell {
   public:
@@ -181,10 +221,23 @@ int main(int argc, char** argv) {
         alertPeriod = 3;
         BenchShell shell;
 
+        // Both databases are filled before anything is timed, so that the timing alone may
+        // wait for the machine's benchmark lock (KORVEL_BENCH_LOCK names its file).
+        TestDatabase small(TestDatabase::Content::Seeded, u"bench50k"_qs);
+        small.exec(listsFillSql(50000, perIpra));
+        TestDatabase db(TestDatabase::Content::Seeded, u"bench"_qs);
+        QElapsedTimer fill;
+        fill.start();
+        db.exec(listsFillSql(ipras, perIpra));
+        out << u"Database %1: %2 IPRAs, %3 events, filled in %4 s\n"_qs.arg(db.name())
+                   .arg(db.count(u"prg"_qs))
+                   .arg(db.count(u"k_evdt"_qs))
+                   .arg(double(fill.elapsed()) / 1000, 0, 'f', 0);
+        out.flush();
+        const BenchLock lock(qEnvironmentVariable("KORVEL_BENCH_LOCK"));
+
         // «Показать все » at 50,000 against psql.
         {
-            TestDatabase small(TestDatabase::Content::Seeded, u"bench50k"_qs);
-            small.exec(listsFillSql(50000, perIpra));
             signIn(1, 5);
             Tdm tdm(small.settings());
             DistributePage page(shell);
@@ -200,14 +253,6 @@ int main(int argc, char** argv) {
                                  .arg(a.psql, 0, 'f', 0));
         }
 
-        TestDatabase db(TestDatabase::Content::Seeded, u"bench"_qs);
-        QElapsedTimer fill;
-        fill.start();
-        db.exec(listsFillSql(ipras, perIpra));
-        out << u"Database %1: %2 IPRAs, %3 events, filled in %4 s\n"_qs.arg(db.name())
-                   .arg(db.count(u"prg"_qs))
-                   .arg(db.count(u"k_evdt"_qs))
-                   .arg(double(fill.elapsed()) / 1000, 0, 'f', 0);
         // One case with 300 events of its organisation, in every state.
         const int caseId =
             db.scalar(u"select min(prgid) from k_ipra_mo where resp_mo_id = 1"_qs).toInt();
