@@ -19,6 +19,7 @@
 #include "pages/orgipra/event_type_tab.h"
 #include "pages/orgipra/orgipra_page.h"
 #include "pages/reports/reports_page.h"
+#include "pages/tools/import_journal.h"
 #include "pages/tools/tools_page.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
@@ -36,7 +37,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -260,6 +263,10 @@ class TestScreenFit : public QObject {
 
         show(w, w.tsTools);
         check(w, tag + u"-import"_qs);
+        // «Журнал загрузок» shows every column of its runs, beside the files or above them.
+        if (w.tsTools->journal->sgRuns->horizontalScrollBar()->isVisible())
+            problems_ << tag +
+                             u"-import: the runs of «Журнал загрузок» do not show every column"_qs;
 
         // The names page with a 350-character name in each memo.
         NamesPage& names = *w.tsNames;

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -42,7 +43,7 @@ ImportJournal::ImportJournal(QWidget* parent) : QGroupBox(u"Журнал заг�
                    {u"Начало"_qs, u"Окончание"_qs, u"Вид"_qs, u"Загружено"_qs, u"Без изменений"_qs,
                     u"Отклонено"_qs, u"Пропущено"_qs, u"Итог"_qs, u"Кто"_qs});
     sgRunFiles = table(this, u"sgRunFiles"_qs, {u"№"_qs, u"Файл"_qs, u"Итог"_qs, u"Причина"_qs});
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    auto* splitter = tables_ = named(new QSplitter(Qt::Horizontal, this), u"splJournal"_qs);
     splitter->addWidget(sgRuns);
     splitter->addWidget(sgRunFiles);
     splitter->setChildrenCollapsible(false);
@@ -52,6 +53,25 @@ ImportJournal::ImportJournal(QWidget* parent) : QGroupBox(u"Журнал заг�
     layout->addLayout(header_);
     layout->addWidget(splitter, 1);
     connect(sgRuns, &QTableWidget::itemSelectionChanged, this, [this] { showFilesOfCurrentRun(); });
+}
+
+void ImportJournal::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    arrange();
+}
+
+void ImportJournal::arrange() {
+    const int runs = sgRuns->horizontalHeader()->length() + 2 * sgRuns->frameWidth() +
+                     sgRuns->verticalScrollBar()->sizeHint().width();
+    const int width = tables_->width();
+    // The files need room for a path and a reason of their own.
+    const int files = qMax(sgRunFiles->horizontalHeader()->length() / 2, 360);
+    const bool beside = runs + tables_->handleWidth() + files <= width;
+    const Qt::Orientation orientation = beside ? Qt::Horizontal : Qt::Vertical;
+    if (tables_->orientation() != orientation)
+        tables_->setOrientation(orientation);
+    if (beside)
+        tables_->setSizes({runs, width - runs - tables_->handleWidth()});
 }
 
 void ImportJournal::setRefreshButton(QWidget* button) {
@@ -80,6 +100,7 @@ void ImportJournal::reload() {
     sgRuns->resizeColumnsToContents();
     sgRuns->setCurrentCell(current, 0);
     showFilesOfCurrentRun();
+    arrange();
 }
 
 void ImportJournal::showFilesOfCurrentRun() {

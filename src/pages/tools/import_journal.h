@@ -3,6 +3,7 @@
 #include <QGroupBox>
 
 class QHBoxLayout;
+class QSplitter;
 class QTableWidget;
 
 namespace korvel {
@@ -23,10 +24,16 @@ class ImportJournal : public QGroupBox {
     QTableWidget* sgRuns;
     QTableWidget* sgRunFiles;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void showFilesOfCurrentRun();
+    // The files beside the runs while every column of the runs fits there, else below them.
+    void arrange();
 
     QHBoxLayout* header_;
+    QSplitter* tables_;
 };
 
 }  // namespace korvel
