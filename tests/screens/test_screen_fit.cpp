@@ -263,8 +263,9 @@ class TestScreenFit : public QObject {
 
         show(w, w.tsTools);
         check(w, tag + u"-import"_qs);
-        // «Журнал загрузок» shows every column of its runs, beside the files or above them.
-        if (w.tsTools->journal->sgRuns->horizontalScrollBar()->isVisible())
+        // «Журнал загрузок» shows every column of its runs, beside the files or above them
+        // (at the scale of 100 %; larger, a narrow screen scrolls them).
+        if (scale == 1.0 && w.tsTools->journal->sgRuns->horizontalScrollBar()->isVisible())
             problems_ << tag +
                              u"-import: the runs of «Журнал загрузок» do not show every column"_qs;
 

@@ -66,7 +66,11 @@ void ImportJournal::arrange() {
     const int width = tables_->width();
     // The files need room for a path and a reason of their own.
     const int files = qMax(sgRunFiles->horizontalHeader()->length() / 2, 360);
-    const bool beside = runs + tables_->handleWidth() + files <= width;
+    // Below the runs only where the height holds both: the window keeps its smallest size.
+    const int stacked = sgRuns->minimumSizeHint().height() +
+                        sgRunFiles->minimumSizeHint().height() + tables_->handleWidth();
+    const bool beside =
+        runs + tables_->handleWidth() + files <= width || tables_->height() < stacked;
     const Qt::Orientation orientation = beside ? Qt::Horizontal : Qt::Vertical;
     if (tables_->orientation() != orientation)
         tables_->setOrientation(orientation);
