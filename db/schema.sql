@@ -504,15 +504,31 @@ LANGUAGE sql STABLE AS $$
     GROUP BY p.id, p.prgdt, m.enddt, m.resp_mo_id
 $$;
 
--- Works out the rows of one IPRA anew. The lock keeps two sessions changing the same IPRA
--- from writing its rows at once; the statements after it see what the other committed.
+-- Keeps two sessions from working out the rows of the same IPRA at once; the statements
+-- after it see what the other committed. The lock is the row lock of the IPRA's own row,
+-- which the caller goes on to write anyway: a row lock lives in the row, so one statement
+-- may change any number of IPRAs (a lock per IPRA in the server's lock table would run out
+-- of shared memory after some thousands). An IPRA without that row yet, written while the
+-- triggers were off, or whose row another session has just worked out anew, is locked by
+-- its number instead.
+CREATE OR REPLACE FUNCTION korvel_tally_lock(p_prgid integer) RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+BEGIN
+    PERFORM 1 FROM public.k_ipra_tally WHERE prgid = p_prgid AND typeid = 0 FOR UPDATE;
+    IF NOT FOUND THEN
+        PERFORM pg_advisory_xact_lock(hashtext('k_ipra_tally'), p_prgid);
+    END IF;
+END
+$$;
+
+-- Works out the rows of one IPRA anew.
 CREATE OR REPLACE FUNCTION korvel_tally_ipra(p_prgid integer) RETURNS void
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
 BEGIN
     IF p_prgid IS NULL THEN
         RETURN;
     END IF;
-    PERFORM pg_advisory_xact_lock(hashtext('k_ipra_tally'), p_prgid);
+    PERFORM public.korvel_tally_lock(p_prgid);
     DELETE FROM public.k_ipra_tally WHERE prgid = p_prgid;
     INSERT INTO public.k_ipra_tally SELECT * FROM public.korvel_tally_rows(ARRAY[p_prgid]);
 END
@@ -558,7 +574,7 @@ BEGIN
     IF p_prgid IS NULL THEN
         RETURN;
     END IF;
-    PERFORM pg_advisory_xact_lock(hashtext('k_ipra_tally'), p_prgid);
+    PERFORM public.korvel_tally_lock(p_prgid);
     SELECT EXISTS (SELECT 1 FROM public.k_ipra_evnt g
                    WHERE g.prgid = p_prgid AND g.typeid = p_typeid) AS prescribed,
            count(*)::integer AS n, (count(*) FILTER (WHERE e.state = 2))::integer AS sent,
@@ -594,7 +610,7 @@ BEGIN
     IF p_prgid IS NULL THEN
         RETURN;
     END IF;
-    PERFORM pg_advisory_xact_lock(hashtext('k_ipra_tally'), p_prgid);
+    PERFORM public.korvel_tally_lock(p_prgid);
     UPDATE public.k_ipra_tally t
     SET (enddt, resp_mo_id) = (SELECT m.enddt, m.resp_mo_id FROM public.k_ipra_mo m
                                WHERE m.prgid = p_prgid)

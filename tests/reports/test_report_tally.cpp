@@ -247,6 +247,25 @@ class TestReportTally : public QObject {
         QCOMPARE(s.rows.back().at(2).toInt(), db_->count(u"prg"_qs));
         QCOMPARE(s.rows.back().at(3).toInt(), 0);  // no events left after the truncate
     }
+
+    void oneStatementMayChangeTensOfThousandsOfIpras() {
+        // More IPRAs than the server's lock table holds locks (64 a connection, some 13,000
+        // on a server of 100 connections): a region's IPRAs imported and handed to another
+        // organisation, each in one statement.
+        constexpr int kMany = 15000;
+        db_->exec(u"insert into prg (okr_id, prgnum, prgdt, mseid, lname) "
+                  "select 1, 'B-' || i, DATE '2026-01-01', 'bulk-' || i, 'Массов' "
+                  "from generate_series(1, %1) i"_qs.arg(kMany));
+        db_->exec(u"insert into k_ipra_mo (prgid, send_mo, enddt) select id, 'Отправитель', "
+                  "DATE '2027-01-01' from prg where mseid like 'bulk-%'"_qs);
+        db_->exec(u"update k_ipra_mo set resp_mo_id = 2, resp_mo = 'ГБ № 1' where prgid in "
+                  "(select id from prg where mseid like 'bulk-%')"_qs);
+        QCOMPARE(db_->scalar(u"select count(*) from k_ipra_tally t join prg p on p.id = t.prgid "
+                             "where p.mseid like 'bulk-%' and t.resp_mo_id = 2"_qs)
+                     .toInt(),
+                 kMany);
+        QCOMPARE(db_->scalar(differences()).toInt(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReportTally)
