@@ -27,9 +27,15 @@ $$;
 -- takes part. A switched-off login is nobody. It reads this backend's own id, so it runs in
 -- the leader of a parallel plan only (PARALLEL RESTRICTED): the policies read it once, in an
 -- InitPlan, and the workers of a parallel scan get the value from there.
+-- In PL/pgSQL, whose statements keep their plans for the session: the triggers call it for
+-- every row they write, and an SQL function called from a trigger's statement plans its
+-- body again on each call (some 0.2 ms, the larger part of writing a row). No row found
+-- gives NULLs, as the empty result did to every caller.
 CREATE OR REPLACE FUNCTION korvel_me(OUT login text, OUT lvl integer, OUT mo_id integer)
-LANGUAGE sql STABLE SECURITY DEFINER PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
-    SELECT l.login, l.lvl, l.mo_id
+LANGUAGE plpgsql STABLE SECURITY DEFINER PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
+#variable_conflict use_column
+BEGIN
+    SELECT l.login, l.lvl, l.mo_id INTO login, lvl, mo_id
     FROM public.k_login l
     WHERE l.active
       AND l.id = coalesce(
@@ -39,17 +45,22 @@ LANGUAGE sql STABLE SECURITY DEFINER PARALLEL RESTRICTED SET search_path = pg_ca
                                     FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a)),
           (SELECT d.id FROM public.k_login d
            WHERE d.login = session_user::text AND session_user::text <> 'korvel_app'
-           ORDER BY d.id LIMIT 1))
+           ORDER BY d.id LIMIT 1));
+END
 $$;
 
 CREATE OR REPLACE FUNCTION korvel_level() RETURNS integer
-LANGUAGE sql STABLE PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
-    SELECT lvl FROM public.korvel_me()
+LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
+BEGIN
+    RETURN (SELECT m.lvl FROM public.korvel_me() m);
+END
 $$;
 
 CREATE OR REPLACE FUNCTION korvel_org() RETURNS integer
-LANGUAGE sql STABLE PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
-    SELECT mo_id FROM public.korvel_me()
+LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
+BEGIN
+    RETURN (SELECT m.mo_id FROM public.korvel_me() m);
+END
 $$;
 
 -- The salt and iteration count of a login's secret, for the program to derive
