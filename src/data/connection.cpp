@@ -76,6 +76,15 @@ bool meansStatementTimeout(const QSqlError& e) {
     return e.text().contains(u"statement timeout", Qt::CaseInsensitive);
 }
 
+// No such table, view or function: in a statement of the program itself this means a
+// database provisioned by an older version. The driver gives no SQLSTATE here (its native
+// code is 1), so the server's words tell, in English or Russian.
+bool meansMissingObject(const QSqlError& e) {
+    static const QRegularExpression missing(QStringLiteral(
+        "(relation|function) \\S.* does not exist|(отношение|функция) \\S.* не существует"));
+    return e.text().contains(missing);
+}
+
 // What failed and what to check, then the driver's own words. A connection
 // string may hold a password, so only a data-source name is quoted.
 QString openFailureText(const ConnectionSettings& s, const QString& driverText) {
@@ -225,6 +234,11 @@ void Connection::fail(const QSqlError& error) {
         throw DbError(QStringLiteral("Сервер базы данных не выполнил оператор за %1 с: его "
                                      "задержал другой сеанс или сервер перегружен.\n%2")
                           .arg(settings_.statementTimeoutSeconds)
+                          .arg(text));
+    if (meansMissingObject(error))
+        throw DbError(QStringLiteral("В базе данных нет таблицы или функции, которую ждёт эта "
+                                     "версия программы: база данных создана более старой "
+                                     "версией. Обновите её схему (korvel-provision).\n%1")
                           .arg(text));
     throw DbError(text.isEmpty() ? QStringLiteral("Ошибка базы данных") : text);
 }

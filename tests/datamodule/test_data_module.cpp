@@ -271,6 +271,9 @@ class TestDataModule : public QObject {
             QFAIL("bad SQL must fail");
         } catch (const DbError& e) {
             QVERIFY2(e.text().contains(u"nowhere_at_all"_qs), qPrintable(e.text()));
+            // A table the program expects and the database lacks: an older schema.
+            QVERIFY2(e.text().startsWith(u"В базе данных нет таблицы или функции"_qs),
+                     qPrintable(e.text()));
         }
         // The connection goes on after an error.
         ins.setInteger(u"k"_qs, 2);
