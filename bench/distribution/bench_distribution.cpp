@@ -13,15 +13,16 @@
 // same close-and-open reading the ordinary way (one driver call per value)
 // for comparison. Prints medians and the peak resident memory and checks the
 // targets (under 1 s, under 300 MB); the exit status is 0 when both are met.
+#include "common/psql_run.h"
 #include "data/bulk_fetch.h"
 #include "data/dm.h"
-#include "platform/process_setup.h"
 #include "distribution/ipra_fill.h"
 #include "distribution/peak_memory.h"
 #include "harness/test_database.h"
 #include "pages/distribute/distr_filters.h"
 #include "pages/distribute/distribute_page.h"
 #include "pages/grid/db_grid.h"
+#include "platform/process_setup.h"
 #include "records/org.h"
 
 #include <QAbstractButton>
@@ -29,8 +30,6 @@
 #include <QButtonGroup>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -80,39 +79,11 @@ QString line(const QString& what, const Timing& t) {
         .arg(t.worst, 0, 'f', 3);
 }
 
-QString psqlProgram() {
-    const QString inPath = QStandardPaths::findExecutable(u"psql"_qs);
-    return inPath.isEmpty() ? u"/usr/lib/postgresql/15/bin/psql"_qs : inPath;
-}
-
 // The list's SQL through psql into a file: what the server and the wire cost.
 Timing psqlFloor(const QString& database, const QString& sql, int runs, qint64* bytes) {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"list.txt"_qs);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"PGPASSWORD"_qs, qEnvironmentVariable("KORVEL_PASSWORD"));
-    const QStringList args = {u"-X"_qs,
-                              u"-q"_qs,
-                              u"-A"_qs,
-                              u"-h"_qs,
-                              qEnvironmentVariable("KORVEL_PGHOST"),
-                              u"-p"_qs,
-                              qEnvironmentVariable("KORVEL_PGPORT"),
-                              u"-U"_qs,
-                              qEnvironmentVariable("KORVEL_USER"),
-                              u"-d"_qs,
-                              database,
-                              u"-o"_qs,
-                              file,
-                              u"-c"_qs,
-                              sql};
-    const Timing t = timeRuns(runs, [&] {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(psqlProgram(), args);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            throw std::runtime_error("psql failed: " + p.readAllStandardError().toStdString());
-    });
+    const Timing t = timeRuns(runs, [&] { runPsql(database, sql, file, 120000); });
     *bytes = QFileInfo(file).size();
     return t;
 }

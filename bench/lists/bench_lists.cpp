@@ -12,6 +12,8 @@
 // - «Показать все » against psql fetching the same rows, the time until its
 //   first screen is painted and the peak resident memory;
 // - a case click with 300 events until the visible event grid is painted.
+#include "common/bench_lock.h"
+#include "common/psql_run.h"
 #include "data/dm.h"
 #include "distribution/peak_memory.h"
 #include "harness/test_database.h"
@@ -35,18 +37,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
 #include <vector>
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
 using namespace korvel;
 using namespace korvel::bench;
@@ -55,40 +50,6 @@ using korvel::test::TestDatabase;
 namespace {
 
 QTextStream out(stdout);
-
-// Holds the machine-wide benchmark lock (as flock(1) takes it) while it lives; none when
-// no file is named.
-class BenchLock {
-  public:
-    explicit BenchLock(const QString& path) {
-#ifdef Q_OS_UNIX
-        if (path.isEmpty())
-            return;
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT, 0644);
-        if (fd_ < 0)
-            throw std::runtime_error("cannot open the benchmark lock " + path.toStdString());
-        out << "Waiting for the benchmark lock " << path << '\n';
-        out.flush();
-        if (::flock(fd_, LOCK_EX) != 0)
-            throw std::runtime_error("cannot take the benchmark lock");
-        out << "Holding the benchmark lock\n";
-        out.flush();
-#else
-        Q_UNUSED(path);
-#endif
-    }
-    ~BenchLock() {
-#ifdef Q_OS_UNIX
-        if (fd_ >= 0)
-            ::close(fd_);
-#endif
-    }
-    BenchLock(const BenchLock&) = delete;
-    BenchLock& operator=(const BenchLock&) = delete;
-
-  private:
-    int fd_ = -1;
-};
 
 class BenchShell : public Shell {
   public:
@@ -122,37 +83,9 @@ bool report(const QString& what, double value, double goal, const QString& unit,
     return met;
 }
 
-QString psqlProgram() {
-    const QString inPath = QStandardPaths::findExecutable(u"psql"_qs);
-    return inPath.isEmpty() ? u"/usr/lib/postgresql/15/bin/psql"_qs : inPath;
-}
-
 double psqlMs(const QString& database, const QString& sql, int runs) {
     QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"PGPASSWORD"_qs, qEnvironmentVariable("KORVEL_PASSWORD"));
-    const QStringList args = {u"-X"_qs,
-                              u"-q"_qs,
-                              u"-A"_qs,
-                              u"-h"_qs,
-                              qEnvironmentVariable("KORVEL_PGHOST"),
-                              u"-p"_qs,
-                              qEnvironmentVariable("KORVEL_PGPORT"),
-                              u"-U"_qs,
-                              qEnvironmentVariable("KORVEL_USER"),
-                              u"-d"_qs,
-                              database,
-                              u"-o"_qs,
-                              dir.filePath(u"list.txt"_qs),
-                              u"-c"_qs,
-                              sql};
-    return medianMs(runs, [&] {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(psqlProgram(), args);
-        if (!p.waitForFinished(300000) || p.exitCode() != 0)
-            throw std::runtime_error("psql failed: " + p.readAllStandardError().toStdString());
-    });
+    return medianMs(runs, [&] { runPsql(database, sql, dir.filePath(u"list.txt"_qs)); });
 }
 
 void signIn(int id, int lvl) {
@@ -234,7 +167,7 @@ int main(int argc, char** argv) {
                    .arg(db.count(u"k_evdt"_qs))
                    .arg(double(fill.elapsed()) / 1000, 0, 'f', 0);
         out.flush();
-        const BenchLock lock(qEnvironmentVariable("KORVEL_BENCH_LOCK"));
+        const BenchLock lock;
 
         // «Показать все » at 50,000 against psql.
         {

@@ -1,5 +1,7 @@
 #include "lists/lists_fill.h"
 
+#include "common/fill_names.h"
+
 namespace korvel::bench {
 
 QString listsFillSql(int ipras, int eventsPerIpra) {
@@ -8,42 +10,13 @@ QString listsFillSql(int ipras, int eventsPerIpra) {
 -- (the signed-in login looked up for each) would make the fill take an hour.
 ALTER TABLE k_ipra_mo DISABLE TRIGGER k_ipra_mo_audit;
 ALTER TABLE k_evdt DISABLE TRIGGER k_evdt_audit;
--- Nor are the summary's figures (k_ipra_tally), whose row triggers lock each IPRA for the
--- transaction: millions of locks in one fill would exhaust the server's lock table. They
--- are counted once at the end.
+-- Nor are the summary's figures (k_ipra_tally), whose row triggers would work each IPRA
+-- out anew for every row written; they are counted once at the end.
 ALTER TABLE prg DISABLE TRIGGER prg_tally;
 ALTER TABLE k_ipra_mo DISABLE TRIGGER k_ipra_mo_tally;
 ALTER TABLE k_evdt DISABLE TRIGGER k_evdt_tally;
-
-INSERT INTO k_mo_names (rname, tid, tname) VALUES
-    ('ГБУЗ ОКБ', 1, 'ОГБУЗ «Областная клиническая больница»'),
-    ('Областная клиническая больница', 1, 'ОГБУЗ «Областная клиническая больница»'),
-    ('ГБ №1 г. Костромы', 2, 'ОГБУЗ «Городская больница № 1»'),
-    ('Городская поликлиника №2', 3, 'ОГБУЗ «Городская поликлиника № 2»'),
-    ('Нерехтская ЦРБ', 4, 'ОГБУЗ «Нерехтская центральная районная больница»'),
-    ('Шарьинская ЦРБ', 5, 'ОГБУЗ «Шарьинская центральная районная больница»'),
-    ('Галичская ОБ', 6, 'ОГБУЗ «Галичская окружная больница»'),
-    ('ЧУЗ «Клиническая больница «РЖД-Медицина»', 0, 'ЧУЗ «Клиническая больница «РЖД-Медицина»'),
-    ('ФГБУЗ МСЧ № 1', NULL, NULL),
-    ('Детская областная больница', 9, 'ОГБУЗ «Детская областная больница»')
-ON CONFLICT (rname) DO NOTHING;
-
-CREATE TEMP TABLE fill_names AS SELECT
-    array['Иванов','Петров','Смирнов','Кузнецов','Соколов','Попов','Лебедев','Козлов',
-          'Новиков','Морозов','Волков','Соловьёв','Васильев','Зайцев','Павлов','Семёнов',
-          'Голубев','Виноградов','Богданов','Воробьёв'] AS lname,
-    array['Александр','Сергей','Владимир','Андрей','Алексей','Дмитрий','Николай','Иван',
-          'Михаил','Евгений','Юрий','Виктор'] AS fname,
-    array['Александрович','Сергеевич','Владимирович','Андреевич','Алексеевич',
-          'Дмитриевич','Николаевич','Иванович','Михайлович','Евгеньевич'] AS sname,
-    array['ГБУЗ ОКБ','Областная клиническая больница','ГБ №1 г. Костромы',
-          'Городская поликлиника №2','Нерехтская ЦРБ','Шарьинская ЦРБ','Галичская ОБ',
-          'ЧУЗ «Клиническая больница «РЖД-Медицина»','ФГБУЗ МСЧ № 1',
-          'Детская областная больница'] AS sender,
-    array['ул. Советская','ул. Ленина','пр-т Мира','ул. Шагова','ул. Волжская',
-          'ул. Никитская','мкр. Паново','ул. Профсоюзная'] AS street,
-    array['г. Кострома','г. Нерехта','г. Шарья','г. Галич','г. Буй','пос. Красное-на-Волге']
-        AS place;
+)SQL"_qs + FillNamesSql() +
+           uR"SQL(
 
 INSERT INTO prg (okr_id, nreg, dt, snils, lname, fname, sname, bdate, gndr, oivid, docnum,
                  docdt, prg, prgnum, prgdt, mseid, udt)
@@ -115,7 +88,7 @@ ALTER TABLE k_evdt ENABLE TRIGGER k_evdt_tally;
 SELECT korvel_tally_rebuild();
 ANALYZE;
 )SQL"_qs.replace(u"{count}"_qs, QString::number(ipras))
-        .replace(u"{events}"_qs, QString::number(eventsPerIpra));
+               .replace(u"{events}"_qs, QString::number(eventsPerIpra));
 }
 
 }  // namespace korvel::bench

@@ -11,6 +11,7 @@
 // 3 s and 200 MB. Exit status 0 when they are met. With KORVEL_BENCH_LOCK naming a file, the
 // timings wait for an exclusive flock(2) on it once the fill is done (as flock(1) takes it),
 // so that the fill runs beside other timed runs and only the timings are kept apart.
+#include "common/bench_lock.h"
 #include "data/dm.h"
 #include "distribution/peak_memory.h"
 #include "harness/test_database.h"
@@ -20,10 +21,6 @@
 #include "reports/report_fill.h"
 
 #include <QElapsedTimer>
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
-#endif
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -39,22 +36,6 @@ using korvel::test::TestDatabase;
 namespace {
 
 QTextStream out(stdout);
-
-// Waits for the machine-wide lock of timed runs, if one is named; held until the process ends.
-void waitForTimingLock() {
-    const QByteArray path = qgetenv("KORVEL_BENCH_LOCK");
-    if (path.isEmpty())
-        return;
-#ifdef Q_OS_UNIX
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
-        throw std::runtime_error("cannot lock " + path.toStdString());
-    out << "holding the timing lock " << path << "\n";
-    out.flush();
-#else
-    throw std::runtime_error("KORVEL_BENCH_LOCK needs flock(2)");
-#endif
-}
 
 constexpr double kSummarySeconds = 2.0;
 constexpr double kXlsxSeconds = 3.0;
@@ -132,7 +113,7 @@ int main(int argc, char** argv) {
             << " groups, " << db.count(u"k_evdt"_qs) << " events in "
             << QString::number(fill.elapsed() / 1000.0, 'f', 1) << " s\n";
         out.flush();
-        waitForTimingLock();
+        const BenchLock lock;  // held to the end of the timings
 
         Tdm module(db.settings());
         ReportRequest all;
