@@ -1,6 +1,7 @@
 #include "data/bulk_fetch.h"
 
 #include "data/errors.h"
+#include "data/row_store.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -8,13 +9,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -37,67 +35,13 @@ constexpr SQLULEN kTextChars = 1024;
 // The kinds read here, each as the ordinary fetch of QODBC reads it.
 enum class Kind { Int, UInt, LongLong, Date, DateTime, Text };
 
-// Lists repeat the same texts (organisation names, date texts) thousands of
-// times: one shared copy each costs less to make, to keep and to drop. A column
-// whose texts turn out mostly different is left alone.
-class TextPool {
-  public:
-    // The text of raw UTF-8 bytes; none when they are not valid UTF-8.
-    std::optional<QString> get(const char* p, size_t bytes) {
-        const std::string_view key(p, bytes);
-        if (on_) {
-            ++seen_;
-            if (const auto it = pool_.find(key); it != pool_.end())
-                return it->second.text;
-        }
-        std::optional<QString> text = decode(key);
-        if (!text || !on_)
-            return text;
-        if (pool_.size() < kMaxDistinct) {
-            Entry e{QByteArray(p, qsizetype(bytes)), *text};
-            const std::string_view own(e.bytes.constData(), bytes);
-            pool_.emplace(own, std::move(e));
-        }
-        if (seen_ >= kTrialRows && pool_.size() * 2 > seen_) {
-            on_ = false;
-            pool_.clear();
-        }
-        return text;
-    }
-
-  private:
-    static constexpr size_t kMaxDistinct = 8192;
-    static constexpr size_t kTrialRows = 256;
-
-    std::optional<QString> decode(std::string_view bytes) {
-        if (bytes.empty())
-            return QString(u""_qs);  // empty, not null
-        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
-            return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-        decoder_.resetState();
-        QString text = decoder_.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-        if (decoder_.hasError())
-            return std::nullopt;
-        return text;
-    }
-
-    struct Entry {
-        QByteArray bytes;  // what the key views
-        QString text;
-    };
-    std::unordered_map<std::string_view, Entry> pool_;
-    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
-    size_t seen_ = 0;
-    bool on_ = true;
-};
-
 struct Column {
     Kind kind;
     SQLSMALLINT cType = 0;
     SQLLEN width = 0;  // bytes per row in the buffer
     std::vector<char> data;
     std::vector<SQLLEN> length;
-    TextPool texts;
+    bool asBoolean = false;
 };
 
 // QODBC hands its handles over as void* (SQLHANDLE).
@@ -210,14 +154,14 @@ QVariant valueOf(Column& c, SQLULEN row) {
                 return QVariant(QMetaType::fromType<int>());
             SQLINTEGER v;
             std::memcpy(&v, p, sizeof v);
-            return QVariant(int(v));
+            return c.asBoolean ? QVariant(v != 0) : QVariant(int(v));
         }
         case Kind::UInt: {
             if (len == SQL_NULL_DATA)
                 return QVariant(QMetaType::fromType<int>());
             SQLUINTEGER v;
             std::memcpy(&v, p, sizeof v);
-            return QVariant(uint(v));
+            return c.asBoolean ? QVariant(v != 0) : QVariant(uint(v));
         }
         case Kind::LongLong: {
             if (len == SQL_NULL_DATA)
@@ -248,24 +192,27 @@ QVariant valueOf(Column& c, SQLULEN row) {
     return {};
 }
 
-// A text comes as the server's UTF-8 bytes, decoded here; one that does not
+// A text comes as the server's UTF-8 bytes, kept as they are; one that does not
 // fit its buffer, holds a line break (which the driver may be set to turn
 // into CR LF), starts with a byte order mark or is no valid UTF-8 is read
 // again as the driver converts it.
-QVariant textOf(SQLHSTMT h, Column& c, SQLUSMALLINT column, SQLULEN row) {
+void appendText(SQLHSTMT h, Column& c, SQLUSMALLINT column, SQLULEN row, RowStore& rows) {
+    const int at = int(column) - 1;
     const SQLLEN len = c.length[row];
-    if (len == SQL_NULL_DATA)
-        return {};
+    if (len == SQL_NULL_DATA) {
+        rows.append(at, QVariant());
+        return;
+    }
     if (len != SQL_NO_TOTAL && len <= c.width) {
         const char* p = c.data.data() + row * size_t(c.width);
         const auto* u = reinterpret_cast<const uchar*>(p);
         const bool mark = len >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF;
         const bool swappedMark = len >= 3 && u[0] == 0xEF && u[1] == 0xBF && u[2] == 0xBE;
-        if (!mark && !swappedMark && !std::memchr(p, '\n', size_t(len)))
-            if (std::optional<QString> text = c.texts.get(p, size_t(len)))
-                return QVariant(std::move(*text));
+        if (!mark && !swappedMark && !std::memchr(p, '\n', size_t(len)) &&
+            rows.appendUtf8(at, p, size_t(len)))
+            return;
     }
-    return wholeText(h, column, row);
+    rows.append(at, wholeText(h, column, row));
 }
 
 // Long values of a block can be read from a positioned row only when the
@@ -291,7 +238,7 @@ bool blockFetchEnabled() {
     return enabled;
 }
 
-bool fetchInBlocks(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {
+bool fetchInBlocks(QSqlQuery& q, RowStore& rows, const QList<bool>& asBoolean) {
     if (!enabled || !q.driver() || !q.driver()->inherits("QODBCDriver") || !q.isActive() ||
         !q.isSelect() || !q.isForwardOnly() || q.at() != QSql::BeforeFirstRow)
         return false;
@@ -314,6 +261,7 @@ bool fetchInBlocks(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {
             return false;
         Column c;
         c.kind = *kind;
+        c.asBoolean = i < asBoolean.size() && asBoolean[i];
         switch (*kind) {
             case Kind::Int:
                 c.cType = SQL_C_SLONG;
@@ -345,7 +293,7 @@ bool fetchInBlocks(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {
         rowBytes += size_t(c.width) + sizeof(SQLLEN);
         columns.push_back(std::move(c));
     }
-    if (n == 0 || !driverReadsInsideBlocks(q))
+    if (n == 0 || n != rows.columnCount() || !driverReadsInsideBlocks(q))
         return false;
 
     // The driver has the whole result already and knows its size: a block
@@ -387,14 +335,14 @@ bool fetchInBlocks(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {
         for (SQLULEN k = 0; k < fetched; ++k) {
             if (status[k] == SQL_ROW_ERROR)
                 fail(h);
-            QList<QVariant> row;
-            row.reserve(n);
             for (int i = 0; i < n; ++i) {
                 Column& c = columns[size_t(i)];
-                row.append(c.kind == Kind::Text ? textOf(h, c, SQLUSMALLINT(i + 1), k)
-                                                : valueOf(c, k));
+                if (c.kind == Kind::Text)
+                    appendText(h, c, SQLUSMALLINT(i + 1), k, rows);
+                else
+                    rows.append(i, valueOf(c, k));
             }
-            rows.push_back(std::move(row));
+            rows.endRow();
         }
     }
     return true;

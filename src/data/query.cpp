@@ -12,11 +12,6 @@ namespace korvel {
 
 namespace {
 
-const QVariant& nullValue() {
-    static const QVariant v;
-    return v;
-}
-
 // Compares a result value with a filter literal: numerically when both read
 // as numbers, else as text. NULL never matches.
 int compareValues(const QVariant& a, const QVariant& literal, bool* comparable) {
@@ -57,28 +52,20 @@ void Query::readColumns(const QSqlQuery& q) {
         columnIndex_.insert(rec.fieldName(i).toLower(),
                             columnIndex_.value(rec.fieldName(i).toLower(), i));
     }
+    rows_.reset(n);
 }
 
 void Query::readRows(QSqlQuery& q) {
-    const size_t from = rows_.size();
     const int n = int(columns_.size());
-    if (fetchInBlocks(q, rows_)) {
-        if (isBit_.contains(true))
-            for (size_t r = from; r < rows_.size(); ++r)
-                for (int i = 0; i < n; ++i)
-                    if (isBit_[i] && !rows_[r][i].isNull())
-                        rows_[r][i] = QVariant(rows_[r][i].toBool());
-    } else {
+    if (!fetchInBlocks(q, rows_, isBit_)) {
         while (q.next()) {
-            QList<QVariant> row;
-            row.reserve(n);
             for (int i = 0; i < n; ++i) {
                 QVariant v = q.value(i);
                 if (isBit_[i] && !v.isNull())
                     v = QVariant(v.toBool());
-                row.append(std::move(v));
+                rows_.append(i, v);
             }
-            rows_.push_back(std::move(row));
+            rows_.endRow();
         }
     }
     q.finish();
@@ -108,7 +95,6 @@ void Query::close() {
         return;
     open_ = false;
     rows_.clear();
-    rows_.shrink_to_fit();
     visible_.reset();
     current_ = 0;
     notifyResult();
@@ -117,7 +103,7 @@ void Query::close() {
 int Query::recordCount() const {
     if (!open_)
         return 0;
-    return visible_ ? int(visible_->size()) : int(rows_.size());
+    return visible_ ? int(visible_->size()) : int(rows_.rowCount());
 }
 
 void Query::first() {
@@ -152,10 +138,10 @@ Field Query::field(const QString& column) const {
     return Field(column, valueAt(current_, c));
 }
 
-const QVariant& Query::valueAt(int row, int column) const {
+QVariant Query::valueAt(int row, int column) const {
     if (row < 0 || row >= recordCount() || column < 0 || column >= columnCount())
-        return nullValue();
-    return rows_[size_t(sourceRow(row))][column];
+        return {};
+    return rows_.value(size_t(sourceRow(row)), column);
 }
 
 bool Query::locate(const QString& column, const QVariant& value) {
@@ -200,12 +186,12 @@ void Query::setFilter(const QString& expression) {
         const QVariant literal = m.capturedLength(3) || m.captured(4).isEmpty()
                                      ? QVariant(m.captured(3))
                                      : QVariant(m.captured(4).toDouble());
-        filter_ = [this, column, op, literal](const QList<QVariant>& row) {
+        filter_ = [this, column, op, literal](size_t row) {
             const int c = columnIndex(column);
             if (c < 0)
                 return false;
             bool comparable = false;
-            const int r = compareValues(row[c], literal, &comparable);
+            const int r = compareValues(rows_.value(row, c), literal, &comparable);
             if (!comparable)
                 return false;
             if (op == u"=")
@@ -243,8 +229,8 @@ void Query::applyFilter() {
     if (!filtered_ || !filter_ || !open_)
         return;
     std::vector<int> v;
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (filter_(rows_[i]))
+    for (size_t i = 0; i < rows_.rowCount(); ++i)
+        if (filter_(i))
             v.push_back(int(i));
     visible_ = std::move(v);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/field.h"
+#include "data/row_store.h"
 #include "data/statement.h"
 
 #include <QHash>
@@ -56,7 +57,7 @@ class Query : public Statement {
     Field field(const QString& column) const;
     Field operator[](const QString& column) const { return field(column); }
     // Raw value by (seen row, column index), for the grid models.
-    const QVariant& valueAt(int row, int column) const;
+    QVariant valueAt(int row, int column) const;
 
     bool locate(const QString& column, const QVariant& value);
 
@@ -102,11 +103,11 @@ class Query : public Statement {
     bool open_ = false;
     QStringList columns_;
     QHash<QString, int> columnIndex_;
-    std::vector<QList<QVariant>> rows_;
+    RowStore rows_;
     std::optional<std::vector<int>> visible_;  // row numbers passing the filter
     int current_ = 0;
     QString filterText_;
-    std::function<bool(const QList<QVariant>&)> filter_;
+    std::function<bool(size_t row)> filter_;  // by stored row
     bool filtered_ = false;
     int suspended_ = 0;
     bool pendingResult_ = false;

@@ -55,24 +55,24 @@ bool Query::fetchChunk(int rows) {
     QSqlQuery q = side_->run(u"FETCH FORWARD %1 FROM "_qs.arg(rows) + kCursor);
     if (columns_.isEmpty())
         readColumns(q);
-    const size_t before = rows_.size();
+    const size_t before = rows_.rowCount();
     readRows(q);
-    return rows_.size() - before == size_t(rows);
+    return rows_.rowCount() - before == size_t(rows);
 }
 
 void Query::rowsArrived(int first) {
-    if (int(rows_.size()) <= first)
+    if (int(rows_.rowCount()) <= first)
         return;
     if (suspended_)
         pendingResult_ = true;
     else
-        emit rowsAppended(first, int(rows_.size()) - 1);
+        emit rowsAppended(first, int(rows_.rowCount()) - 1);
 }
 
 void Query::fetchStep() {
     if (!streaming_)
         return;
-    const int first = int(rows_.size());
+    const int first = int(rows_.rowCount());
     try {
         const bool more = fetchChunk(kRowsPerStep);
         rowsArrived(first);
@@ -93,7 +93,7 @@ void Query::fetchAll() {
     if (!streaming_)
         return;
     streamStep_.stop();
-    const int first = int(rows_.size());
+    const int first = int(rows_.rowCount());
     try {
         while (fetchChunk(kRowsPerStep * 10)) {
         }

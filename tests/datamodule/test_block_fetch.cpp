@@ -2,6 +2,7 @@
 // value, on a real PostgreSQL through psqlODBC.
 #include "data/bulk_fetch.h"
 #include "data/dm.h"
+#include "data/row_store.h"
 #include "harness/test_database.h"
 
 #include <QSqlQuery>
@@ -31,6 +32,21 @@ bool same(const QVariant& a, const QVariant& b) {
         return a.toDateTime() == b.toDateTime() &&
                a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
     return a == b;
+}
+
+// What a block read appends to a store of the result's columns, row by row.
+bool blockRows(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {
+    RowStore store;
+    store.reset(q.record().count());
+    if (!fetchInBlocks(q, store))
+        return false;
+    for (size_t r = 0; r < store.rowCount(); ++r) {
+        QList<QVariant> row;
+        for (int c = 0; c < store.columnCount(); ++c)
+            row.append(store.value(r, c));
+        rows.push_back(row);
+    }
+    return true;
 }
 
 std::vector<QList<QVariant>> ordinaryRows(QSqlQuery& q) {
@@ -110,7 +126,7 @@ class TestBlockFetch : public QObject {
         QVERIFY(q.prepare(sql));
         QVERIFY(q.exec());
         std::vector<QList<QVariant>> blocks;
-        QVERIFY(fetchInBlocks(q, blocks));
+        QVERIFY(blockRows(q, blocks));
         q.finish();
         // The same statement runs again and reads the ordinary way.
         QVERIFY(q.exec());
@@ -132,7 +148,7 @@ class TestBlockFetch : public QObject {
         q.setForwardOnly(true);
         QVERIFY(q.exec(u"select 1 as i, "_qs + sql.mid(7)));
         std::vector<QList<QVariant>> rows;
-        QVERIFY(!fetchInBlocks(q, rows));
+        QVERIFY(!blockRows(q, rows));
         QVERIFY(rows.empty());
         QVERIFY(q.next());  // untouched: the ordinary fetch still has its row
         QCOMPARE(q.value(0).toInt(), 1);
