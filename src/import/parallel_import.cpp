@@ -46,47 +46,81 @@ struct FileDone {
 struct FileJob {
     int index = 0;
     QString path;
+    QString id;  // the programme's document Id; empty when the file was not read
     IpraReadAhead::File read;
 };
 
-// What the workers and the handing-out thread share.
+// What the workers and the handing-out thread share. A file goes to the worker with the
+// least in hand, unless a file of the same programme is still with a worker: then to that
+// one, behind it, so that a programme's files are stored in list order. Routing every Id to
+// a fixed worker would do as well for the rows, but the handing out then waits for the
+// one worker whose queue is full while the others run dry.
 class Board {
   public:
-    explicit Board(int jobs) : queues_(size_t(jobs)) {}
+    explicit Board(int jobs) : workers_(size_t(jobs)) {}
 
-    // Waits while the worker's queue is full; false when the run is ending.
-    void hand(int worker, FileJob job) {
+    // The worker `job` went to, once it had room for it.
+    int hand(FileJob job) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return queues_[size_t(worker)].size() < kDepth; });
-        queues_[size_t(worker)].push_back(std::move(job));
-        changed_.notify_all();
+        int worker = -1;
+        const auto pin = job.id.isEmpty() ? pinned_.end() : pinned_.find(job.id);
+        if (pin != pinned_.end()) {
+            worker = pin->worker;
+            forRun_.wait(lock, [&] { return hasRoom(worker); });
+        } else {
+            forRun_.wait(lock, [&] { return hasRoom(worker = leastInHand()); });
+        }
+        if (!job.id.isEmpty()) {
+            Pin& p = pinned_[job.id];
+            p.worker = worker;
+            ++p.files;
+        }
+        Worker& w = workers_[size_t(worker)];
+        w.queue.push_back(std::move(job));
+        lock.unlock();
+        w.handed.notify_one();
+        return worker;
     }
     void noMoreJobs() {
-        const std::lock_guard lock(mutex_);
-        closed_ = true;
-        changed_.notify_all();
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        for (Worker& w : workers_)
+            w.handed.notify_one();
     }
     std::optional<FileJob> take(int worker) {
         std::unique_lock lock(mutex_);
-        auto& queue = queues_[size_t(worker)];
-        changed_.wait(lock, [&] { return !queue.empty() || closed_; });
-        if (queue.empty())
+        Worker& w = workers_[size_t(worker)];
+        w.busy = false;
+        w.handed.wait(lock, [&] { return !w.queue.empty() || closed_; });
+        if (w.queue.empty())
             return std::nullopt;
-        FileJob job = std::move(queue.front());
-        queue.pop_front();
-        changed_.notify_all();
+        FileJob job = std::move(w.queue.front());
+        w.queue.pop_front();
+        w.busy = true;
+        lock.unlock();
+        forRun_.notify_one();  // room in the queue
         return job;
     }
-    void done(int index, FileDone result) {
-        const std::lock_guard lock(mutex_);
-        done_.emplace(index, std::move(result));
-        changed_.notify_all();
+    // File `index` of programme `id` is finished.
+    void done(int index, const QString& id, FileDone result) {
+        {
+            const std::lock_guard lock(mutex_);
+            done_.emplace(index, std::move(result));
+            if (!id.isEmpty()) {
+                const auto pin = pinned_.find(id);
+                if (pin != pinned_.end() && --pin->files == 0)
+                    pinned_.erase(pin);
+            }
+        }
+        forRun_.notify_one();
     }
     // The result of file `index` once there (waiting for it when `wait`).
     std::optional<FileDone> result(int index, bool wait) {
         std::unique_lock lock(mutex_);
         if (wait)
-            changed_.wait(lock, [&] { return done_.count(index) > 0; });
+            forRun_.wait(lock, [&] { return done_.count(index) > 0; });
         const auto found = done_.find(index);
         if (found == done_.end())
             return std::nullopt;
@@ -98,10 +132,37 @@ class Board {
     std::atomic<bool> ending{false};
 
   private:
-    static constexpr size_t kDepth = 8;
+    // A few parsed files waiting per worker: enough that none runs dry between two of its
+    // files, few enough that memory stays flat.
+    static constexpr size_t kDepth = 3;
+    struct Worker {
+        std::deque<FileJob> queue;
+        bool busy = false;  // storing a file taken from the queue
+        std::condition_variable handed;
+    };
+    struct Pin {
+        int worker = 0;
+        int files = 0;  // handed to it and not yet finished
+    };
+
+    bool hasRoom(int worker) const { return workers_[size_t(worker)].queue.size() < kDepth; }
+    int leastInHand() const {
+        int best = 0;
+        size_t bestLoad = SIZE_MAX;
+        for (size_t w = 0; w < workers_.size(); ++w) {
+            const size_t load = workers_[w].queue.size() + (workers_[w].busy ? 1 : 0);
+            if (load < bestLoad) {
+                best = int(w);
+                bestLoad = load;
+            }
+        }
+        return best;
+    }
+
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::deque<FileJob>> queues_;
+    std::condition_variable forRun_;  // the handing-out thread: room in a queue, a file done
+    std::vector<Worker> workers_;
+    QHash<QString, Pin> pinned_;  // the programmes with a worker, and which
     std::map<int, FileDone> done_;
     bool closed_ = false;
 };
@@ -143,7 +204,7 @@ void work(int worker, Board& board, const Connection& runConnection, int runId,
                 board.ending = true;
             }
         }
-        board.done(job->index, std::move(result));
+        board.done(job->index, job->id, std::move(result));
     }
 }
 
@@ -209,9 +270,14 @@ void ImportInParallel(const QStringList& files, RunFiles& run, int jobs, int run
         }
     };
 
+    // Files handed out and not yet told stay within a window: a file held up on the server
+    // does not let the others' results pile up behind it.
+    const int window = jobs * 16;
     int handedOut = 0;
     for (; handedOut < total; ++handedOut) {
         tell(false);
+        while (handedOut - told >= window)
+            tell(true);
         if (run.report.stopRequested()) {
             outcome.stopped = true;
             break;
@@ -234,16 +300,16 @@ void ImportInParallel(const QStringList& files, RunFiles& run, int jobs, int run
             result.handled = true;
             RunFiles mine{result.report, run.overrides, run.settings, run.ledger, result.counts};
             result.outcome = ImportOneFile(handedOut + 1, files[handedOut], std::move(read), mine);
-            board.done(handedOut, std::move(result));
+            board.done(handedOut, QString(), std::move(result));
             continue;
         }
-        // One worker per programme: its files are stored in list order, as one worker would.
-        const QString id = read.result.isRead() ? read.record.mseId.text() : QString();
-        const int worker = id.isEmpty() ? handedOut % jobs : int(qHash(id) % uint(jobs));
+        // A programme's files are stored in list order, as one worker would store them.
+        QString id = read.result.isRead() ? read.record.mseId.text() : QString();
+        const int worker =
+            board.hand({handedOut, files[handedOut], std::move(id), std::move(read)});
         if (!workers[size_t(worker)].joinable())
             workers[size_t(worker)] =
                 std::thread([&, worker] { work(worker, board, runConnection, runId, run); });
-        board.hand(worker, {handedOut, files[handedOut], std::move(read)});
     }
     board.noMoreJobs();
     while (told < handedOut)
