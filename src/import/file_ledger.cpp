@@ -3,8 +3,6 @@
 #include "data/connection.h"
 #include "records/query_read.h"
 
-#include <cstring>
-
 namespace korvel {
 namespace {
 
@@ -18,27 +16,11 @@ bool isHex(const QByteArray& text) {
 
 }  // namespace
 
-size_t FileLedger::DigestHash::operator()(const Digest& d) const noexcept {
-    size_t h = 0;
-    std::memcpy(&h, d.data(), sizeof h);  // the bytes of a SHA-256 are as good as any hash
-    return h;
-}
-
-std::optional<FileLedger::Digest> FileLedger::digestOf(const QByteArray& sha256Hex) {
-    const QByteArray bytes = QByteArray::fromHex(sha256Hex);
-    if (sha256Hex.size() != 64 || !isHex(sha256Hex) || bytes.size() != 32)
-        return std::nullopt;
-    Digest d;
-    std::memcpy(d.data(), bytes.constData(), d.size());
-    return d;
-}
-
 void FileLedger::noteStored(const QByteArray& sha256) {
-    if (const std::optional<Digest> d = digestOf(sha256))
-        storedThisRun_.insert(*d);
+    storedThisRun_->add(sha256);
 }
 
-FileLedger::FileLedger(Connection& connection, int runId)
+FileLedger::FileLedger(Connection& connection, int runId, std::shared_ptr<StoredContents> stored)
     : runId_(runId),
       storedBefore_(connection, u"adoqFileStoredBefore"_qs,
                     u"select 1 as found from k_import_file f where f.sha256 = :sha256 and "
@@ -67,14 +49,15 @@ FileLedger::FileLedger(Connection& connection, int runId)
           ":reason)"_qs),
       stored_(connection, u"adoqFileStored"_qs,
               u"select count(*) as n from k_import_file where run_id = :run_id and seq = :seq "
-              "and outcome = 'stored'"_qs) {}
+              "and outcome = 'stored'"_qs),
+      storedThisRun_(std::move(stored)) {}
 
 bool FileLedger::storedBefore(const QByteArray& sha256, bool askServer) {
     if (sha256.isEmpty())
         return false;
-    if (const std::optional<Digest> d = digestOf(sha256); d && storedThisRun_.count(*d))
-        return true;
-    if (!askServer)
+    // Stored by this run: its row is committed (a programme's files are stored one after
+    // the other), so the server answers for it too.
+    if (!askServer && !storedThisRun_->mayHold(sha256))
         return false;
     storedBefore_.setText(u"sha256"_qs, QString::fromLatin1(sha256));
     return !QueryRead(storedBefore_)->eof();

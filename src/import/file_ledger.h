@@ -2,14 +2,13 @@
 
 #include "data/command.h"
 #include "data/query.h"
+#include "import/stored_contents.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <array>
-#include <optional>
-#include <unordered_set>
+#include <memory>
 
 namespace korvel {
 
@@ -22,11 +21,14 @@ class Connection;
 // folder re-read every night would otherwise fill the table with nothing new.
 class FileLedger {
   public:
-    FileLedger(Connection& connection, int runId);
+    // `stored`: what the run has stored, shared by the ledgers of its workers.
+    FileLedger(Connection& connection, int runId, std::shared_ptr<StoredContents> stored);
+    const std::shared_ptr<StoredContents>& storedThisRun() const { return storedThisRun_; }
 
-    // A file of this content is recorded as stored into a programme that still exists, or
-    // has been stored through this ledger since. `askServer` false: the server has been
-    // asked about this content already in this run (storedAmong) and did not know it.
+    // A file of this content is recorded as stored into a programme that still exists.
+    // `askServer` false: the server has been asked about this content already in this run
+    // (storedAmong) and did not know it; it is asked again only when the run may have
+    // stored the content since.
     bool storedBefore(const QByteArray& sha256, bool askServer = true);
     // Of these contents, those recorded as stored into a programme that still exists: one
     // request for all of them.
@@ -58,15 +60,10 @@ class FileLedger {
     Query storeAndInsert_;
     Command insertRefused_;
     Query stored_;
-    // The contents this ledger has stored, for those the server was asked about before: a
-    // second file of the same content in one run is unchanged, as it would be had the server
-    // been asked in its turn. Kept as the hash's 32 bytes: a run may store many files.
-    using Digest = std::array<char, 32>;
-    struct DigestHash {
-        size_t operator()(const Digest& d) const noexcept;
-    };
-    static std::optional<Digest> digestOf(const QByteArray& sha256Hex);
-    std::unordered_set<Digest, DigestHash> storedThisRun_;
+    // The contents the run has stored, for those the server was asked about before: a second
+    // file of the same content in one run is unchanged, as it would be had the server been
+    // asked in its turn.
+    std::shared_ptr<StoredContents> storedThisRun_;
 };
 
 }  // namespace korvel

@@ -80,7 +80,7 @@ RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles
     }
     RunOutcome outcome;
     if (const std::optional<QStringList> files = chooseFiles()) {
-        FileLedger ledger(dm->conPg, lock.runId());
+        FileLedger ledger(dm->conPg, lock.runId(), std::make_shared<StoredContents>(files->size()));
         RunFiles run{report, overrides, effective, &ledger, outcome};
         try {
             if (settings.jobs > 1)

@@ -179,7 +179,7 @@ void work(int worker, Board& board, const Connection& runConnection, int runId,
         module = std::make_unique<Tdm>(settings);
         module->conPg.signInLike(runConnection);
         module->conPg.ensureOpen();
-        ledger = std::make_unique<FileLedger>(module->conPg, runId);
+        ledger = std::make_unique<FileLedger>(module->conPg, runId, run.ledger->storedThisRun());
     } catch (...) {
         failedToStart = std::current_exception();
         board.ending = true;

@@ -187,7 +187,8 @@ class TestCommandLine : public QObject {
     }
 
     // Serial and parallel runs over one folder, where several files carry the same Id with
-    // other values: the same rows in every table, the same log, the same status.
+    // other values, and a few the very content of another: the same rows in every table,
+    // the same log, the same status.
     void parallelRunLeavesTheRowsOfASerialOne() {
         for (int i = 0; i < 30; ++i) {
             GeneratedIpra ipra = FullIpra(i % 12);  // each Id two or three times
@@ -195,6 +196,8 @@ class TestCommandLine : public QObject {
             if (i >= 12)
                 ipra.groups.pop_back();
             file(u"f%1.xml"_qs.arg(i, 2, 10, QChar(u'0')), IpraDocument(ipra));
+            if (i % 10 == 3)  // the second one of the content is unchanged
+                file(u"same%1.xml"_qs.arg(i), IpraDocument(ipra));
         }
         file(u"bad.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs));
         file(u"broken.xml"_qs, fixtureData(u"broken_not_well_formed.xml"_qs));
