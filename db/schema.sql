@@ -545,10 +545,41 @@ BEGIN
 END
 $$;
 
--- The IPRA row of p_prgid from its group rows, once they are right.
-CREATE OR REPLACE FUNCTION korvel_tally_whole(p_prgid integer) RETURNS void
+-- Groups of one IPRA anew from their events (or gone with the group), then the IPRA row:
+-- what a statement wrote of that IPRA's groups, worked out in one call however many rows it
+-- wrote. The IPRA stays a plain parameter, so that the kept plans reach its rows through
+-- the indexes.
+CREATE OR REPLACE FUNCTION korvel_tally_groups(p_prgid integer, p_typeids integer[])
+RETURNS void
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
 BEGIN
+    IF p_prgid IS NULL THEN
+        RETURN;
+    END IF;
+    PERFORM public.korvel_tally_lock(p_prgid);
+    DELETE FROM public.k_ipra_tally t
+    WHERE t.prgid = p_prgid AND t.typeid = ANY (p_typeids)
+      AND NOT EXISTS (SELECT 1 FROM public.k_ipra_evnt g
+                      WHERE g.prgid = p_prgid AND g.typeid = t.typeid);
+    -- A group's row once there keeps its dates and organisation (kept with the IPRA's).
+    INSERT INTO public.k_ipra_tally AS t
+    SELECT p.id, g.typeid, p.prgdt, m.enddt, m.resp_mo_id, c.n, c.sent, c.returned,
+           c.accepted, NOT (c.n > 0 AND c.accepted = c.n)
+    FROM public.prg p
+    JOIN public.k_ipra_evnt g ON g.prgid = p.id AND g.typeid = ANY (p_typeids)
+    LEFT JOIN public.k_ipra_mo m ON m.prgid = p.id
+    CROSS JOIN LATERAL (
+        SELECT count(*)::integer AS n, (count(*) FILTER (WHERE e.state = 2))::integer AS sent,
+               (count(*) FILTER (WHERE e.state = 1))::integer AS returned,
+               (count(*) FILTER (WHERE e.state = 3))::integer AS accepted
+        FROM public.k_evdt e
+        WHERE e.prgid = p_prgid AND e.typeid = g.typeid) c
+    WHERE p.id = p_prgid
+    ORDER BY g.typeid
+    ON CONFLICT (prgid, typeid) DO UPDATE
+        SET n = excluded.n, sent = excluded.sent, returned = excluded.returned,
+            accepted = excluded.accepted, open = excluded.open;
+    -- Then the IPRA's row from its group rows.
     UPDATE public.k_ipra_tally w
     SET n = s.n, sent = s.sent, returned = s.returned, accepted = s.accepted, open = s.open
     FROM (SELECT coalesce(sum(t.n), 0)::integer AS n, coalesce(sum(t.sent), 0)::integer AS sent,
@@ -565,43 +596,14 @@ BEGIN
 END
 $$;
 
--- One group of an IPRA anew from its events (or gone with the group), then the IPRA row.
+-- One group of an IPRA anew, then the IPRA row: for a row's trigger.
 CREATE OR REPLACE FUNCTION korvel_tally_group(p_prgid integer, p_typeid integer) RETURNS void
 LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
-DECLARE
-    c record;
 BEGIN
-    IF p_prgid IS NULL THEN
-        RETURN;
-    END IF;
-    PERFORM public.korvel_tally_lock(p_prgid);
-    SELECT EXISTS (SELECT 1 FROM public.k_ipra_evnt g
-                   WHERE g.prgid = p_prgid AND g.typeid = p_typeid) AS prescribed,
-           count(*)::integer AS n, (count(*) FILTER (WHERE e.state = 2))::integer AS sent,
-           (count(*) FILTER (WHERE e.state = 1))::integer AS returned,
-           (count(*) FILTER (WHERE e.state = 3))::integer AS accepted
-    INTO c
-    FROM public.k_evdt e
-    WHERE e.prgid = p_prgid AND e.typeid = p_typeid;
-    IF c.prescribed THEN
-        UPDATE public.k_ipra_tally t
-        SET n = c.n, sent = c.sent, returned = c.returned, accepted = c.accepted,
-            open = NOT (c.n > 0 AND c.accepted = c.n)
-        WHERE t.prgid = p_prgid AND t.typeid = p_typeid;
-        IF NOT FOUND THEN
-            INSERT INTO public.k_ipra_tally
-            SELECT p.id, p_typeid, p.prgdt, m.enddt, m.resp_mo_id, c.n, c.sent, c.returned,
-                   c.accepted, NOT (c.n > 0 AND c.accepted = c.n)
-            FROM public.prg p
-            LEFT JOIN public.k_ipra_mo m ON m.prgid = p.id
-            WHERE p.id = p_prgid;
-        END IF;
-    ELSE
-        DELETE FROM public.k_ipra_tally WHERE prgid = p_prgid AND typeid = p_typeid;
-    END IF;
-    PERFORM public.korvel_tally_whole(p_prgid);
+    PERFORM public.korvel_tally_groups(p_prgid, ARRAY[p_typeid]);
 END
 $$;
+DROP FUNCTION IF EXISTS korvel_tally_whole(integer);
 
 -- The end date and responsible organisation of every row of p_prgid, as k_ipra_mo has them.
 CREATE OR REPLACE FUNCTION korvel_tally_place(p_prgid integer) RETURNS void
@@ -665,14 +667,41 @@ BEGIN
 END
 $$;
 
+-- Groups written by one statement (the import writes all of a file's groups in one):
+-- their rows and their IPRAs' rows worked out once for the statement. Updates that move a
+-- group are few and go row by row (korvel_tally_row).
+CREATE OR REPLACE FUNCTION korvel_tally_statement() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    r record;
+BEGIN
+    -- In the order of the IPRAs, so that two writers lock them in one order.
+    IF TG_OP = 'INSERT' THEN
+        FOR r IN SELECT n.prgid, array_agg(DISTINCT n.typeid) AS typeids
+                 FROM new_rows n GROUP BY n.prgid ORDER BY n.prgid LOOP
+            PERFORM public.korvel_tally_groups(r.prgid, r.typeids);
+        END LOOP;
+    ELSE
+        FOR r IN SELECT o.prgid, array_agg(DISTINCT o.typeid) AS typeids
+                 FROM old_rows o GROUP BY o.prgid ORDER BY o.prgid LOOP
+            PERFORM public.korvel_tally_groups(r.prgid, r.typeids);
+        END LOOP;
+    END IF;
+    RETURN NULL;
+END
+$$;
+
 CREATE OR REPLACE TRIGGER prg_tally AFTER INSERT OR DELETE OR UPDATE OF id, prgdt ON prg
     FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
 CREATE OR REPLACE TRIGGER k_ipra_mo_tally
     AFTER INSERT OR DELETE OR UPDATE OF prgid, enddt, resp_mo_id ON k_ipra_mo
     FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
-CREATE OR REPLACE TRIGGER k_ipra_evnt_tally
-    AFTER INSERT OR DELETE OR UPDATE OF prgid, typeid ON k_ipra_evnt
+CREATE OR REPLACE TRIGGER k_ipra_evnt_tally AFTER UPDATE OF prgid, typeid ON k_ipra_evnt
     FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
+CREATE OR REPLACE TRIGGER k_ipra_evnt_tally_insert AFTER INSERT ON k_ipra_evnt
+    REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION korvel_tally_statement();
+CREATE OR REPLACE TRIGGER k_ipra_evnt_tally_delete AFTER DELETE ON k_ipra_evnt
+    REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION korvel_tally_statement();
 CREATE OR REPLACE TRIGGER k_evdt_tally
     AFTER INSERT OR DELETE OR UPDATE OF prgid, typeid, state ON k_evdt
     FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
@@ -725,21 +754,29 @@ BEGIN
         RETURNING id INTO prg_id;
     END IF;
 
-    -- The update rewrites every row of the programme with the group's code.
-    FOR g IN SELECT value FROM jsonb_array_elements(f -> 'groups') LOOP
-        PERFORM 1 FROM k_ipra_evnt e
-            WHERE e.prgid = prg_id AND e.typeid = (g ->> 'typeid')::integer;
-        IF FOUND THEN
-            UPDATE k_ipra_evnt e
-               SET need = (g ->> 'need')::boolean, pfrom = (g ->> 'pfrom')::date,
-                   pto = (g ->> 'pto')::date, execut = g ->> 'execut', udt = current_timestamp
-             WHERE e.prgid = prg_id AND e.typeid = (g ->> 'typeid')::integer;
-        ELSE
-            INSERT INTO k_ipra_evnt (prgid, typeid, need, pfrom, pto, execut)
-            VALUES (prg_id, (g ->> 'typeid')::integer, (g ->> 'need')::boolean,
-                    (g ->> 'pfrom')::date, (g ->> 'pto')::date, g ->> 'execut');
-        END IF;
-    END LOOP;
+    -- The groups in one statement each way, so that the summary's figures are worked out once
+    -- for the file: a group the file names twice ends as its last, as when the store wrote
+    -- them one after another (an insert, then an update of the same row).
+    IF NOT created THEN
+        UPDATE k_ipra_evnt e
+           SET need = g.need, pfrom = g.pfrom, pto = g.pto, execut = g.execut,
+               udt = current_timestamp
+          FROM (SELECT DISTINCT ON (x.typeid) x.typeid, x.need, x.pfrom, x.pto, x.execut
+                  FROM ROWS FROM (jsonb_to_recordset(f -> 'groups')
+                       AS (typeid integer, need boolean, pfrom date, pto date, execut text))
+                       WITH ORDINALITY AS x(typeid, need, pfrom, pto, execut, i)
+                 ORDER BY x.typeid, x.i DESC) g
+         WHERE e.prgid = prg_id AND e.typeid = g.typeid;
+    END IF;
+    INSERT INTO k_ipra_evnt (prgid, typeid, need, pfrom, pto, execut)
+    SELECT prg_id, g.typeid, g.need, g.pfrom, g.pto, g.execut
+      FROM (SELECT DISTINCT ON (x.typeid) x.typeid, x.need, x.pfrom, x.pto, x.execut
+              FROM ROWS FROM (jsonb_to_recordset(f -> 'groups')
+                   AS (typeid integer, need boolean, pfrom date, pto date, execut text))
+                   WITH ORDINALITY AS x(typeid, need, pfrom, pto, execut, i)
+             ORDER BY x.typeid, x.i DESC) g
+     WHERE created OR NOT EXISTS (SELECT 1 FROM k_ipra_evnt e
+                                  WHERE e.prgid = prg_id AND e.typeid = g.typeid);
 
     -- Only the sender's columns: a distribution already made stays.
     SELECT m.id INTO row_id FROM k_ipra_mo m WHERE m.prgid = prg_id LIMIT 1;

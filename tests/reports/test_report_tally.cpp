@@ -64,6 +64,19 @@ QString differences() {
            "all select * from direct)) d"_qs.arg(QString::fromUtf8(kDirect));
 }
 
+// One programme as the import sends it in one request (korvel_store_ipra), with its groups.
+QString group(int typeId, const QString& executor) {
+    return uR"({"typeid": %1, "need": true, "pfrom": "2026-05-05", "pto": "2027-05-05", "execut": "%2"})"_qs
+        .arg(typeId)
+        .arg(executor);
+}
+QString storeRequest(const QString& mseId, const QString& groups) {
+    return u"select prg_id from korvel_store_ipra(cast('%1' as jsonb))"_qs.arg(
+        uR"({"mseid": "%1", "dt": "2026-05-01", "lname": "Запросов", "prgdt": "2026-05-05", )"
+        R"("gndr": 1, "send_mo": "Отправитель", "enddt": "2027-05-05", "groups": %2, )"
+        R"("persons": []})"_qs.arg(mseId, groups));
+}
+
 struct Step {
     const char* what;
     QString login;  // empty: the cluster's superuser
@@ -98,6 +111,11 @@ QList<Step> steps() {
         {"an event of a group the IPRA does not prescribe", u"ADMIN"_qs,
          u"insert into k_evdt (prgid, typeid, stypeid, name, exid, resid, state, dicid) "
          "values (1, 98, 0, 'вне групп', 0, 0, 3, 0)"_qs},
+        {"a group prescribed to several IPRAs in one statement", u"ADMIN"_qs,
+         u"insert into k_ipra_evnt (prgid, typeid, need) select id, 98, true from prg "
+         "where id in (1, 2, 4)"_qs},
+        {"that group taken from them in one statement", u"ADMIN"_qs,
+         u"delete from k_ipra_evnt where typeid = 98 and prgid in (2, 4)"_qs},
         {"an IPRA redistributed", u"DISTR"_qs,
          u"update k_ipra_mo set resp_mo_id = 3, resp_mo = 'другая' where prgid = 2"_qs},
         {"an IPRA's organisation taken away", u"DISTR"_qs,
@@ -120,6 +138,17 @@ QList<Step> steps() {
         {"it is distributed", u"DISTR"_qs,
          u"update k_ipra_mo set resp_mo_id = 2 where prgid = (select id from prg where "
          "mseid = 'tally-test-1')"_qs},
+        {"an IPRA stored in one request, a group named twice", u"REVIEW"_qs,
+         storeRequest(
+             u"tally-test-2"_qs,
+             u"[%1, %2, %3, %4]"_qs.arg(group(2, u"первый"_qs), group(3, u"второй"_qs),
+                                        group(2, u"снова первый"_qs), group(99, u"иной"_qs)))},
+        {"an event recorded in its group", u"ADMIN"_qs,
+         u"insert into k_evdt (prgid, typeid, stypeid, name, exid, resid, state, dicid) "
+         "select id, 3, 0, 'по запросу', 0, 0, 2, 0 from prg where mseid = 'tally-test-2'"_qs},
+        {"it is stored again with a group more", u"REVIEW"_qs,
+         storeRequest(u"tally-test-2"_qs,
+                      u"[%1, %2]"_qs.arg(group(3, u"другой"_qs), group(4, u"новый"_qs)))},
         {"an issue date corrected", u"ADMIN"_qs,
          u"update prg set prgdt = '2025-12-31' where mseid = 'tally-test-1'"_qs},
         {"a group removed", u"ADMIN"_qs,
@@ -251,7 +280,7 @@ class TestReportTally : public QObject {
     void oneStatementMayChangeTensOfThousandsOfIpras() {
         // More IPRAs than the server's lock table holds locks (64 a connection, some 13,000
         // on a server of 100 connections): a region's IPRAs imported and handed to another
-        // organisation, each in one statement.
+        // organisation, and given their groups, each in one statement.
         constexpr int kMany = 15000;
         db_->exec(u"insert into prg (okr_id, prgnum, prgdt, mseid, lname) "
                   "select 1, 'B-' || i, DATE '2026-01-01', 'bulk-' || i, 'Массов' "
@@ -264,6 +293,8 @@ class TestReportTally : public QObject {
                              "where p.mseid like 'bulk-%' and t.resp_mo_id = 2"_qs)
                      .toInt(),
                  kMany);
+        db_->exec(u"insert into k_ipra_evnt (prgid, typeid, need) select id, t, true "
+                  "from prg, unnest(array[2]) t where mseid like 'bulk-%'"_qs);
         QCOMPARE(db_->scalar(differences()).toInt(), 0);
     }
 };
