@@ -61,7 +61,7 @@ double roundTrip(bool inTransaction) {
 // on its own.
 int importLiterally(const QString& folder, QuietReport& report) {
     int added = 0;
-    for (const QString& path : XmlFileList(folder, report)) {
+    for (const QString& path : XmlFileList(folder, report).toStringList()) {
         TPRG record;
         if (ReadIpraRecord(path, record).isRead() && WhyNotStorable(record).isEmpty())
             record.Save(added);

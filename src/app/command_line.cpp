@@ -213,7 +213,7 @@ int runFileCommand(const QStringList& arguments) {
         SignInForCommand(module, cli, env, {8, 10});
         requireMatchingVersion(module);
         const FileListSource files = [&] {
-            return std::optional<QStringList>(XmlFileList(folder, report));
+            return std::optional<FileList>(XmlFileList(folder, report));
         };
         const RunOutcome outcome = import ? RunImportCommand(report, files, overrides, settings)
                                           : RunHarvestCommand(report, files, settings);

@@ -13,7 +13,7 @@ namespace {
 
 class XmlFileSearch {
   public:
-    XmlFileSearch(QStringList& files, RunReport& report) : files_(files), report_(report) {}
+    XmlFileSearch(FileList& files, RunReport& report) : files_(files), report_(report) {}
 
     // False when a stop was asked for.
     bool search(const QString& folder) {
@@ -41,7 +41,7 @@ class XmlFileSearch {
                 if (entries.fileInfo().isDir() && !search(path)) {
                     return false;
                 }
-                files_.append(path);
+                files_.append(prefix, name);
                 report_.log(SafeText(path));
             }
             report_.breathe();
@@ -53,20 +53,21 @@ class XmlFileSearch {
     }
 
   private:
-    QStringList& files_;
+    FileList& files_;
     RunReport& report_;
     QSet<QString> visited_;  // canonical paths of the folders searched
 };
 
 }  // namespace
 
-void CollectXmlFiles(const QString& folder, QStringList& files, RunReport& report) {
+void CollectXmlFiles(const QString& folder, FileList& files, RunReport& report) {
     XmlFileSearch(files, report).search(folder);
 }
 
-QStringList XmlFileList(const QString& folder, RunReport& report) {
-    QStringList files;
+FileList XmlFileList(const QString& folder, RunReport& report) {
+    FileList files;
     CollectXmlFiles(folder, files, report);
+    files.squeeze();
     if (files.isEmpty() && !report.stopRequested()) {
         report.message(NoXmlFilesMessage());
     }

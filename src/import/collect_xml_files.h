@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/file_list.h"
 #include "import/run_report.h"
 
 #include <QString>
@@ -13,10 +14,10 @@ namespace korvel {
 // first and then joins the list itself (reading it fails like any unreadable file); other
 // folders are not searched. Paths are folder + the platform's separator + name. The
 // report breathes after every entry; a stop request ends the search.
-void CollectXmlFiles(const QString& folder, QStringList& files, RunReport& report);
+void CollectXmlFiles(const QString& folder, FileList& files, RunReport& report);
 
 // The file list of a chosen folder: CollectXmlFiles into an empty list, and the message
 // "Не найдены файлы *.xml! …" when it stays empty.
-QStringList XmlFileList(const QString& folder, RunReport& report);
+FileList XmlFileList(const QString& folder, RunReport& report);
 
 }  // namespace korvel

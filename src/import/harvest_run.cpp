@@ -31,12 +31,13 @@ void harvestFile(const QString& path, RunReport& report, const IpraReadLimits& l
     ++outcome.stored;
 }
 
-void harvestInto(const QStringList& files, RunReport& report, const IpraReadLimits& limits,
+void harvestInto(const FileList& files, RunReport& report, const IpraReadLimits& limits,
                  RunOutcome& outcome) {
     const int total = int(files.size());
     outcome.skipped = total;
     report.begin(total);
-    for (const QString& path : files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
         if (report.stopRequested()) {
             outcome.stopped = true;
             report.log(StoppedLine(outcome.handled, total));
@@ -64,7 +65,7 @@ void HarvestSenderName(const QString& key, const QString& value, int& newNames) 
     }
 }
 
-RunOutcome HarvestFiles(const QStringList& files, RunReport& report, const IpraReadLimits& limits) {
+RunOutcome HarvestFiles(const FileList& files, RunReport& report, const IpraReadLimits& limits) {
     RunOutcome outcome;
     harvestInto(files, report, limits, outcome);
     return outcome;
@@ -75,7 +76,7 @@ RunOutcome RunHarvestCommand(RunReport& report, const FileListSource& chooseFile
     RunLock lock(dm->conPg, u"harvest"_qs, settings.waitSeconds);
     report.log(HarvestStartLine());
     RunOutcome outcome;
-    if (const std::optional<QStringList> files = chooseFiles()) {
+    if (const std::optional<FileList> files = chooseFiles()) {
         try {
             harvestInto(*files, report, settings.limits, outcome);
         } catch (const Error&) {

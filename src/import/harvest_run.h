@@ -20,7 +20,7 @@ void HarvestSenderName(const QString& key, const QString& value, int& newNames);
 // line; the run goes on. A statement the database rejects ends the run (a log line, the
 // error rethrown with the file named); names inserted before stay. A stop request is
 // honoured between two files.
-RunOutcome HarvestFiles(const QStringList& files, RunReport& report,
+RunOutcome HarvestFiles(const FileList& files, RunReport& report,
                         const IpraReadLimits& limits = {});
 
 // The harvest command without its window, holding the run lock (RunBusy when another run

@@ -77,7 +77,7 @@ void logSkippedGroups(const QString& path, const TPRG& record, RunReport& report
 
 }  // namespace
 
-std::unique_ptr<StoredFilesAhead> StoredFilesFor(const QStringList& files, RunFiles& run) {
+std::unique_ptr<StoredFilesAhead> StoredFilesFor(const FileList& files, RunFiles& run) {
     if (!run.ledger || run.settings.force)
         return nullptr;
     FileLedger* ledger = run.ledger;

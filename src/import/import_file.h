@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/file_list.h"
 #include "import/import_settings.h"
 #include "import/read_ahead.h"
 #include "import/run_report.h"
@@ -33,7 +34,7 @@ FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read
 
 // What tells the files of `files` whose content the run's ledger holds, before they are
 // parsed; none when there is no ledger or every file is stored again (--force).
-std::unique_ptr<StoredFilesAhead> StoredFilesFor(const QStringList& files, RunFiles& run);
+std::unique_ptr<StoredFilesAhead> StoredFilesFor(const FileList& files, RunFiles& run);
 
 // A file whose outcome is committed goes where the settings send it; a clash of names or
 // a failure is logged.

@@ -27,14 +27,15 @@ namespace {
 
 // The files in order, counted as they go: when a file ends the run, the counts say how far
 // it got.
-void importInto(const QStringList& files, RunFiles& run) {
+void importInto(const FileList& files, RunFiles& run) {
     RunOutcome& outcome = run.outcome;
     const int total = int(files.size());
     outcome.skipped = total;
     run.report.begin(total);
     const std::unique_ptr<StoredFilesAhead> stored = StoredFilesFor(files, run);
     IpraReadAhead reader(files, run.settings.limits, stored.get());
-    for (const QString& path : files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
         if (run.report.stopRequested()) {
             outcome.stopped = true;
             run.report.log(StoppedLine(outcome.handled, total));
@@ -61,7 +62,7 @@ bool storesInOneRequest(Connection& connection) {
 
 }  // namespace
 
-RunOutcome ImportFiles(const QStringList& files, RunReport& report,
+RunOutcome ImportFiles(const FileList& files, RunReport& report,
                        const SenderNameOverrides& overrides, const ImportSettings& settings) {
     RunOutcome outcome;
     RunFiles run{report, overrides, settings, nullptr, outcome};
@@ -79,7 +80,7 @@ RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles
         effective.store = ImportSettings::Store::Statements;
     }
     RunOutcome outcome;
-    if (const std::optional<QStringList> files = chooseFiles()) {
+    if (const std::optional<FileList> files = chooseFiles()) {
         FileLedger ledger(dm->conPg, lock.runId(), std::make_shared<StoredContents>(files->size()));
         RunFiles run{report, overrides, effective, &ledger, outcome};
         try {

@@ -18,7 +18,7 @@ namespace korvel {
 // statement the database rejects ends the run: a log line, and the error rethrown with the
 // file named in its text; files before it stay stored. After every file the report gets
 // the progress and breathes; a stop request is honoured between two files.
-RunOutcome ImportFiles(const QStringList& files, RunReport& report,
+RunOutcome ImportFiles(const FileList& files, RunReport& report,
                        const SenderNameOverrides& overrides, const ImportSettings& settings = {});
 
 // The import command without its window, holding the run lock (RunBusy when another run

@@ -210,7 +210,7 @@ void work(int worker, Board& board, const Connection& runConnection, int runId,
 
 }  // namespace
 
-void ImportInParallel(const QStringList& files, RunFiles& run, int jobs, int runId) {
+void ImportInParallel(const FileList& files, RunFiles& run, int jobs, int runId) {
     RunOutcome& outcome = run.outcome;
     const int total = int(files.size());
     outcome.skipped = total;
@@ -220,13 +220,9 @@ void ImportInParallel(const QStringList& files, RunFiles& run, int jobs, int run
     // asked on this thread, on the run's connection.
     const std::unique_ptr<StoredFilesAhead> stored = StoredFilesFor(files, run);
     std::vector<std::unique_ptr<IpraReadAhead>> readers;
-    for (int r = 0; r < jobs; ++r) {
-        QStringList share;
-        for (int i = r; i < total; i += jobs)
-            share << files[i];
+    for (int r = 0; r < jobs; ++r)
         readers.push_back(
-            std::make_unique<IpraReadAhead>(share, run.settings.limits, stored.get(), r, jobs));
-    }
+            std::make_unique<IpraReadAhead>(files, run.settings.limits, stored.get(), r, jobs));
     Board board(jobs);
     const Connection& runConnection = dm->conPg;  // this thread's: a worker's dm is its own
     // A worker starts (and opens its connection) with its first file to store: a run of
@@ -237,7 +233,7 @@ void ImportInParallel(const QStringList& files, RunFiles& run, int jobs, int run
     int told = 0;  // files whose turn has come, in list order
     const auto tell = [&](bool wait) {
         while (std::optional<FileDone> done = board.result(told, wait)) {
-            const QString& path = files[told];
+            const QString path = files[told];
             ++told;
             if (!done->handled) {
                 if (wait)

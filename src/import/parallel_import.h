@@ -2,8 +2,6 @@
 
 #include "import/import_file.h"
 
-#include <QStringList>
-
 namespace korvel {
 
 // The files of a run stored by `jobs` workers at once, each on a connection of its own
@@ -14,6 +12,6 @@ namespace korvel {
 // two files stops handing out files, and the files handed out are finished. A file whose
 // error ends the run stops the handing out too: the files handed out before it are
 // finished, the rest are skipped, and the error is rethrown once they are told.
-void ImportInParallel(const QStringList& files, RunFiles& run, int jobs, int runId);
+void ImportInParallel(const FileList& files, RunFiles& run, int jobs, int runId);
 
 }  // namespace korvel

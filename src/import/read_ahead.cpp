@@ -5,8 +5,8 @@
 
 namespace korvel {
 
-IpraReadAhead::IpraReadAhead(QStringList files, const IpraReadLimits& limits,
-                             StoredFilesAhead* stored, int first, int step)
+IpraReadAhead::IpraReadAhead(FileList files, const IpraReadLimits& limits, StoredFilesAhead* stored,
+                             int first, int step)
     : files_(std::move(files)),
       limits_(limits),
       stored_(stored),
@@ -26,16 +26,16 @@ IpraReadAhead::~IpraReadAhead() {
 }
 
 void IpraReadAhead::readAll() {
-    for (qsizetype k = 0; k < files_.size(); ++k) {
+    for (qsizetype i = first_; i < files_.size(); i += step_) {
         File file;
         if (stored_) {
-            StoredFilesAhead::Answer answer = stored_->answer(first_ + int(k) * step_);
+            StoredFilesAhead::Answer answer = stored_->answer(int(i));
             file.storedBefore = answer.stored;
             file.askedSha256 = std::move(answer.sha256);
         }
         try {
             if (!file.storedBefore)
-                file.result = ReadIpraRecord(files_[k], file.record, limits_);
+                file.result = ReadIpraRecord(files_[i], file.record, limits_);
         } catch (...) {
             file.error = std::current_exception();
         }

@@ -3,12 +3,12 @@
 #include "import/ipra_reader.h"
 #include "records/prg.h"
 
-#include <QStringList>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include "import/file_list.h"
 
 namespace korvel {
 
@@ -18,8 +18,7 @@ class StoredFilesAhead;
 // caller: the next file is parsed while this one is being stored. The reader touches
 // neither the database nor the window, so reading early changes nothing but the time.
 // With `stored`, a file whose content the ledger holds as stored is not parsed: its File
-// says so. `files` are then the files first, first + step, … of the run's list that `stored`
-// knows.
+// says so. Read are the files first, first + step, … of `files`.
 class IpraReadAhead {
   public:
     struct File {
@@ -30,7 +29,7 @@ class IpraReadAhead {
         QByteArray askedSha256;     // the content the ledger was asked about (stored)
     };
 
-    explicit IpraReadAhead(QStringList files, const IpraReadLimits& limits = {},
+    explicit IpraReadAhead(FileList files, const IpraReadLimits& limits = {},
                            StoredFilesAhead* stored = nullptr, int first = 0, int step = 1);
     ~IpraReadAhead();  // waits for the file being read, if any
     IpraReadAhead(const IpraReadAhead&) = delete;
@@ -42,7 +41,7 @@ class IpraReadAhead {
   private:
     void readAll();
 
-    const QStringList files_;
+    const FileList files_;
     const IpraReadLimits limits_;
     StoredFilesAhead* const stored_;
     const int first_;

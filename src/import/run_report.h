@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/file_list.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,6 +44,6 @@ struct RunOutcome {
 };
 
 // The folder choice of a command: the file list, or none when the user cancelled.
-using FileListSource = std::function<std::optional<QStringList>()>;
+using FileListSource = std::function<std::optional<FileList>()>;
 
 }  // namespace korvel

@@ -6,7 +6,7 @@
 
 namespace korvel {
 
-StoredFilesAhead::StoredFilesAhead(QStringList files, const IpraReadLimits& limits, Lookup lookup,
+StoredFilesAhead::StoredFilesAhead(FileList files, const IpraReadLimits& limits, Lookup lookup,
                                    int chunk, int hashers)
     : files_(std::move(files)),
       limits_(limits),

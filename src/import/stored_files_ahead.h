@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/file_list.h"
 #include "import/read_limits.h"
 
 #include <QByteArray>
@@ -27,7 +28,7 @@ class StoredFilesAhead {
     using Lookup = std::function<QSet<QByteArray>(const QList<QByteArray>& sha256s)>;
 
     // `hashers` threads read and hash the files (0: as many as suit the machine, up to 4).
-    StoredFilesAhead(QStringList files, const IpraReadLimits& limits, Lookup lookup,
+    StoredFilesAhead(FileList files, const IpraReadLimits& limits, Lookup lookup,
                      int chunk = kChunk, int hashers = 0);
     ~StoredFilesAhead();  // waits for the files being hashed, if any
     StoredFilesAhead(const StoredFilesAhead&) = delete;
@@ -52,7 +53,7 @@ class StoredFilesAhead {
   private:
     void hashEvery(int first, int step);
 
-    const QStringList files_;
+    const FileList files_;
     const IpraReadLimits limits_;
     const Lookup lookup_;
     const int chunk_;

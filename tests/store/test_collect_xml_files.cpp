@@ -23,9 +23,9 @@ void touch(const QString& path) {
 }
 
 QStringList collect(const QString& folder, RecordingReport& report) {
-    QStringList files;
+    FileList files;
     CollectXmlFiles(folder, files, report);
-    return files;
+    return files.toStringList();
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ class TestCollectXmlFiles : public QObject {
     void listWithFilesDoesNotWarn() {
         touch(dir_.path() + u"/a.xml"_qs);
         RecordingReport report;
-        QCOMPARE(XmlFileList(dir_.path(), report), QStringList{at(u"a.xml"_qs)});
+        QCOMPARE(XmlFileList(dir_.path(), report).toStringList(), QStringList{at(u"a.xml"_qs)});
         QVERIFY(report.messages.isEmpty());
     }
 };

@@ -69,7 +69,7 @@ class TestHarvestRun : public QObject {
         const QStringList files = senderFiles(10, senders);
         RecordingReport report;
         const RunOutcome outcome = RunHarvestCommand(
-            report, [&] { return std::optional<QStringList>(XmlFileList(dir_->path(), report)); });
+            report, [&] { return std::optional<FileList>(XmlFileList(dir_->path(), report)); });
         QCOMPARE(outcome.added, 2);
         QCOMPARE(report.lines.first(), u"Обновление списка наименований..."_qs);
         QCOMPARE(report.lines.last(), u"Загружено новых наименований - 2"_qs);

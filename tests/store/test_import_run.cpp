@@ -26,7 +26,7 @@ QByteArray generated(int index) {
 
 RunOutcome importFolder(const QString& folder, RecordingReport& report) {
     return RunImportCommand(
-        report, [&] { return std::optional<QStringList>(XmlFileList(folder, report)); }, {});
+        report, [&] { return std::optional<FileList>(XmlFileList(folder, report)); }, {});
 }
 
 RunOutcome importList(const QStringList& files, RecordingReport& report,

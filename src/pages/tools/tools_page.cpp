@@ -150,7 +150,7 @@ void ToolsPage::bLoadXMLClick() {
     settings.store = LoadStoreMode(settingsFilePath(parseCommandLine(arguments), env));
     {
         const Running running(*this);
-        std::optional<QStringList> files;
+        std::optional<FileList> files;
         RunImportCommand(
             *this,
             [this, &files] {
@@ -180,7 +180,7 @@ void ToolsPage::bLoadRealNamesClick() {
         *this, [this] { return ChooseXmlFolder(); }, settings);
 }
 
-std::optional<QStringList> ToolsPage::ChooseXmlFolder() {
+std::optional<FileList> ToolsPage::ChooseXmlFolder() {
     const QString folder = Dialogs::chooseFolder(this, u"Выберите папку c файлами xml"_qs,
                                                  UiState::value(kLastFolderKey).toString());
     if (folder.isEmpty()) {

@@ -31,7 +31,7 @@ class ToolsPage : public Page, private RunReport {
     void bLoadRealNamesClick();
     // The folder chooser, opened at the folder this user chose last, then the folder's file
     // list (with the message when it is empty); none when the user cancels.
-    std::optional<QStringList> ChooseXmlFolder();
+    std::optional<FileList> ChooseXmlFolder();
 
     bool isRunning() const { return running_; }
     // Asked by the main window before it closes. During a run asks whether to stop it; on
