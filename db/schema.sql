@@ -201,10 +201,19 @@ CREATE INDEX IF NOT EXISTS k_evdt_prgid_typeid_idx ON k_evdt (prgid, typeid);
 CREATE INDEX IF NOT EXISTS k_evdt_exid_idx ON k_evdt (exid);
 CREATE INDEX IF NOT EXISTS k_evdt_typeid_stypeid_idx ON k_evdt (typeid, stypeid);
 
--- The events of each IPRA totalled by state, kept by the triggers below
+-- One row per IPRA: its events totalled by state, kept by the triggers below
 -- under every write of k_evdt (one statement adds or takes away what it
 -- wrote, whoever runs it), so that a list reads one row per IPRA instead of
--- its events. A row may hold zeros once its events are gone.
+-- its events; the state those totals give; and the end date and responsible
+-- organisation as k_ipra_mo has them, copied by the triggers on prg and
+-- k_ipra_mo. The work lists count this one narrow table. An IPRA without
+-- events, or without its k_ipra_mo row, has its row too (zeros, NULLs).
+--
+-- State of an IPRA, from the states of its recorded events (k_evdt):
+--   2  when any event is returned (state 1);
+--   3  otherwise, when any event is closed and sent (state 2);
+--   4  otherwise, when it has events and all of them are accepted (state 3);
+--   1  otherwise (no events, or some still being recorded).
 CREATE TABLE IF NOT EXISTS k_ipra_events (
     prgid     integer PRIMARY KEY REFERENCES prg (id) ON DELETE CASCADE,
     events    integer NOT NULL DEFAULT 0,
@@ -212,6 +221,15 @@ CREATE TABLE IF NOT EXISTS k_ipra_events (
     sent      integer NOT NULL DEFAULT 0,  -- state 2
     accepted  integer NOT NULL DEFAULT 0   -- state 3
 );
+ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS state integer GENERATED ALWAYS AS (
+    CASE
+        WHEN returned > 0 THEN 2
+        WHEN sent > 0 THEN 3
+        WHEN events > 0 AND accepted = events THEN 4
+        ELSE 1
+    END) STORED;
+ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS enddt date;
+ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS resp_mo_id integer;
 
 CREATE OR REPLACE FUNCTION k_ipra_events_count() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
@@ -224,16 +242,22 @@ DECLARE
              'UNION ALL SELECT prgid, -1, state FROM old_rows' END;
 BEGIN
     IF TG_OP = 'TRUNCATE' THEN
-        DELETE FROM public.k_ipra_events;
+        UPDATE public.k_ipra_events SET events = 0, returned = 0, sent = 0, accepted = 0
+        WHERE events <> 0 OR returned <> 0 OR sent <> 0 OR accepted <> 0;
         RETURN NULL;
     END IF;
-    -- In the order of the keys, so that two writers lock the rows in one order.
+    -- In the order of the keys, so that two writers lock the rows in one order. A row
+    -- missing (rows written with the triggers off) takes its place from k_ipra_mo.
     EXECUTE format($q$
-        INSERT INTO public.k_ipra_events AS t (prgid, events, returned, sent, accepted)
-        SELECT prgid, sum(n), coalesce(sum(n) FILTER (WHERE state = 1), 0),
-               coalesce(sum(n) FILTER (WHERE state = 2), 0),
-               coalesce(sum(n) FILTER (WHERE state = 3), 0)
-        FROM (%s) d GROUP BY prgid ORDER BY prgid
+        INSERT INTO public.k_ipra_events AS t (prgid, events, returned, sent, accepted, enddt,
+                                               resp_mo_id)
+        SELECT w.*, m.enddt, m.resp_mo_id
+        FROM (SELECT prgid, sum(n), coalesce(sum(n) FILTER (WHERE state = 1), 0),
+                     coalesce(sum(n) FILTER (WHERE state = 2), 0),
+                     coalesce(sum(n) FILTER (WHERE state = 3), 0)
+              FROM (%s) d GROUP BY prgid) w
+        LEFT JOIN public.k_ipra_mo m ON m.prgid = w.prgid
+        ORDER BY w.prgid
         ON CONFLICT (prgid) DO UPDATE
             SET events = t.events + excluded.events, returned = t.returned + excluded.returned,
                 sent = t.sent + excluded.sent, accepted = t.accepted + excluded.accepted
@@ -250,18 +274,68 @@ CREATE OR REPLACE TRIGGER k_evdt_count_delete AFTER DELETE ON k_evdt
     REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_count();
 CREATE OR REPLACE TRIGGER k_evdt_count_truncate AFTER TRUNCATE ON k_evdt
     FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_count();
--- Totals that were never kept, or kept by another version of the rule, are
--- counted again from the events; a database already counted is left alone.
-DO $$
+
+-- The place of an IPRA (end date, responsible organisation) follows its k_ipra_mo row; a new
+-- IPRA gets its row at once. Statement triggers, like those of the events: a statement of
+-- one row, as the import writes, costs one small write more.
+CREATE OR REPLACE FUNCTION k_ipra_events_place() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM k_ipra_events) AND EXISTS (SELECT 1 FROM k_evdt) THEN
-        INSERT INTO k_ipra_events (prgid, events, returned, sent, accepted)
-        SELECT prgid, count(*), count(*) FILTER (WHERE state = 1),
-               count(*) FILTER (WHERE state = 2), count(*) FILTER (WHERE state = 3)
-        FROM k_evdt GROUP BY prgid;
+    IF TG_TABLE_NAME = 'prg' THEN
+        INSERT INTO public.k_ipra_events (prgid)
+        SELECT id FROM new_rows ORDER BY id
+        ON CONFLICT (prgid) DO NOTHING;
+    ELSIF TG_OP = 'TRUNCATE' THEN
+        UPDATE public.k_ipra_events SET enddt = NULL, resp_mo_id = NULL
+        WHERE enddt IS NOT NULL OR resp_mo_id IS NOT NULL;
+    ELSIF TG_OP = 'DELETE' THEN
+        UPDATE public.k_ipra_events t SET enddt = NULL, resp_mo_id = NULL
+        FROM (SELECT DISTINCT prgid FROM old_rows ORDER BY prgid) o
+        WHERE t.prgid = o.prgid AND (t.enddt IS NOT NULL OR t.resp_mo_id IS NOT NULL);
+    ELSE
+        -- An update may move a row to another IPRA: the one it left has none now.
+        IF TG_OP = 'UPDATE' THEN
+            UPDATE public.k_ipra_events t SET enddt = NULL, resp_mo_id = NULL
+            FROM (SELECT DISTINCT prgid FROM old_rows ORDER BY prgid) o
+            WHERE t.prgid = o.prgid AND (t.enddt IS NOT NULL OR t.resp_mo_id IS NOT NULL)
+              AND NOT EXISTS (SELECT 1 FROM new_rows n WHERE n.prgid = o.prgid);
+        END IF;
+        INSERT INTO public.k_ipra_events AS t (prgid, enddt, resp_mo_id)
+        SELECT prgid, enddt, resp_mo_id FROM new_rows ORDER BY prgid
+        ON CONFLICT (prgid) DO UPDATE SET enddt = excluded.enddt, resp_mo_id = excluded.resp_mo_id
+        WHERE (t.enddt, t.resp_mo_id) IS DISTINCT FROM (excluded.enddt, excluded.resp_mo_id);
     END IF;
+    RETURN NULL;
 END
 $$;
+CREATE OR REPLACE TRIGGER prg_events_row AFTER INSERT ON prg
+    REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_place();
+CREATE OR REPLACE TRIGGER k_ipra_mo_events_insert AFTER INSERT ON k_ipra_mo
+    REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_place();
+CREATE OR REPLACE TRIGGER k_ipra_mo_events_update AFTER UPDATE ON k_ipra_mo
+    REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows
+    FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_place();
+CREATE OR REPLACE TRIGGER k_ipra_mo_events_delete AFTER DELETE ON k_ipra_mo
+    REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_place();
+CREATE OR REPLACE TRIGGER k_ipra_mo_events_truncate AFTER TRUNCATE ON k_ipra_mo
+    FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_place();
+
+-- Rows that were never kept (a database from before, rows written with the triggers off)
+-- are made from the tables: an IPRA without its row gets it, its events counted, and a
+-- place that is not k_ipra_mo's is put right. A database already right is left alone.
+INSERT INTO k_ipra_events (prgid, events, returned, sent, accepted, enddt, resp_mo_id)
+SELECT p.id, (SELECT count(*) FROM k_evdt e WHERE e.prgid = p.id),
+       (SELECT count(*) FROM k_evdt e WHERE e.prgid = p.id AND e.state = 1),
+       (SELECT count(*) FROM k_evdt e WHERE e.prgid = p.id AND e.state = 2),
+       (SELECT count(*) FROM k_evdt e WHERE e.prgid = p.id AND e.state = 3),
+       m.enddt, m.resp_mo_id
+FROM prg p
+LEFT JOIN k_ipra_mo m ON m.prgid = p.id
+WHERE NOT EXISTS (SELECT 1 FROM k_ipra_events t WHERE t.prgid = p.id);
+UPDATE k_ipra_events t SET enddt = s.enddt, resp_mo_id = s.resp_mo_id
+FROM (SELECT e.prgid, m.enddt, m.resp_mo_id FROM k_ipra_events e
+      LEFT JOIN k_ipra_mo m ON m.prgid = e.prgid) s
+WHERE s.prgid = t.prgid AND (t.enddt, t.resp_mo_id) IS DISTINCT FROM (s.enddt, s.resp_mo_id);
 
 -- Event subtypes per group type.
 CREATE TABLE IF NOT EXISTS rhb_evnt (
@@ -328,14 +402,8 @@ JOIN rhb_dic d ON d.id = l.evnt;
 -- name its sender was matched to (NULL while unmatched) and its state; then
 -- mo_udt, the udt of the k_ipra_mo row, which an assignment names; last, how
 -- many events it has and how many of them are sent (the work lists).
---
--- State of an IPRA, from the states of its recorded events (k_evdt):
---   2  when any event is returned (state 1);
---   3  otherwise, when any event is closed and sent (state 2);
---   4  otherwise, when it has events and all of them are accepted (state 3);
---   1  otherwise (no events, or some still being recorded).
--- The states come from the events' totals (k_ipra_events), one row per IPRA, so that a
--- list narrowed to a few IPRAs reads only theirs.
+-- The state comes from the events' totals (k_ipra_events, whose comment gives the rule),
+-- one row per IPRA, so that a list narrowed to a few IPRAs reads only theirs.
 CREATE OR REPLACE VIEW kv_ipra_mo AS
 SELECT p.id, p.okr_id, p.nreg, p.dt, p.snils, p.lname, p.fname, p.sname,
        p.bdate, p.gndr, p.oivid, p.docnum, p.docdt, p.prg, p.prgnum,
@@ -343,12 +411,7 @@ SELECT p.id, p.okr_id, p.nreg, p.dt, p.snils, p.lname, p.fname, p.sname,
        m.send_mo, m.enddt, m.resp_mo, m.resp_mo_id,
        n.tname AS ch_send_mo,
        n.tid AS ch_send_mo_id,
-       CASE
-           WHEN e.returned > 0 THEN 2
-           WHEN e.sent > 0 THEN 3
-           WHEN e.events > 0 AND e.accepted = e.events THEN 4
-           ELSE 1
-       END AS state,
+       coalesce(e.state, 1) AS state,
        m.udt AS mo_udt,
        coalesce(e.events, 0) AS events,
        coalesce(e.sent, 0) AS events_sent

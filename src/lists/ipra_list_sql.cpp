@@ -5,6 +5,8 @@
 #include "lists/person_ipras.h"
 #include "reports/state_names.h"
 
+#include <algorithm>
+
 namespace korvel {
 
 void IpraListSql::setOwn(SqlCondition own, QString order) {
@@ -25,12 +27,12 @@ void IpraListSql::setSort(const ListOrder& order) {
         sort_ = order;
 }
 
-SqlCondition IpraListSql::where() const {
-    return allOf({own_, ipraSearchCondition(search_), narrowing_});
+SqlCondition IpraListSql::search() const {
+    return ipraSearchCondition(search_);
 }
 
-SqlCondition IpraListSql::whereWithoutNarrowing() const {
-    return allOf({own_, ipraSearchCondition(search_)});
+SqlCondition IpraListSql::where() const {
+    return allOf({own_, ipraSearchCondition(search_), narrowing_});
 }
 
 namespace {
@@ -43,13 +45,87 @@ QString stateTextSql() {
     return c + u" end"_qs;
 }
 
+struct OrderKey {
+    QString field;
+    bool descending = false;
+};
+
+// The keys of an ORDER BY list of plain columns ("prgdt desc, id"); none when it holds
+// anything else.
+QList<OrderKey> plainKeys(const QString& order) {
+    QList<OrderKey> keys;
+    for (const QString& item : order.split(u',')) {
+        const QStringList words = item.simplified().toLower().split(u' ');
+        if (words.size() > 2 ||
+            (words.size() == 2 && words[1] != u"asc"_qs && words[1] != u"desc"_qs))
+            return {};
+        keys.append({words[0], words.size() == 2 && words[1] == u"desc"_qs});
+    }
+    return keys;
+}
+
+// The columns of kv_ipra_mo that are prg's own: the search finds its IPRAs in prg and
+// can sort them by these before anything is joined to them.
+bool isIpraColumn(const QString& field) {
+    static const QStringList columns{
+        u"id"_qs,    u"prgnum"_qs, u"prgdt"_qs, u"lname"_qs, u"fname"_qs, u"sname"_qs, u"bdate"_qs,
+        u"snils"_qs, u"docnum"_qs, u"docdt"_qs, u"dt"_qs,    u"udt"_qs,   u"mseid"_qs};
+    return columns.contains(field);
+}
+
 }  // namespace
 
+QList<std::pair<QString, bool>> IpraListSql::orderKeys() const {
+    QList<OrderKey> keys;
+    if (!sort_.field.isEmpty())
+        keys = {{sort_.field, sort_.descending}, {u"id"_qs, false}};
+    else
+        keys = plainKeys(order_);
+    QList<std::pair<QString, bool>> out;
+    for (const OrderKey& k : keys)
+        out.append({k.field, k.descending});
+    return out;
+}
+
 QString IpraListSql::sql() const {
+    const QString columns = u"to_char(enddt,'DD.MM.YYYY') as strenddt, "_qs + stateTextSql() +
+                            u" as state_text, "_qs + newerIpraMarkSql(u"kv_ipra_mo"_qs) +
+                            u" as newer_ipra"_qs;
+    // A search finds its IPRAs first and sorts them, and each row read is joined to its
+    // organisation and totals as it is read: the first screen then waits for what the
+    // search finds, not for all of it to be joined (or for the list to be walked in its
+    // order until enough rows match, which a search of a few thousand rows found late
+    // in that order made slow). Only where the order is by prg's own columns.
+    QList<std::pair<QString, bool>> keys = orderKeys();
+    const SqlCondition search = ipraSearchCondition(search_);
+    const bool foundFirst =
+        !search.isEmpty() && !keys.isEmpty() &&
+        std::all_of(keys.begin(), keys.end(), [](const auto& k) { return isIpraColumn(k.first); });
+    if (foundFirst) {
+        if (keys.last().first != u"id"_qs)
+            keys.append({u"id"_qs, false});
+        QStringList found{u"id as found_id"_qs}, inner, outer;
+        for (int i = 0; i < keys.size(); ++i) {
+            const auto& [field, descending] = keys[i];
+            const QString direction = descending ? u" desc"_qs : QString();
+            const QString name = field == u"id"_qs ? u"found_id"_qs : u"found_key%1"_qs.arg(i + 1);
+            if (field != u"id"_qs)
+                found << field + u" as "_qs + name;
+            inner << field + direction;
+            outer << u"found."_qs + name + direction;
+        }
+        QString text = u"select kv_ipra_mo.*, "_qs + columns + u" from (select "_qs +
+                       found.join(u", "_qs) + u" from kv_ipra_mo where "_qs + search.sql +
+                       u" order by "_qs + inner.join(u", "_qs) +
+                       u") found join kv_ipra_mo on kv_ipra_mo.id = found.found_id"_qs;
+        const SqlCondition rest = allOf({own_, narrowing_});
+        if (!rest.isEmpty())
+            text += u" where "_qs + rest.sql;
+        return text + u" order by "_qs + outer.join(u", "_qs);
+    }
+
     const SqlCondition w = where();
-    QString text = u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt, "_qs + stateTextSql() +
-                   u" as state_text, "_qs + newerIpraMarkSql(u"kv_ipra_mo"_qs) +
-                   u" as newer_ipra from kv_ipra_mo"_qs;
+    QString text = u"select *, "_qs + columns + u" from kv_ipra_mo"_qs;
     if (!w.isEmpty())
         text += u" where "_qs + w.sql;
     // The id breaks ties, so that equal keys keep one order from read to read.

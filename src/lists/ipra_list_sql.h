@@ -35,11 +35,11 @@ class IpraListSql {
     const ListOrder& sort() const { return sort_; }
     const QString& searchText() const { return search_; }
 
+    // The page's own condition, and the search's alone.
+    const SqlCondition& own() const { return own_; }
+    SqlCondition search() const;
     // Every condition together: own, search and narrowing.
     SqlCondition where() const;
-    // The same without the narrowing (the counts of the work lists are taken
-    // over what the page and the search select).
-    SqlCondition whereWithoutNarrowing() const;
     QString sql() const;
 
     // Puts the text into the query (closing it when the text changes) and
@@ -49,6 +49,10 @@ class IpraListSql {
     static const QStringList& sortableFields();
 
   private:
+    // The list's order as (field, descending) keys; none when the page's order is not
+    // a plain list of columns.
+    QList<std::pair<QString, bool>> orderKeys() const;
+
     SqlCondition own_;
     QString order_;
     QString search_;

@@ -58,20 +58,31 @@ SqlCondition responsibleOrgCondition(int orgId) {
     return {u"resp_mo_id = :wl_org"_qs, {{u"wl_org"_qs, orgId}}};
 }
 
-WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today, int alertPeriod) {
+WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today, int alertPeriod,
+                                  const SqlCondition& search) {
+    // One narrow row per IPRA with the columns of kv_ipra_mo the lists count: one pass over
+    // it, where the view would join three tables for every IPRA.
     QString text = u"select "_qs;
     for (const WorkListInfo& w : workLists()) {
         if (w.list != workLists().front().list)
             text += u", "_qs;
-        text += u"count(*) filter (where "_qs + conditionSql(w.list, u"kv_ipra_mo"_qs) +
-                u") as "_qs + w.column;
+        text += u"count(*) filter (where "_qs + conditionSql(w.list, u"kept"_qs) + u") as "_qs +
+                w.column;
     }
-    text += u" from kv_ipra_mo"_qs;
+    text +=
+        u" from (select prgid as id, enddt, resp_mo_id, state, events, sent as events_sent "
+        "from k_ipra_events) kept"_qs;
+    QStringList conditions;
     if (!where.isEmpty())
-        text += u" where "_qs + where.sql;
+        conditions << u"("_qs + where.sql + u")"_qs;
+    if (!search.isEmpty())
+        conditions << u"kept.id in (select id from kv_ipra_mo where "_qs + search.sql + u")"_qs;
+    if (!conditions.isEmpty())
+        text += u" where "_qs + conditions.join(u" and "_qs);
     if (q.sql() != text)
         q.setSql(text);
     where.bind(q);
+    search.bind(q);
     SqlCondition{{}, periodParams(today, alertPeriod)}.bind(q);
     const CloseOnExit closer(q);
     q.close();

@@ -43,8 +43,12 @@ struct WorkListCounts {
     int of(WorkList l) const { return n[size_t(l)]; }
 };
 
-// The five counts over the rows `where` selects, in one query. `q` is a
-// free query; it is left closed.
-WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today, int alertPeriod);
+// The five counts over the IPRAs that `where` and `search` select, in one query.
+// They are counted from the kept row of each IPRA (k_ipra_events), so `where` may name
+// only its columns: id, enddt, resp_mo_id, state, events and events_sent, as kv_ipra_mo
+// has them. `search` may name any column of kv_ipra_mo. `q` is a free query; it is
+// left closed.
+WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today, int alertPeriod,
+                                  const SqlCondition& search = {});
 
 }  // namespace korvel

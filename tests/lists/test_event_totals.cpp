@@ -1,6 +1,7 @@
 // The events' totals that the lists read (k_ipra_events) stay equal to the events
 // themselves under every kind of write to k_evdt, and the IPRA state the lists show
-// stays the one the events give.
+// stays the one the events give; every IPRA has its row, whose end date and responsible
+// organisation stay those of its k_ipra_mo row under every write there.
 #include "harness/test_database.h"
 
 #include <QProcess>
@@ -11,13 +12,15 @@ using korvel::test::TestDatabase;
 
 namespace {
 
-// IPRAs 9301 to 9304 with a few events; 9305 without any.
+// IPRAs 9301 to 9304 with a few events; 9305 without any; 9306 without its k_ipra_mo row.
 const char* const kFixture = R"(
+insert into rhb_exc (id, name) values (9501, 'Больница');
 insert into prg (id, mseid, lname) values
     (9301, 't-9301', 'Первая'), (9302, 't-9302', 'Вторая'), (9303, 't-9303', 'Третья'),
-    (9304, 't-9304', 'Четвёртая'), (9305, 't-9305', 'Пятая');
-insert into k_ipra_mo (prgid, send_mo) values (9301, 'x'), (9302, 'x'), (9303, 'x'), (9304, 'x'),
-    (9305, 'x');
+    (9304, 't-9304', 'Четвёртая'), (9305, 't-9305', 'Пятая'), (9306, 't-9306', 'Шестая');
+insert into k_ipra_mo (prgid, send_mo, enddt, resp_mo_id) values (9301, 'x', '2027-01-01', null),
+    (9302, 'x', '2027-01-02', 9501), (9303, 'x', '2027-01-03', null), (9304, 'x', null, 9501),
+    (9305, 'x', '2027-01-05', null);
 insert into k_evdt (id, prgid, typeid, stypeid, name, state) values
     (9401, 9301, 2, 0, 'пишется', 0), (9402, 9301, 2, 0, 'отправлено', 2),
     (9403, 9302, 3, 0, 'принято', 3), (9404, 9302, 3, 0, 'принято', 3),
@@ -35,6 +38,14 @@ where (coalesce(a.events, 0), coalesce(a.returned, 0), coalesce(a.sent, 0),
        coalesce(a.accepted, 0))
       is distinct from (t.events, t.returned, t.sent, t.accepted)
   and not (a.prgid is null and (t.events, t.returned, t.sent, t.accepted) = (0, 0, 0, 0))
+)";
+
+// IPRAs without their row, or whose row's end date or organisation is not k_ipra_mo's.
+const char* const kWrongPlaces = R"(
+select count(*) from prg p
+left join k_ipra_mo m on m.prgid = p.id
+left join k_ipra_events t on t.prgid = p.id
+where t.prgid is null or (t.enddt, t.resp_mo_id) is distinct from (m.enddt, m.resp_mo_id)
 )";
 
 // IPRAs whose listed state is not the one their events give, by the rule as written.
@@ -99,7 +110,40 @@ class TestEventTotals : public QObject {
             << u"delete from k_evdt"_qs
             << u"select count(*) from kv_ipra_mo where id = 9301 and events = 0 and state = 1"_qs;
         QTest::newRow("the events truncated")
-            << u"truncate k_evdt"_qs << u"select (count(*) = 0)::int from k_ipra_events"_qs;
+            << u"truncate k_evdt"_qs
+            << u"select (count(*) = 6 and count(*) filter (where events <> 0) = 0)::int from "
+               "k_ipra_events"_qs;
+        QTest::newRow("a new IPRA")
+            << u"insert into prg (id, mseid) values (9307, 't-9307'), (9308, 't-9308')"_qs
+            << u"select (count(*) = 2)::int from k_ipra_events where prgid in (9307, 9308) and "
+               "events = 0 and state = 1"_qs;
+        QTest::newRow("a new IPRA with its k_ipra_mo row")
+            << u"insert into prg (id, mseid) values (9307, 't-9307'); insert into k_ipra_mo "
+               "(prgid, send_mo, enddt) values (9307, 'x', '2028-01-01')"_qs
+            << u"select count(*) from k_ipra_events where prgid = 9307 and enddt = "
+               "'2028-01-01'"_qs;
+        QTest::newRow("an IPRA distributed")
+            << u"update k_ipra_mo set resp_mo_id = 9501 where prgid in (9301, 9303)"_qs
+            << u"select (count(*) = 2)::int from k_ipra_events where resp_mo_id = 9501 and prgid "
+               "in (9301, 9303)"_qs;
+        QTest::newRow("an end date changed")
+            << u"update k_ipra_mo set enddt = '2030-01-01' where prgid = 9302"_qs
+            << u"select count(*) from k_ipra_events where prgid = 9302 and enddt = "
+               "'2030-01-01'"_qs;
+        QTest::newRow("a k_ipra_mo row rewritten as it was")
+            << u"update k_ipra_mo set enddt = enddt, resp_mo_id = resp_mo_id"_qs
+            << u"select count(*) from k_ipra_events where prgid = 9302 and resp_mo_id = 9501"_qs;
+        QTest::newRow("a k_ipra_mo row moved to another IPRA")
+            << u"update k_ipra_mo set prgid = 9306 where prgid = 9305"_qs
+            << u"select count(*) from k_ipra_events where prgid = 9306 and enddt = '2027-01-05'"_qs;
+        QTest::newRow("a k_ipra_mo row deleted")
+            << u"delete from k_ipra_mo where prgid = 9302"_qs
+            << u"select count(*) from k_ipra_events where prgid = 9302 and enddt is null and "
+               "resp_mo_id is null"_qs;
+        QTest::newRow("the k_ipra_mo rows truncated")
+            << u"truncate k_ipra_mo"_qs
+            << u"select (count(*) = 6)::int from k_ipra_events where enddt is null and "
+               "resp_mo_id is null"_qs;
         QTest::newRow("an IPRA deleted with its events")
             << u"delete from k_evdt where prgid = 9303; delete from k_ipra_mo where prgid = 9303; "
                "delete from prg where id = 9303"_qs
@@ -109,21 +153,27 @@ class TestEventTotals : public QObject {
         QFETCH(QString, sql);
         QFETCH(QString, check);
         QCOMPARE(scalar(kWrongTotals), 0);
+        QCOMPARE(scalar(kWrongPlaces), 0);
         db_->exec(sql);
         QCOMPARE(db_->scalar(check).toInt(), 1);
         QCOMPARE(scalar(kWrongTotals), 0);
+        QCOMPARE(scalar(kWrongPlaces), 0);
         QCOMPARE(scalar(kWrongStates), 0);
     }
 
     // A database whose events were written before the totals were kept gets them counted
-    // when its schema is applied again.
+    // when its schema is applied again, and the end dates and organisations too.
     void totalsCountedForEventsWrittenBefore() {
         db_->exec(
             u"alter table k_evdt disable trigger k_evdt_count_insert; "
             "insert into k_evdt (prgid, typeid, stypeid, state) values (9305, 2, 0, 2); "
             "alter table k_evdt enable trigger k_evdt_count_insert; "
-            "delete from k_ipra_events"_qs);
+            "delete from k_ipra_events where prgid <> 9301; "
+            "alter table k_ipra_mo disable trigger k_ipra_mo_events_update; "
+            "update k_ipra_mo set enddt = '2031-01-01' where prgid = 9301; "
+            "alter table k_ipra_mo enable trigger k_ipra_mo_events_update"_qs);
         QVERIFY(scalar(kWrongTotals) > 0);
+        QVERIFY(scalar(kWrongPlaces) > 0);
         // As provisioning applies it: psql, as the server's superuser.
         QProcess psql;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -137,6 +187,7 @@ class TestEventTotals : public QObject {
         QVERIFY(psql.waitForFinished(60000));
         QVERIFY2(psql.exitCode() == 0, psql.readAllStandardError().constData());
         QCOMPARE(scalar(kWrongTotals), 0);
+        QCOMPARE(scalar(kWrongPlaces), 0);
         QCOMPARE(scalar(kWrongStates), 0);
     }
 };

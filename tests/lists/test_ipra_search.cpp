@@ -21,6 +21,11 @@ class TestIpraSearch : public QObject {
         IpraListSql list;
         list.setSearch(text);
         list.setSort({u"mseid"_qs, false});
+        return tags(list);
+    }
+
+    // The tags of the rows the list reads, in its order.
+    QStringList tags(const IpraListSql& list) {
         Query& q = dm_->adoqTmp;
         list.applyTo(q);
         const CloseOnExit closer(q);
@@ -115,6 +120,34 @@ insert into k_ipra_mo (prgid, send_mo, enddt) select id, 'ГБ', '2030-01-01' fr
         q.open();
         QCOMPARE(q.recordCount(), 1);
         QCOMPARE(q[u"lname"_qs].asString(), u"ИВАНОВА"_qs);
+    }
+
+    // Under a search the rows come in the list's order, whichever it is, as the same rows
+    // come without one.
+    void aSearchKeepsTheOrder_data() {
+        QTest::addColumn<QString>("order");   // the page's
+        QTest::addColumn<QString>("sorted");  // a clicked column, descending
+        QTest::newRow("the page's order") << u"prgdt desc"_qs << QString();
+        QTest::newRow("the page's order ascending") << u"prgdt"_qs << QString();
+        QTest::newRow("a clicked column") << u"prgdt"_qs << u"lname"_qs;
+        QTest::newRow("a column of the organisation row") << u"prgdt"_qs << u"enddt"_qs;
+        QTest::newRow("a column in words") << u"prgdt"_qs << u"state_text"_qs;
+        QTest::newRow("an order of no plain columns") << u"lower(lname)"_qs << QString();
+    }
+    void aSearchKeepsTheOrder() {
+        QFETCH(QString, order);
+        QFETCH(QString, sorted);
+        IpraListSql searched, narrowed;
+        for (IpraListSql* l : {&searched, &narrowed}) {
+            l->setOwn({}, order);
+            if (!sorted.isEmpty())
+                l->setSort({sorted, true});
+        }
+        searched.setSearch(u".44.44/202"_qs);
+        narrowed.setNarrowing({u"prgnum like '%.44.44/202%' or docnum like '%.44.44/202%'"_qs, {}});
+        const QStringList rows = tags(searched);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows, tags(narrowed));
     }
 
     void onlyKnownColumnsSort() {

@@ -129,6 +129,27 @@ class TestWorkLists : public QObject {
         }
     }
 
+    // Under a search the counts are those of the IPRAs it finds within the page's own.
+    void countsComposeWithTheSearch() {
+        IpraListSql list;
+        list.setOwn({u"resp_mo_id is null"_qs, {}}, u"prgdt"_qs);
+        list.setSearch(u"тЕст"_qs);
+        const WorkListCounts counts =
+            readWorkListCounts(dm_->adoqTmp, list.own(), Today(), kAlert, list.search());
+        for (const WorkListInfo& w : workLists())
+            QCOMPARE(counts.of(w.list), direct(w.list,
+                                               u"m.resp_mo_id is null and p.lname = "
+                                               "'Тест'"_qs));
+        // The IPRA without its k_ipra_mo row is not started, and found by its own name.
+        list.setSearch(u"без"_qs);
+        const WorkListCounts one =
+            readWorkListCounts(dm_->adoqTmp, list.own(), Today(), kAlert, list.search());
+        QCOMPARE(one.of(WorkList::NotStarted), 1);
+        QCOMPARE(one.of(WorkList::Expiring) + one.of(WorkList::Overdue) +
+                     one.of(WorkList::Returned) + one.of(WorkList::AwaitingReview),
+                 0);
+    }
+
     // Choosing a work list shows exactly the rows its count counted.
     void listShowsWhatItCounts() {
         const WorkListCounts counts = readWorkListCounts(dm_->adoqTmp, {}, Today(), kAlert);

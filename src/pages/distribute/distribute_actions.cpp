@@ -148,7 +148,7 @@ void DistributePage::SetRespMo(int prgid, int respMoId, const QString& respMo) {
         RefuseChangedRow(this);  // the list read again below shows the row as it is now
     q.close();
     q.open();
-    listDistr_->refreshCounts();
+    listDistr_->requestCounts();
     dbgDistrIpraCellClick();
     cbRespMOlist->setCurrentIndex(-1);
 }

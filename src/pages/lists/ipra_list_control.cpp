@@ -38,6 +38,9 @@ IpraListControl::IpraListControl(Query& list, Query& counts, DbGrid& grid, Searc
     connect(&list_, &Query::fetchFinished, this, found);
     connect(&list_, &Query::fetchFailed, this,
             [this](const QString& error) { Dialogs::refuse(&grid_, error); });
+    countsDue_.setSingleShot(true);
+    countsDue_.setInterval(0);
+    connect(&countsDue_, &QTimer::timeout, this, action(&grid_, [this] { refreshCounts(); }));
 }
 
 void IpraListControl::setOwn(SqlCondition own, QString order) {
@@ -58,7 +61,7 @@ void IpraListControl::reread() {
         applyNarrowing();
         sql_.applyTo(list_);
     });
-    refreshCounts();
+    requestCounts();
 }
 
 void IpraListControl::reload(bool keepRow) {
@@ -72,16 +75,27 @@ void IpraListControl::reload(bool keepRow) {
     if (!id.isNull())
         list_.locate(u"id"_qs, id.value());
     list_.enableControls();
-    refreshCounts();
+    requestCounts();
     emit reloaded();
 }
 
+void IpraListControl::requestCounts() {
+    showFound();
+    work_.setCountsPending();
+    countsDue_.start();
+}
+
 void IpraListControl::refreshCounts() {
+    countsDue_.stop();
     // The organisation chosen narrows the counts too; the work list itself does not.
-    QList<SqlCondition> parts{sql_.whereWithoutNarrowing()};
+    QList<SqlCondition> parts{sql_.own()};
     if (const auto org = work_.organisation())
         parts << responsibleOrgCondition(*org);
-    work_.setCounts(readWorkListCounts(counts_, allOf(parts), Today(), alertPeriod));
+    work_.setCounts(readWorkListCounts(counts_, allOf(parts), Today(), alertPeriod, sql_.search()));
+    showFound();
+}
+
+void IpraListControl::showFound() {
     search_.setFound(list_.recordCount(), list_.fetching());
     const bool narrowed = !sql_.searchText().isEmpty() || work_.current() || work_.organisation();
     grid_.setEmptyText(narrowed ? u"Ничего не найдено: измените условия поиска или выберите "

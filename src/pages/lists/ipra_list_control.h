@@ -3,6 +3,7 @@
 #include "lists/ipra_list_sql.h"
 
 #include <QObject>
+#include <QTimer>
 
 namespace korvel {
 
@@ -29,16 +30,22 @@ class IpraListControl : public QObject {
     IpraListSql& sql() { return sql_; }
 
     // Reads the list again under everything chosen, on the IPRA it stood on
-    // (else on the row number it was on), then counts: each visit of the page,
-    // F5 and «Обновить». The page shows the row itself.
+    // (else on the row number it was on), then asks for the counts: each visit
+    // of the page, F5 and «Обновить». The page shows the row itself.
     void reread();
     // Reads the list again under everything chosen, keeping the current IPRA
     // where it is still listed (else, or unless asked to, the first row is
-    // current), and counts.
+    // current), and asks for the counts.
     void reload(bool keepRow = true);
-    // The work-list counts over what the page and the search select, and
+    // The work-list counts over what the page and the search select, now, and
     // «Найдено: N».
     void refreshCounts();
+    // «Найдено: N» now and the counts once the list is shown: the buttons say that
+    // their counts are coming (no count of an earlier list stays shown as current),
+    // and the next pass of the event loop reads them under what is chosen then.
+    // Asking again before that reads them once.
+    void requestCounts();
+    bool countsPending() const { return countsDue_.isActive(); }
     // Makes the IPRA current; when the list does not hold it, the search and
     // work list are cleared first. False when it cannot be listed at all.
     bool showIpra(int prgid);
@@ -59,6 +66,7 @@ class IpraListControl : public QObject {
     void titleClicked(const QString& field);
     void applyNarrowing();
     void showSortMark();
+    void showFound();
 
     Query& list_;
     Query& counts_;
@@ -67,6 +75,7 @@ class IpraListControl : public QObject {
     WorkListBar& work_;
     IpraListSql sql_;
     QString emptyText_;
+    QTimer countsDue_;
 };
 
 }  // namespace korvel

@@ -46,6 +46,10 @@ QString WorkListBar::buttonText(const WorkListInfo& w, int count) {
     return u"%1 (%2)"_qs.arg(w.caption).arg(count);
 }
 
+QString WorkListBar::pendingText(const WorkListInfo& w) {
+    return u"%1 (…)"_qs.arg(w.caption);
+}
+
 void WorkListBar::setCurrent(std::optional<WorkList> list) {
     current_ = list;
     for (const WorkListInfo& w : workLists())
@@ -67,6 +71,11 @@ void WorkListBar::setCounts(const WorkListCounts& counts) {
     counts_ = counts;
     for (const WorkListInfo& w : workLists())
         bWorkList[size_t(w.list)]->setText(buttonText(w, counts.of(w.list)));
+}
+
+void WorkListBar::setCountsPending() {
+    for (const WorkListInfo& w : workLists())
+        bWorkList[size_t(w.list)]->setText(pendingText(w));
 }
 
 void WorkListBar::setOrganisations(const QList<std::pair<int, QString>>& orgs) {

@@ -27,11 +27,14 @@ class WorkListBar : public QWidget {
     std::optional<int> organisation() const;
 
     void setCounts(const WorkListCounts& counts);
+    // The counts are being read again: each button says so instead of its count.
+    void setCountsPending();
     // Shows the organisation choice with these (id, name) entries, after
     // «Все организации»; an empty list hides it.
     void setOrganisations(const QList<std::pair<int, QString>>& orgs);
 
     static QString buttonText(const WorkListInfo& w, int count);
+    static QString pendingText(const WorkListInfo& w);
 
     std::array<QPushButton*, kWorkListCount> bWorkList{};
     QWidget* pWorkOrg;  // «Ответственная:» and cbWorkOrg

@@ -172,7 +172,7 @@ void OrgIpraPage::RefreshCaseList() {
     if (!(CurrentCase && q.locate(u"id"_qs, CurrentCase->id)))
         q.gotoBookmark(mark);
     if (listOrg_)
-        listOrg_->refreshCounts();
+        listOrg_->requestCounts();
 }
 
 }  // namespace korvel

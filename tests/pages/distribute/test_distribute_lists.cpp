@@ -2,6 +2,7 @@
 // IPRAs, as the user works them.
 #include "pages/distribute/page_fixture.h"
 #include "pages/grid/db_grid.h"
+#include "pages/lists/ipra_list_control.h"
 #include "pages/lists/other_ipras_view.h"
 #include "pages/lists/search_bar.h"
 #include "pages/lists/work_list_bar.h"
@@ -134,16 +135,40 @@ class TestDistributeLists : public PageFixture {
         insertIpra(*db_, {.prgnum = u"far"_qs, .enddt = fromToday(400)});
         openPage();
         WorkListBar* w = page().workDistr;
-        QCOMPARE(w->bWorkList[size_t(WorkList::Expiring)]->text(), u"Срок истекает (1)"_qs);
-        QCOMPARE(w->bWorkList[size_t(WorkList::Overdue)]->text(), u"Просрочено (1)"_qs);
-        QCOMPARE(w->bWorkList[size_t(WorkList::NotStarted)]->text(), u"Не начато (3)"_qs);
+        QTRY_COMPARE(w->bWorkList[size_t(WorkList::Expiring)]->text(), u"Срок истекает (1)"_qs);
+        QTRY_COMPARE(w->bWorkList[size_t(WorkList::Overdue)]->text(), u"Просрочено (1)"_qs);
+        QTRY_COMPARE(w->bWorkList[size_t(WorkList::NotStarted)]->text(), u"Не начато (3)"_qs);
         QTest::mouseClick(w->bWorkList[size_t(WorkList::Overdue)], Qt::LeftButton);
         QCOMPARE(numbers(), QStringList{u"late"_qs});
         QCOMPARE(page().lDistrIpraNum->text(), u"late"_qs);
         // The counts stay those of the whole filter.
-        QCOMPARE(w->bWorkList[size_t(WorkList::NotStarted)]->text(), u"Не начато (3)"_qs);
+        QTRY_COMPARE(w->bWorkList[size_t(WorkList::NotStarted)]->text(), u"Не начато (3)"_qs);
         QTest::mouseClick(w->bWorkList[size_t(WorkList::Overdue)], Qt::LeftButton);
         QCOMPARE(numbers().size(), 3);
+    }
+
+    // The list is shown before its counts are read; until they are, the buttons say that
+    // they are coming rather than show the counts of the list before, and a newer list's
+    // counts replace those asked for by an older one.
+    void countsFollowTheListShown() {
+        alertPeriod = 3;
+        insertIpra(*db_, {.prgnum = u"soon1"_qs, .enddt = fromToday(20)});
+        insertIpra(*db_, {.prgnum = u"late2"_qs, .enddt = fromToday(-20)});
+        openPage();
+        WorkListBar* w = page().workDistr;
+        QPushButton* expiring = w->bWorkList[size_t(WorkList::Expiring)];
+        QPushButton* overdue = w->bWorkList[size_t(WorkList::Overdue)];
+        QTRY_COMPARE(expiring->text(), u"Срок истекает (1)"_qs);
+        type(u"late2"_qs);
+        QCOMPARE(numbers(), QStringList{u"late2"_qs});
+        QCOMPARE(page().searchDistr->lFound->text(), u"Найдено: 1"_qs);
+        QCOMPARE(expiring->text(), u"Срок истекает (…)"_qs);
+        QCOMPARE(overdue->text(), u"Просрочено (…)"_qs);
+        type(u"soon1"_qs);  // before the counts of «late2» were read
+        QCOMPARE(numbers(), QStringList{u"soon1"_qs});
+        QTRY_COMPARE(expiring->text(), u"Срок истекает (1)"_qs);
+        QCOMPARE(overdue->text(), u"Просрочено (0)"_qs);
+        QVERIFY(!page().listDistr()->countsPending());
     }
 
     void otherIprasOfThePersonMoveTheList() {

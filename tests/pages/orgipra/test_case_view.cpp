@@ -3,6 +3,7 @@
 // edited.
 #include "data/dm.h"
 #include "pages/grid/db_grid.h"
+#include "pages/lists/ipra_list_control.h"
 #include "pages/orgipra/case_panels.h"
 #include "pages/orgipra/event_editor.h"
 #include "pages/orgipra/event_grid.h"
@@ -269,6 +270,8 @@ class TestCaseView : public QObject {
         const int id = f_->caseFor(22, {u"2:2020-03-01:2020-12-31"_qs});
         OrgIpraPage& page = f_->openPage(22, 0);
         f_->clickCase(id);
+        // The work-list counts follow the list shown, and the buttons take their width then.
+        QTRY_VERIFY(!page.listOrg()->countsPending());
         const CasePanels& p = *page.casePanels;
         const QRect list = test::rectIn(page.dbgOrgIpra, &page);
         const QRect info = test::rectIn(p.pOrgIpraInfo, &page);

@@ -86,15 +86,15 @@ class TestOrgIpraLists : public QObject {
         QCOMPARE(listed().size(), 2);
         WorkListBar* w = f_->page().workOrg;
         QVERIFY(!w->cbWorkOrg->isHidden());
-        QCOMPARE(w->bWorkList[size_t(WorkList::AwaitingReview)]->text(),
-                 u"Ожидает проверки (2)"_qs);
+        QTRY_COMPARE(w->bWorkList[size_t(WorkList::AwaitingReview)]->text(),
+                     u"Ожидает проверки (2)"_qs);
         const int item = w->cbWorkOrg->findData(24);
         QVERIFY(item > 0);
         w->cbWorkOrg->setCurrentIndex(item);
         emit w->cbWorkOrg->activated(item);
         QCOMPARE(listed(), QList<int>{b});
-        QCOMPARE(w->bWorkList[size_t(WorkList::AwaitingReview)]->text(),
-                 u"Ожидает проверки (1)"_qs);
+        QTRY_COMPARE(w->bWorkList[size_t(WorkList::AwaitingReview)]->text(),
+                     u"Ожидает проверки (1)"_qs);
     }
 
     void otherIprasOfTheCase() {
