@@ -17,6 +17,8 @@ packages=(
     clang-format xvfb xauth
     # reports: XLSX writer, a font with Cyrillic for PDF; reading files back in the tests
     libxlsxwriter-dev fonts-dejavu-core python3-openpyxl poppler-utils
+    # the files' SHA-256 (libcrypto)
+    libssl-dev
     # the window icon (SVG); the Debian package and its checks
     libqt6svg6 dpkg-dev lintian desktop-file-utils
     # the report page's charts

@@ -1,9 +1,9 @@
 #include "import/ipra_reader.h"
 
+#include "import/content_hash.h"
 #include "import/ipra_refused.h"
 #include "records/bounded_text.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -200,7 +200,7 @@ IpraReadResult readFile(const QString& path, QByteArray& document, const IpraRea
     }
     IpraReadResult result;
     result.size = document.size();
-    result.sha256 = QCryptographicHash::hash(document, QCryptographicHash::Sha256).toHex();
+    result.sha256 = Sha256Hex(document);
     return result;
 }
 
