@@ -804,6 +804,13 @@ DECLARE
     d jsonb;
     person_id integer;
     row_id integer;
+    -- Rows this call inserted, which no find needs to look for: nothing else can refer to a
+    -- programme or a person that did not exist before the call.
+    fresh_persons integer[] := '{}';
+    person_types integer[] := '{}';  -- of a new programme: its persons by type
+    person_ids integer[] := '{}';
+    fresh_addresses text[] := '{}';  -- 'person address-type' of the fresh persons
+    fresh_documents integer[] := '{}';  -- fresh persons that have their document
 BEGIN
     SELECT t.id INTO prg_id FROM prg t WHERE t.mseid = f ->> 'mseid' LIMIT 1;
     created := NOT FOUND;
@@ -820,7 +827,7 @@ BEGIN
     -- The groups in one statement each way, so that the summary's figures are worked out once
     -- for the file: a group the file names twice ends as its last, as when the store wrote
     -- them one after another (an insert, then an update of the same row).
-    IF NOT created THEN
+    IF jsonb_array_length(f -> 'groups') > 0 AND NOT created THEN
         UPDATE k_ipra_evnt e
            SET need = g.need, pfrom = g.pfrom, pto = g.pto, execut = g.execut,
                udt = current_timestamp
@@ -838,12 +845,16 @@ BEGIN
                    AS (typeid integer, need boolean, pfrom date, pto date, execut text))
                    WITH ORDINALITY AS x(typeid, need, pfrom, pto, execut, i)
              ORDER BY x.typeid, x.i DESC) g
-     WHERE created OR NOT EXISTS (SELECT 1 FROM k_ipra_evnt e
-                                  WHERE e.prgid = prg_id AND e.typeid = g.typeid);
+     WHERE jsonb_array_length(f -> 'groups') > 0
+       AND (created OR NOT EXISTS (SELECT 1 FROM k_ipra_evnt e
+                                   WHERE e.prgid = prg_id AND e.typeid = g.typeid));
 
     -- Only the sender's columns: a distribution already made stays.
-    SELECT m.id INTO row_id FROM k_ipra_mo m WHERE m.prgid = prg_id LIMIT 1;
-    IF FOUND THEN
+    row_id := NULL;
+    IF NOT created THEN
+        SELECT m.id INTO row_id FROM k_ipra_mo m WHERE m.prgid = prg_id LIMIT 1;
+    END IF;
+    IF row_id IS NOT NULL THEN
         UPDATE k_ipra_mo m
            SET prgid = prg_id, send_mo = f ->> 'send_mo', enddt = (f ->> 'enddt')::date,
                udt = current_timestamp
@@ -855,9 +866,13 @@ BEGIN
 
     -- The owner, then the representative: one row each per programme.
     FOR p IN SELECT value FROM jsonb_array_elements(f -> 'persons') LOOP
-        SELECT k.id INTO person_id FROM k_person k
-         WHERE k.prgid = prg_id AND k.ptype = (p ->> 'ptype')::integer LIMIT 1;
-        IF FOUND THEN
+        IF created THEN
+            person_id := person_ids[array_position(person_types, (p ->> 'ptype')::integer)];
+        ELSE
+            SELECT k.id INTO person_id FROM k_person k
+             WHERE k.prgid = prg_id AND k.ptype = (p ->> 'ptype')::integer LIMIT 1;
+        END IF;
+        IF person_id IS NOT NULL THEN
             UPDATE k_person k
                SET snils = p ->> 'snils', lname = p ->> 'lname', fname = p ->> 'fname',
                    sname = p ->> 'sname', bdate = (p ->> 'bdate')::date,
@@ -868,13 +883,29 @@ BEGIN
             VALUES (prg_id, p ->> 'snils', p ->> 'lname', p ->> 'fname', p ->> 'sname',
                     (p ->> 'bdate')::date, (p ->> 'ptype')::integer, 0, 0)
             RETURNING id INTO person_id;
+            fresh_persons := fresh_persons || person_id;
+            person_types := person_types || (p ->> 'ptype')::integer;
+            person_ids := person_ids || person_id;
         END IF;
 
         -- One row per address type, each with the person's telephone.
+        -- (A fresh person's address of a type it already has is the one row of that type.)
         FOR a IN SELECT value FROM jsonb_array_elements(p -> 'addresses') LOOP
-            SELECT x.id INTO row_id FROM k_address x
-             WHERE x.pid = person_id AND x.atype = (a ->> 'atype')::integer LIMIT 1;
-            IF FOUND THEN
+            IF person_id = ANY (fresh_persons) THEN
+                IF (person_id || ' ' || (a ->> 'atype')::integer) = ANY (fresh_addresses) THEN
+                    UPDATE k_address x
+                       SET afull = a ->> 'afull', place = a ->> 'place', street = a ->> 'street',
+                           appart = a ->> 'appart', phone = p ->> 'phone', house = a ->> 'house'
+                     WHERE x.pid = person_id AND x.atype = (a ->> 'atype')::integer;
+                    CONTINUE;
+                END IF;
+                row_id := NULL;
+                fresh_addresses := fresh_addresses || (person_id || ' ' || (a ->> 'atype')::integer);
+            ELSE
+                SELECT x.id INTO row_id FROM k_address x
+                 WHERE x.pid = person_id AND x.atype = (a ->> 'atype')::integer LIMIT 1;
+            END IF;
+            IF row_id IS NOT NULL THEN
                 UPDATE k_address x
                    SET afull = a ->> 'afull', place = a ->> 'place', street = a ->> 'street',
                        appart = a ->> 'appart', phone = p ->> 'phone', house = a ->> 'house'
@@ -888,8 +919,20 @@ BEGIN
 
         -- Found by the person alone: the last document of the list stays.
         FOR d IN SELECT value FROM jsonb_array_elements(p -> 'documents') LOOP
-            SELECT x.id INTO row_id FROM k_doc x WHERE x.pid = person_id LIMIT 1;
-            IF FOUND THEN
+            IF person_id = ANY (fresh_persons) THEN
+                IF person_id = ANY (fresh_documents) THEN
+                    UPDATE k_doc x
+                       SET title = d ->> 'title', series = d ->> 'series', numb = d ->> 'numb',
+                           issuer = d ->> 'issuer', issuedt = (d ->> 'issuedt')::date
+                     WHERE x.pid = person_id;
+                    CONTINUE;
+                END IF;
+                row_id := NULL;
+                fresh_documents := fresh_documents || person_id;
+            ELSE
+                SELECT x.id INTO row_id FROM k_doc x WHERE x.pid = person_id LIMIT 1;
+            END IF;
+            IF row_id IS NOT NULL THEN
                 UPDATE k_doc x
                    SET title = d ->> 'title', series = d ->> 'series', numb = d ->> 'numb',
                        issuer = d ->> 'issuer', issuedt = (d ->> 'issuedt')::date
