@@ -619,7 +619,11 @@ BEGIN
     IF p_prgid IS NULL THEN
         RETURN;
     END IF;
-    PERFORM public.korvel_tally_lock(p_prgid);
+    -- The lock of korvel_tally_lock, written out: this runs for every statement's IPRA.
+    PERFORM 1 FROM public.k_ipra_tally WHERE prgid = p_prgid AND typeid = 0 FOR UPDATE;
+    IF NOT FOUND THEN
+        PERFORM pg_advisory_xact_lock(hashtext('k_ipra_tally'), p_prgid);
+    END IF;
     DELETE FROM public.k_ipra_tally t
     WHERE t.prgid = p_prgid AND t.typeid = ANY (p_typeids)
       AND NOT EXISTS (SELECT 1 FROM public.k_ipra_evnt g
@@ -793,10 +797,14 @@ $$;
 -- by one: the programme row only when no row has its Id; below it each group, the
 -- organisation row, each person with its addresses and documents found and overwritten, or
 -- inserted when missing, in the file's order. `f` holds the file's values (the program
--- writes it: src/records/prg_request.cpp). With the caller's rights and row-level security;
--- the server keeps the plans of these statements for the session.
+-- writes it: src/records/prg_request.cpp). The server keeps the plans of these statements
+-- for the session.
+-- With its owner's rights, for the importing levels (8 and 10) only: what the row-level
+-- security of these tables lets those levels do is everything below, and under the policies
+-- every statement asked again for the signed-in level, which cost the larger part of a
+-- file. The audit trail and the ledger still name the login and the session's user.
 CREATE OR REPLACE FUNCTION korvel_store_ipra(f jsonb, OUT prg_id integer, OUT created boolean)
-LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
     g jsonb;
     p jsonb;
@@ -804,6 +812,8 @@ DECLARE
     d jsonb;
     person_id integer;
     row_id integer;
+    i integer;
+    j integer;
     -- Rows this call inserted, which no find needs to look for: nothing else can refer to a
     -- programme or a person that did not exist before the call.
     fresh_persons integer[] := '{}';
@@ -811,7 +821,15 @@ DECLARE
     person_ids integer[] := '{}';
     fresh_addresses text[] := '{}';  -- 'person address-type' of the fresh persons
     fresh_documents integer[] := '{}';  -- fresh persons that have their document
+    lvl integer := public.korvel_level();
 BEGIN
+    -- A superuser's session passed over the policies before as well.
+    IF lvl IS DISTINCT FROM 8 AND lvl IS DISTINCT FROM 10
+       AND NOT coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r
+                         WHERE r.rolname = session_user), false) THEN
+        RAISE EXCEPTION 'Уровень доступа % не может загружать ИПРА', coalesce(lvl::text, '-')
+            USING ERRCODE = '42501';
+    END IF;
     SELECT t.id INTO prg_id FROM prg t WHERE t.mseid = f ->> 'mseid' LIMIT 1;
     created := NOT FOUND;
     IF created THEN
@@ -865,7 +883,8 @@ BEGIN
     END IF;
 
     -- The owner, then the representative: one row each per programme.
-    FOR p IN SELECT value FROM jsonb_array_elements(f -> 'persons') LOOP
+    FOR i IN 0 .. coalesce(jsonb_array_length(f -> 'persons'), 0) - 1 LOOP
+        p := f -> 'persons' -> i;
         IF created THEN
             person_id := person_ids[array_position(person_types, (p ->> 'ptype')::integer)];
         ELSE
@@ -890,7 +909,8 @@ BEGIN
 
         -- One row per address type, each with the person's telephone.
         -- (A fresh person's address of a type it already has is the one row of that type.)
-        FOR a IN SELECT value FROM jsonb_array_elements(p -> 'addresses') LOOP
+        FOR j IN 0 .. coalesce(jsonb_array_length(p -> 'addresses'), 0) - 1 LOOP
+            a := p -> 'addresses' -> j;
             IF person_id = ANY (fresh_persons) THEN
                 IF (person_id || ' ' || (a ->> 'atype')::integer) = ANY (fresh_addresses) THEN
                     UPDATE k_address x
@@ -918,7 +938,8 @@ BEGIN
         END LOOP;
 
         -- Found by the person alone: the last document of the list stays.
-        FOR d IN SELECT value FROM jsonb_array_elements(p -> 'documents') LOOP
+        FOR j IN 0 .. coalesce(jsonb_array_length(p -> 'documents'), 0) - 1 LOOP
+            d := p -> 'documents' -> j;
             IF person_id = ANY (fresh_persons) THEN
                 IF person_id = ANY (fresh_documents) THEN
                     UPDATE k_doc x

@@ -258,6 +258,16 @@ class TestDatabaseAccess : public QObject {
         addBothModes("reading the secrets", a, ap, u"select passw from k_login"_qs,
                      Answer::Refused);
 
+        // The import's store of a file in one request runs with its owner's rights, for the
+        // importing levels only.
+        const QString store =
+            uR"(select prg_id from korvel_store_ipra('{"mseid": "access-1", "groups": )"
+            R"([{"typeid": 2}], "persons": [{"ptype": 0, "lname": "Х"}]}'))"_qs;
+        addBothModes("storing an IPRA file", mo, mop, store, Answer::Refused);
+        addBothModes("storing an IPRA file", d, dp, store, Answer::Refused);
+        addBothModes("storing an IPRA file", r, rp, store, Answer::Done);
+        addBothModes("storing an IPRA file", a, ap, store, Answer::Done);
+
         // The shared account before any sign-in sees no IPRA and changes nothing.
         const QString none;
         QTest::newRow("shared, not signed in: IPRAs")
@@ -275,6 +285,8 @@ class TestDatabaseAccess : public QObject {
             << SignInMode::Shared << none << none
             << u"insert into k_evdt (prgid, typeid, stypeid, state) values (9101, 2, 0, 0)"_qs
             << Answer::Refused;
+        QTest::newRow("shared, not signed in: storing an IPRA file")
+            << SignInMode::Shared << none << none << store << Answer::Refused;
         QTest::newRow("shared, not signed in: the password column")
             << SignInMode::Shared << none << none << u"select passw from k_login"_qs
             << Answer::Refused;
