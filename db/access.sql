@@ -493,10 +493,13 @@ CREATE POLICY remove ON k_evdt FOR DELETE
     USING ((SELECT korvel_level()) = 10
            OR ((SELECT korvel_level()) = 0 AND state IN (0, 1) AND korvel_own_ipra(prgid)));
 
--- The events' totals are read as the events are and written by their triggers only.
+-- The events' totals are read as the events are and written by their triggers only. The
+-- row carries the responsible organisation as k_ipra_mo has it, so level 0 is held to its
+-- own by that column, as on k_ipra_mo (no call per row: the counts may read every row, in
+-- parallel).
 CREATE POLICY read ON k_ipra_events FOR SELECT
     USING ((SELECT korvel_level()) IN (5, 8, 10)
-           OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(prgid)));
+           OR ((SELECT korvel_level()) = 0 AND resp_mo_id = (SELECT korvel_org())));
 
 -- Dictionaries: everyone reads. The organisation dictionary and the sender
 -- names are kept by levels 8 and 10; event names are added by 0, 8 and 10.
