@@ -75,18 +75,6 @@ bool isIpraColumn(const QString& field) {
 
 }  // namespace
 
-QList<std::pair<QString, bool>> IpraListSql::orderKeys() const {
-    QList<OrderKey> keys;
-    if (!sort_.field.isEmpty())
-        keys = {{sort_.field, sort_.descending}, {u"id"_qs, false}};
-    else
-        keys = plainKeys(order_);
-    QList<std::pair<QString, bool>> out;
-    for (const OrderKey& k : keys)
-        out.append({k.field, k.descending});
-    return out;
-}
-
 QString IpraListSql::sql() const {
     const QString columns = u"to_char(enddt,'DD.MM.YYYY') as strenddt, "_qs + stateTextSql() +
                             u" as state_text, "_qs + newerIpraMarkSql(u"kv_ipra_mo"_qs) +
@@ -96,18 +84,20 @@ QString IpraListSql::sql() const {
     // search finds, not for all of it to be joined (or for the list to be walked in its
     // order until enough rows match, which a search of a few thousand rows found late
     // in that order made slow). Only where the order is by prg's own columns.
-    QList<std::pair<QString, bool>> keys = orderKeys();
+    QList<OrderKey> keys =
+        sort_.field.isEmpty() ? plainKeys(order_)
+                              : QList<OrderKey>{{sort_.field, sort_.descending}, {u"id"_qs, false}};
     const SqlCondition search = ipraSearchCondition(search_);
-    const bool foundFirst =
-        !search.isEmpty() && !keys.isEmpty() &&
-        std::all_of(keys.begin(), keys.end(), [](const auto& k) { return isIpraColumn(k.first); });
+    const bool foundFirst = !search.isEmpty() && !keys.isEmpty() &&
+                            std::all_of(keys.begin(), keys.end(),
+                                        [](const OrderKey& k) { return isIpraColumn(k.field); });
     if (foundFirst) {
-        if (keys.last().first != u"id"_qs)
+        if (keys.last().field != u"id"_qs)
             keys.append({u"id"_qs, false});
         QStringList found{u"id as found_id"_qs}, inner, outer;
         for (int i = 0; i < keys.size(); ++i) {
-            const auto& [field, descending] = keys[i];
-            const QString direction = descending ? u" desc"_qs : QString();
+            const QString& field = keys[i].field;
+            const QString direction = keys[i].descending ? u" desc"_qs : QString();
             const QString name = field == u"id"_qs ? u"found_id"_qs : u"found_key%1"_qs.arg(i + 1);
             if (field != u"id"_qs)
                 found << field + u" as "_qs + name;

@@ -49,10 +49,6 @@ class IpraListSql {
     static const QStringList& sortableFields();
 
   private:
-    // The list's order as (field, descending) keys; none when the page's order is not
-    // a plain list of columns.
-    QList<std::pair<QString, bool>> orderKeys() const;
-
     SqlCondition own_;
     QString order_;
     QString search_;
