@@ -456,8 +456,13 @@ $$;
 CREATE INDEX IF NOT EXISTS prg_lname_key_idx ON prg (k_name_key(lname) text_pattern_ops);
 CREATE INDEX IF NOT EXISTS prg_snils_digits_idx ON prg (k_digits(snils) text_pattern_ops);
 CREATE INDEX IF NOT EXISTS prg_mseid_lower_idx ON prg (lower(mseid) text_pattern_ops);
-CREATE INDEX IF NOT EXISTS prg_prgnum_trgm_idx ON prg USING gin (prgnum gin_trgm_ops);
-CREATE INDEX IF NOT EXISTS prg_docnum_trgm_idx ON prg USING gin (docnum gin_trgm_ops);
+-- Both numbers in one text, one index: a part of either is found by one scan of it (and
+-- then compared with each number), where two indexes took two scans of their many shared
+-- trigrams («.44.44/20»); the import writes one index instead of two.
+CREATE INDEX IF NOT EXISTS prg_numbers_trgm_idx ON prg
+    USING gin ((coalesce(prgnum, '') || ' ' || coalesce(docnum, '')) gin_trgm_ops);
+DROP INDEX IF EXISTS prg_prgnum_trgm_idx;
+DROP INDEX IF EXISTS prg_docnum_trgm_idx;
 -- A person's IPRAs: by SNILS, or by full name and birth date without one.
 CREATE INDEX IF NOT EXISTS prg_person_idx ON prg (k_digits(snils), prgdt);
 -- The lists in issue order: their first screen is read before the rest.

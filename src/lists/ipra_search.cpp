@@ -71,9 +71,12 @@ SqlCondition ipraSearchCondition(const QString& input) {
     }
 
     // Numbers hold digits; text of signs only is looked for there too, as
-    // the literal text it is.
+    // the literal text it is. The index holds both numbers in one text
+    // (db/schema.sql, prg_numbers_trgm_idx): it finds the candidates, each
+    // number then decides.
     if (hasDigit(text) || !hasLetter(text)) {
-        branches << u"prgnum ilike :srch_part or docnum ilike :srch_part"_qs;
+        branches << u"(coalesce(prgnum, '') || ' ' || coalesce(docnum, '')) ilike :srch_part and "
+                    "(prgnum ilike :srch_part or docnum ilike :srch_part)"_qs;
         c.params.append({u"srch_part"_qs, u"%"_qs + likeLiteral(text) + u"%"_qs});
     }
 
