@@ -167,6 +167,29 @@ class Tdm : public QObject {
     Query adoqFingProgId{conPg, u"adoqFingProgId"_qs, u"select * from prg where id=:id"_qs};
     Query adoqFindAddrExp{conPg, u"adoqFindAddrExp"_qs,
                           u"select * from k_address where pid=:pid"_qs};
+    // A case in three reads instead of one a row kind and person: the programme row with its
+    // sender row, its event groups in the order of the tabs, and both persons with their
+    // addresses (part 1, in type order) and documents (part 2).
+    Query adoqCaseRow{conPg, u"adoqCaseRow"_qs,
+                      u"select p.*, m.send_mo, m.recover, m.compens from prg p left join "
+                      "k_ipra_mo m on m.prgid = p.id where p.id=:id"_qs};
+    Query adoqCaseGroups{conPg, u"adoqCaseGroups"_qs,
+                         u"SELECT *, to_char(pto,'DD.MM.YYYY') as strpto from k_ipra_evnt WHERE "
+                         "prgid=:prgid AND typeid in (2, 3, 4, 99) order by case typeid when 2 "
+                         "then 1 when 3 then 2 when 4 then 3 else 4 end"_qs};
+    Query adoqCasePersons{
+        conPg, u"adoqCasePersons"_qs,
+        u"with pp as (select id, ptype, lname, fname, sname from k_person where prgid=:prgid "
+        "and ptype in (0, 1)) "
+        "select ptype, id as person_id, 0 as part, 0 as ord, lname, fname, sname, "
+        "null::integer as atype, null::varchar(150) as afull, null::varchar(20) as phone, "
+        "null::varchar(30) as title, null::varchar(30) as series, null::varchar(30) as numb, "
+        "null::varchar(150) as issuer, null::date as issuedt from pp "
+        "union all select pp.ptype, pp.id, 1, a.atype, null, null, null, a.atype, a.afull, "
+        "a.phone, null, null, null, null, null from k_address a join pp on pp.id = a.pid "
+        "union all select pp.ptype, pp.id, 2, d.id, null, null, null, null, null, null, "
+        "d.title, d.series, d.numb, d.issuer, d.issuedt from k_doc d join pp on pp.id = d.pid "
+        "order by ptype, part, ord"_qs};
     Query adoqEvDetPrg{conPg, u"adoqEvDetPrg"_qs,
                        u"select * from k_evdt where prgid=:prgid order by id"_qs};
     // An event is written only while its case is still the responsibility of the

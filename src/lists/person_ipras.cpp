@@ -41,14 +41,16 @@ QString newerIpraMarkSql(const QString& r) {
 QList<PersonIpra> otherIprasOf(Query& q, const IpraPerson& person) {
     const bool bySnils = !snilsDigits(person.snils).isEmpty();
     // The person travels in parameters, as a one-row "r" the conditions read.
-    q.clearSql();
-    q.addSql(
+    // Set only when it changes, so that a click after a click reuses the prepared statement.
+    const QString text =
         u"select v.id, v.prgnum, v.prgdt, v.state from kv_ipra_mo v, (select "
         "cast(:snils as text) as snils, cast(:lname as text) as lname, cast(:fname as text) "
         "as fname, cast(:sname as text) as sname, cast(:bdate as date) as bdate) r where "
         "v.id <> :prgid and "_qs +
         (bySnils ? samePersonBySnils(u"v"_qs, u"r"_qs) : samePersonByName(u"v"_qs, u"r"_qs)) +
-        u" order by v.prgdt desc, v.id desc"_qs);
+        u" order by v.prgdt desc, v.id desc"_qs;
+    if (q.sql() != text)
+        q.setSql(text);
     q.setInteger(u"prgid"_qs, person.prgid);
     q.setText(u"snils"_qs, person.snils);
     q.setText(u"lname"_qs, person.lname);

@@ -11,28 +11,26 @@ namespace korvel {
 
 namespace {
 
-// Group types in the order of the execution page's tabs; groups always load in it.
-constexpr qint32 kGroupTypes[] = {2, 3, 4, 99};
-
-void loadAddresses(TPerson& person, bool takesPhone) {
-    dm->adoqFindAddrExp.setInteger(u"pid"_qs, person.id);
-    QueryRead q(dm->adoqFindAddrExp);
-    for (q->first(); !q->eof(); q->next()) {
+// The person row of one type with its addresses and documents, from the rows of
+// adoqCasePersons that belong to it.
+void fillPerson(TPerson& person, QueryRead& q, int part, bool isOwner) {
+    if (part == 0) {
+        person.id = q[u"person_id"_qs].asInteger();
+        if (!isOwner) {
+            person.lastName = q[u"lname"_qs].asString();
+            person.firstName = q[u"fname"_qs].asString();
+            person.secondName = q[u"sname"_qs].asString();
+        }
+    } else if (part == 1) {
         auto address = std::make_unique<TAddress>();
         address->addressType = addressTypeByte(q[u"atype"_qs].asInteger());
         address->fullText = q[u"afull"_qs].asString();
         address->phone = q[u"phone"_qs].asString();
         // Only the owner's telephone is kept; the last address read decides it.
-        if (takesPhone)
+        if (isOwner)
             person.phone = address->phone.text();
         person.AddAddress(std::move(address));
-    }
-}
-
-void loadDocuments(TPerson& person) {
-    dm->adoqFindDoc.setInteger(u"pid"_qs, person.id);
-    QueryRead q(dm->adoqFindDoc);
-    for (q->first(); !q->eof(); q->next()) {
+    } else {
         auto doc = std::make_unique<TDoc>();
         doc->title = q[u"title"_qs].asString();
         doc->series = q[u"series"_qs].asString();
@@ -43,34 +41,14 @@ void loadDocuments(TPerson& person) {
     }
 }
 
-// The person of the given type, or none when the programme has no such row. The owner's
-// names are shown from the programme row, so only the representative's are read.
-std::unique_ptr<TPerson> loadPerson(qint32 prgId, int ptype) {
-    auto person = std::make_unique<TPerson>();
-    {
-        dm->adoqFindPers.setInteger(u"prgid"_qs, prgId);
-        dm->adoqFindPers.setInteger(u"ptype"_qs, ptype);
-        QueryRead q(dm->adoqFindPers);
-        if (q->eof())
-            return nullptr;
-        person->id = q[u"id"_qs].asInteger();
-        if (ptype == 1) {
-            person->lastName = q[u"lname"_qs].asString();
-            person->firstName = q[u"fname"_qs].asString();
-            person->secondName = q[u"sname"_qs].asString();
-        }
-    }
-    loadAddresses(*person, ptype == 0);
-    loadDocuments(*person);
-    return person;
-}
-
 }  // namespace
 
 void TPRG::LoadCase(qint32 caseId) {
+    // The sender comes from the same row; it is read as text last, as it always was.
+    std::optional<Field> sender;
     {
-        dm->adoqFingProgId.setInteger(u"id"_qs, caseId);
-        QueryRead q(dm->adoqFingProgId);
+        dm->adoqCaseRow.setInteger(u"id"_qs, caseId);
+        QueryRead q(dm->adoqCaseRow);
         if (q->eof())
             throw CaseLoadError(u"ИПРА (id %1) не найдена в базе данных"_qs.arg(caseId));
         id = q[u"id"_qs].asInteger();
@@ -86,12 +64,7 @@ void TPRG::LoadCase(qint32 caseId) {
         number = q[u"prgnum"_qs].asString();
         issueDate = q[u"prgdt"_qs].asDay();
         mseId = q[u"mseid"_qs].asString();
-    }
-    // The sender comes from the same row; it is read as text last, as it always was.
-    std::optional<Field> sender;
-    {
-        dm->adoqFindMo.setInteger(u"prgid"_qs, id);
-        QueryRead q(dm->adoqFindMo);
+        // A programme without a sender row reads NULL here, as its missing row read.
         sender = q[u"send_mo"_qs];
         // Filled by another process, and often not at all.
         if (!q[u"recover"_qs].isNull())
@@ -99,24 +72,37 @@ void TPRG::LoadCase(qint32 caseId) {
         if (!q[u"compens"_qs].isNull())
             compens = q[u"compens"_qs].asString();
     }
-    for (const qint32 type : kGroupTypes) {
-        dm->adoqFindEvnt.setInteger(u"prgid"_qs, id);
-        dm->adoqFindEvnt.setInteger(u"typeid"_qs, type);
-        QueryRead q(dm->adoqFindEvnt);
-        if (q->eof())
-            continue;
-        auto group = std::make_unique<TEventGroup>();
-        group->typeId = q[u"typeid"_qs].asInteger();
-        group->prgId = q[u"prgid"_qs].asInteger();
-        group->periodFrom = q[u"pfrom"_qs].asDay();
-        // The end comes as text: 01.01.0001, the end of a term without end, is kept exactly.
-        group->periodTo = q[u"strpto"_qs].asDay();
-        eventGroups.push_back(std::move(group));
+    {
+        // At most one row a type (the key is the programme and the type), in the tabs' order.
+        dm->adoqCaseGroups.setInteger(u"prgid"_qs, id);
+        QueryRead q(dm->adoqCaseGroups);
+        for (q->first(); !q->eof(); q->next()) {
+            auto group = std::make_unique<TEventGroup>();
+            group->typeId = q[u"typeid"_qs].asInteger();
+            group->prgId = q[u"prgid"_qs].asInteger();
+            group->periodFrom = q[u"pfrom"_qs].asDay();
+            // The end comes as text: 01.01.0001, the end of a term without end, is kept exactly.
+            group->periodTo = q[u"strpto"_qs].asDay();
+            eventGroups.push_back(std::move(group));
+        }
     }
-    owner = loadPerson(id, 0);
+    {
+        // The owner's rows come first, then the representative's (one person a type).
+        dm->adoqCasePersons.setInteger(u"prgid"_qs, id);
+        QueryRead q(dm->adoqCasePersons);
+        for (q->first(); !q->eof(); q->next()) {
+            const int type = q[u"ptype"_qs].asInteger();
+            const int part = q[u"part"_qs].asInteger();
+            if (type == 1 && !owner)
+                break;
+            std::unique_ptr<TPerson>& person = type == 0 ? owner : representative;
+            if (!person)
+                person = std::make_unique<TPerson>();
+            fillPerson(*person, q, part, type == 0);
+        }
+    }
     if (!owner)
         throw CaseLoadError(u"У ИПРА (id %1) в базе данных нет владельца"_qs.arg(id));
-    representative = loadPerson(id, 1);
     senderName = sender->asString();
 }
 

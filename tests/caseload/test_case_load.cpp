@@ -229,13 +229,12 @@ class TestCaseLoad : public QObject {
         const int id = rows_->plainCase();
         rows_->group(id, 2, u"2020-03-01"_qs, u"2020-12-31"_qs);
         // Left open by someone else with another programme: the load still reads its own.
-        dm_->adoqFindMo.setInteger(u"prgid"_qs, -1);
-        dm_->adoqFindMo.open();
+        dm_->adoqCaseRow.setInteger(u"id"_qs, -1);
+        dm_->adoqCaseRow.open();
         TPRG p;
         p.LoadCase(id);
         QCOMPARE(p.senderName, u"ОГБУЗ «Городская больница № 1»"_qs);
-        for (Query* q : {&dm_->adoqFingProgId, &dm_->adoqFindMo, &dm_->adoqFindEvnt,
-                         &dm_->adoqFindPers, &dm_->adoqFindAddrExp, &dm_->adoqFindDoc})
+        for (Query* q : {&dm_->adoqCaseRow, &dm_->adoqCaseGroups, &dm_->adoqCasePersons})
             QVERIFY2(!q->isOpen(), qPrintable(q->name()));
     }
 };
