@@ -11,6 +11,7 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,8 +39,8 @@ enum class Kind { Int, UInt, LongLong, Date, DateTime, Text };
 struct Column {
     Kind kind;
     SQLSMALLINT cType = 0;
-    SQLLEN width = 0;  // bytes per row in the buffer
-    std::vector<char> data;
+    SQLLEN width = 0;              // bytes per row in the buffer
+    std::unique_ptr<char[]> data;  // left unfilled: the driver writes what is read
     std::vector<SQLLEN> length;
     bool asBoolean = false;
 };
@@ -147,7 +148,7 @@ QVariant wholeText(SQLHSTMT h, SQLUSMALLINT column, SQLULEN rowInBlock) {
 
 QVariant valueOf(Column& c, SQLULEN row) {
     const SQLLEN len = c.length[row];
-    const char* p = c.data.data() + row * size_t(c.width);
+    const char* p = c.data.get() + row * size_t(c.width);
     switch (c.kind) {
         case Kind::Int: {
             if (len == SQL_NULL_DATA)
@@ -177,15 +178,8 @@ QVariant valueOf(Column& c, SQLULEN row) {
             std::memcpy(&d, p, sizeof d);
             return QVariant(QDate(d.year, d.month, d.day));
         }
-        case Kind::DateTime: {
-            if (len == SQL_NULL_DATA)
-                return QVariant(QMetaType::fromType<QDateTime>());
-            SQL_TIMESTAMP_STRUCT t;
-            std::memcpy(&t, p, sizeof t);
-            return QVariant(
-                QDateTime(QDate(t.year, t.month, t.day),
-                          QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000))));
-        }
+        case Kind::DateTime:
+            break;  // appended by appendDateTime
         case Kind::Text:
             break;  // read by textOf
     }
@@ -204,7 +198,7 @@ void appendText(SQLHSTMT h, Column& c, SQLUSMALLINT column, SQLULEN row, RowStor
         return;
     }
     if (len != SQL_NO_TOTAL && len <= c.width) {
-        const char* p = c.data.data() + row * size_t(c.width);
+        const char* p = c.data.get() + row * size_t(c.width);
         const auto* u = reinterpret_cast<const uchar*>(p);
         const bool mark = len >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF;
         const bool swappedMark = len >= 3 && u[0] == 0xEF && u[1] == 0xBF && u[2] == 0xBE;
@@ -213,6 +207,19 @@ void appendText(SQLHSTMT h, Column& c, SQLUSMALLINT column, SQLULEN row, RowStor
             return;
     }
     rows.append(at, wholeText(h, column, row));
+}
+
+// A date time as QODBC makes it, QDateTime(date, time) in local time, the
+// nanoseconds cut to milliseconds.
+void appendDateTime(const Column& c, int column, SQLULEN row, RowStore& rows) {
+    if (c.length[row] == SQL_NULL_DATA) {
+        rows.append(column, QVariant(QMetaType::fromType<QDateTime>()));
+        return;
+    }
+    SQL_TIMESTAMP_STRUCT t;
+    std::memcpy(&t, c.data.get() + row * size_t(c.width), sizeof t);
+    rows.appendLocalDateTime(column, QDate(t.year, t.month, t.day),
+                             QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
 }
 
 // Long values of a block can be read from a positioned row only when the
@@ -318,9 +325,9 @@ bool fetchInBlocks(QSqlQuery& q, RowStore& rows, const QList<bool>& asBoolean) {
         fail(h);
     for (int i = 0; i < n; ++i) {
         Column& c = columns[size_t(i)];
-        c.data.resize(blockRows * size_t(c.width));
+        c.data.reset(new char[blockRows * size_t(c.width)]);
         c.length.resize(blockRows);
-        if (!SQL_SUCCEEDED(SQLBindCol(h, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.width,
+        if (!SQL_SUCCEEDED(SQLBindCol(h, SQLUSMALLINT(i + 1), c.cType, c.data.get(), c.width,
                                       c.length.data())))
             fail(h);
     }
@@ -339,6 +346,8 @@ bool fetchInBlocks(QSqlQuery& q, RowStore& rows, const QList<bool>& asBoolean) {
                 Column& c = columns[size_t(i)];
                 if (c.kind == Kind::Text)
                     appendText(h, c, SQLUSMALLINT(i + 1), k, rows);
+                else if (c.kind == Kind::DateTime)
+                    appendDateTime(c, i, k, rows);
                 else
                     rows.append(i, valueOf(c, k));
             }

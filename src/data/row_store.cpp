@@ -118,14 +118,9 @@ QVariant RowStore::cell(const Column& c, size_t row) const {
             const std::uint32_t at = c.at[row];
             if (at == kNullText)
                 return c.nullValue;
-            const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data()) + at;
-            size_t size = 0;
-            for (int shift = 0;; shift += 7) {
-                const unsigned char b = *p++;
-                size |= size_t(b & 0x7F) << shift;
-                if (!(b & 0x80))
-                    break;
-            }
+            const std::string_view stored = textAt(c.bytes, at);
+            const auto* p = reinterpret_cast<const unsigned char*>(stored.data());
+            size_t size = stored.size();
             if (size == 0)
                 return QVariant(QString(u""_qs));  // empty, not null
             // fromUtf8 takes a leading U+FEFF for a byte order mark; here it is text.
@@ -266,11 +261,57 @@ bool RowStore::appendNull(Column& c, const QVariant& null) {
     return true;
 }
 
+std::string_view RowStore::textAt(const std::vector<char>& bytes, std::uint32_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    size_t size = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char b = *p++;
+        size |= size_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return {reinterpret_cast<const char*>(p), size};
+}
+
+std::uint32_t RowStore::TextPool::find(const std::vector<char>& bytes, std::string_view text,
+                                       size_t hash) const {
+    if (places.empty())
+        return kNullText;
+    const size_t mask = places.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const auto& [h, at] = places[i];
+        if (at == kNullText)
+            return kNullText;
+        if (h == hash && textAt(bytes, at) == text)
+            return at;
+    }
+}
+
+void RowStore::TextPool::insert(size_t hash, std::uint32_t at) {
+    if ((size + 1) * 2 > places.size()) {
+        std::vector<std::pair<size_t, std::uint32_t>> old(std::max<size_t>(64, places.size() * 2),
+                                                          {0, kNullText});
+        old.swap(places);
+        size = 0;
+        for (const auto& [h, a] : old)
+            if (a != kNullText)
+                insert(h, a);
+    }
+    const size_t mask = places.size() - 1;
+    size_t i = hash & mask;
+    while (places[i].second != kNullText)
+        i = (i + 1) & mask;
+    places[i] = {hash, at};
+    ++size;
+}
+
 void RowStore::appendText(Column& c, std::string_view utf8) {
+    size_t hash = 0;
     if (c.pooling) {
         ++c.textsSeen;
-        if (const auto it = c.pool.find(utf8); it != c.pool.end()) {
-            c.at.push_back(it->second);
+        hash = std::hash<std::string_view>{}(utf8);
+        if (const std::uint32_t at = c.pool.find(c.bytes, utf8, hash); at != kNullText) {
+            c.at.push_back(at);
             return;
         }
     }
@@ -291,11 +332,11 @@ void RowStore::appendText(Column& c, std::string_view utf8) {
     c.at.push_back(std::uint32_t(at));
     if (!c.pooling)
         return;
-    if (c.pool.size() < kPoolMax)
-        c.pool.emplace(std::string(utf8), std::uint32_t(at));
-    if (c.textsSeen >= kPoolTrial && c.pool.size() * 2 > c.textsSeen) {
+    if (c.pool.size < kPoolMax)
+        c.pool.insert(hash, std::uint32_t(at));
+    if (c.textsSeen >= kPoolTrial && c.pool.size * 2 > c.textsSeen) {
         c.pooling = false;
-        decltype(c.pool)().swap(c.pool);
+        c.pool = TextPool();
     }
 }
 
@@ -372,6 +413,19 @@ bool RowStore::appendUtf8(int column, const char* bytes, size_t size) {
     }
     append(column, QVariant(QString::fromUtf8(view)));
     return true;
+}
+
+void RowStore::appendLocalDateTime(int column, QDate date, QTime time) {
+    Column& c = columns_[size_t(column)];
+    if (c.kind == Kind::Unset && date.isValid() && time.isValid() && fitsInt32(date.toJulianDay()))
+        start(c, Kind::DateTime);
+    if (c.kind != Kind::DateTime || !date.isValid() || !time.isValid() ||
+        !fitsInt32(date.toJulianDay())) {
+        append(column, QVariant(QDateTime(date, time)));
+        return;
+    }
+    c.nulls.push_back(false);
+    c.i64.push_back(date.toJulianDay() * kMsPerDay + time.msecsSinceStartOfDay());
 }
 
 void RowStore::appendRow(const QList<QVariant>& values) {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace korvel {
@@ -34,6 +35,8 @@ class RowStore {
     void append(int column, const QVariant& value);
     // A text as UTF-8 bytes; false (nothing appended) when they are not valid UTF-8.
     bool appendUtf8(int column, const char* bytes, size_t size);
+    // QDateTime(date, time) in local time, kept without making it first.
+    void appendLocalDateTime(int column, QDate date, QTime time);
     void endRow() { ++rows_; }
     void appendRow(const QList<QVariant>& values);
 
@@ -54,9 +57,14 @@ class RowStore {
         Any
     };
 
-    struct TransparentHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    // Where each distinct text of a column starts in its bytes, by the text's hash:
+    // open addressing over the places, so that looking a text up copies nothing.
+    struct TextPool {
+        std::vector<std::pair<size_t, std::uint32_t>> places;  // hash, place; kNullText: free
+        size_t size = 0;
+        std::uint32_t find(const std::vector<char>& bytes, std::string_view text,
+                           size_t hash) const;
+        void insert(size_t hash, std::uint32_t at);
     };
 
     struct Column {
@@ -70,7 +78,7 @@ class RowStore {
         std::vector<char> bytes;        // Text
         std::vector<QVariant> any;
         // Repeated texts: their place in bytes, while the column repeats enough.
-        std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> pool;
+        TextPool pool;
         size_t textsSeen = 0;
         bool pooling = true;
     };
@@ -84,6 +92,7 @@ class RowStore {
     void start(Column& c, Kind kind);
     bool appendNull(Column& c, const QVariant& null);
     void appendText(Column& c, std::string_view utf8);
+    static std::string_view textAt(const std::vector<char>& bytes, std::uint32_t at);
 
     std::vector<Column> columns_;
     size_t rows_ = 0;

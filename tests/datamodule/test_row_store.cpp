@@ -132,15 +132,33 @@ class TestRowStore : public QObject {
     void keepsAListOfManyRows() {
         const QStringList orgs{u"ОГБУЗ «Областная клиническая больница»"_qs, u"ГП № 2"_qs,
                                u"ЦРБ"_qs};
-        Column id, org, number, end;
+        Column id, org, number, end, person;
         for (int r = 0; r < 5000; ++r) {
             id << QVariant(r);
+            person << QVariant(u"Иванов %1"_qs.arg(r % 100));
             org << (r % 11 == 0 ? QVariant() : QVariant(orgs[r % 3]));
             number << QVariant(u"%1.77.44/2024"_qs.arg(r * 7919));
             end << (r % 5 == 0 ? nullOf(QMetaType::fromType<QDate>())
                                : QVariant(QDate(2024, 1, 1).addDays(r % 400)));
         }
-        checkRoundTrip({id, org, number, end});
+        checkRoundTrip({id, org, number, end, person});
+    }
+
+    // Made from its date and time it reads as QDateTime(date, time) reads.
+    void takesLocalDateTimes() {
+        const QDate d(2024, 3, 31);
+        const QList<QTime> times{QTime(2, 30), QTime(23, 59, 59, 999), QTime(0, 0)};
+        RowStore store;
+        store.reset(1);
+        for (const QTime& t : times) {
+            store.appendLocalDateTime(0, d, t);
+            store.endRow();
+        }
+        store.appendLocalDateTime(0, QDate(), QTime(1, 0));  // no date: kept as made
+        store.endRow();
+        for (qsizetype r = 0; r < times.size(); ++r)
+            QVERIFY(same(store.value(size_t(r), 0), QVariant(QDateTime(d, times[r]))));
+        QVERIFY(same(store.value(3, 0), QVariant(QDateTime(QDate(), QTime(1, 0)))));
     }
 
     void takesUtf8AsItIsOnlyWhenValid() {
