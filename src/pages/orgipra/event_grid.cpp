@@ -3,10 +3,12 @@
 #include "pages/orgipra/event_cell_delegate.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <array>
 
 namespace korvel {
 
@@ -122,14 +124,21 @@ EventGridRow EventGrid::rowAt(int row) const {
 
 void EventGrid::fitRows() {
     unfitted_ = false;
+    // Executors, results and dates repeat down a column: each text is laid out once.
+    std::array<QHash<QString, int>, kEventGridColumns> heights;
     for (int r = 0; r < rowCount(); ++r) {
         int needed = 0;
         for (int c = 0; c < kEventGridColumns; ++c) {
             if (isColumnHidden(c))
                 continue;
             const QString text = cellText(r, c);
-            if (!text.isEmpty())
-                needed = qMax(needed, WrappedTextHeight(font(), columnWidth(c), c, text));
+            if (text.isEmpty())
+                continue;
+            auto known = heights[size_t(c)].constFind(text);
+            if (known == heights[size_t(c)].cend())
+                known = heights[size_t(c)].insert(
+                    text, WrappedTextHeight(font(), columnWidth(c), c, text));
+            needed = qMax(needed, *known);
         }
         if (needed > rowHeight(r))
             setRowHeight(r, needed);
