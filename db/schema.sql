@@ -207,7 +207,9 @@ CREATE INDEX IF NOT EXISTS k_evdt_typeid_stypeid_idx ON k_evdt (typeid, stypeid)
 -- its events; the state those totals give; and the end date and responsible
 -- organisation as k_ipra_mo has them, copied by the triggers on prg and
 -- k_ipra_mo. The work lists count this one narrow table. An IPRA without
--- events, or without its k_ipra_mo row, has its row too (zeros, NULLs).
+-- events, or without its k_ipra_mo row, has its row too (zeros, NULLs). The
+-- row goes with its IPRA by the triggers on prg, not by a foreign key, whose
+-- check would cost each new IPRA's rows as much again.
 --
 -- State of an IPRA, from the states of its recorded events (k_evdt):
 --   2  when any event is returned (state 1);
@@ -215,7 +217,7 @@ CREATE INDEX IF NOT EXISTS k_evdt_typeid_stypeid_idx ON k_evdt (typeid, stypeid)
 --   4  otherwise, when it has events and all of them are accepted (state 3);
 --   1  otherwise (no events, or some still being recorded).
 CREATE TABLE IF NOT EXISTS k_ipra_events (
-    prgid     integer PRIMARY KEY REFERENCES prg (id) ON DELETE CASCADE,
+    prgid     integer PRIMARY KEY,
     events    integer NOT NULL DEFAULT 0,
     returned  integer NOT NULL DEFAULT 0,  -- state 1
     sent      integer NOT NULL DEFAULT 0,  -- state 2
@@ -228,6 +230,7 @@ ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS state integer GENERATED ALWAY
         WHEN events > 0 AND accepted = events THEN 4
         ELSE 1
     END) STORED;
+ALTER TABLE k_ipra_events DROP CONSTRAINT IF EXISTS k_ipra_events_prgid_fkey;
 ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS enddt date;
 ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS resp_mo_id integer;
 
@@ -282,9 +285,15 @@ CREATE OR REPLACE FUNCTION k_ipra_events_place() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 BEGIN
     IF TG_TABLE_NAME = 'prg' THEN
-        INSERT INTO public.k_ipra_events (prgid)
-        SELECT id FROM new_rows ORDER BY id
-        ON CONFLICT (prgid) DO NOTHING;
+        IF TG_OP = 'INSERT' THEN
+            INSERT INTO public.k_ipra_events (prgid)
+            SELECT id FROM new_rows ORDER BY id
+            ON CONFLICT (prgid) DO NOTHING;
+        ELSIF TG_OP = 'DELETE' THEN
+            DELETE FROM public.k_ipra_events t USING old_rows o WHERE t.prgid = o.id;
+        ELSE
+            DELETE FROM public.k_ipra_events;
+        END IF;
     ELSIF TG_OP = 'TRUNCATE' THEN
         UPDATE public.k_ipra_events SET enddt = NULL, resp_mo_id = NULL
         WHERE enddt IS NOT NULL OR resp_mo_id IS NOT NULL;
@@ -310,6 +319,10 @@ END
 $$;
 CREATE OR REPLACE TRIGGER prg_events_row AFTER INSERT ON prg
     REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_place();
+CREATE OR REPLACE TRIGGER prg_events_row_delete AFTER DELETE ON prg
+    REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_place();
+CREATE OR REPLACE TRIGGER prg_events_row_truncate AFTER TRUNCATE ON prg
+    FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_place();
 CREATE OR REPLACE TRIGGER k_ipra_mo_events_insert AFTER INSERT ON k_ipra_mo
     REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_place();
 CREATE OR REPLACE TRIGGER k_ipra_mo_events_update AFTER UPDATE ON k_ipra_mo
@@ -321,8 +334,10 @@ CREATE OR REPLACE TRIGGER k_ipra_mo_events_truncate AFTER TRUNCATE ON k_ipra_mo
     FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_place();
 
 -- Rows that were never kept (a database from before, rows written with the triggers off)
--- are made from the tables: an IPRA without its row gets it, its events counted, and a
--- place that is not k_ipra_mo's is put right. A database already right is left alone.
+-- are made from the tables: an IPRA without its row gets it, its events counted, a row
+-- whose IPRA is gone goes, and a place that is not k_ipra_mo's is put right. A database
+-- already right is left alone.
+DELETE FROM k_ipra_events t WHERE NOT EXISTS (SELECT 1 FROM prg p WHERE p.id = t.prgid);
 INSERT INTO k_ipra_events (prgid, events, returned, sent, accepted, enddt, resp_mo_id)
 SELECT p.id, (SELECT count(*) FROM k_evdt e WHERE e.prgid = p.id),
        (SELECT count(*) FROM k_evdt e WHERE e.prgid = p.id AND e.state = 1),

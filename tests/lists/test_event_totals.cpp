@@ -40,12 +40,14 @@ where (coalesce(a.events, 0), coalesce(a.returned, 0), coalesce(a.sent, 0),
   and not (a.prgid is null and (t.events, t.returned, t.sent, t.accepted) = (0, 0, 0, 0))
 )";
 
-// IPRAs without their row, or whose row's end date or organisation is not k_ipra_mo's.
+// IPRAs without their row, rows without their IPRA, and rows whose end date or
+// organisation is not k_ipra_mo's.
 const char* const kWrongPlaces = R"(
 select count(*) from prg p
 left join k_ipra_mo m on m.prgid = p.id
-left join k_ipra_events t on t.prgid = p.id
-where t.prgid is null or (t.enddt, t.resp_mo_id) is distinct from (m.enddt, m.resp_mo_id)
+full join k_ipra_events t on t.prgid = p.id
+where t.prgid is null or p.id is null
+   or (t.enddt, t.resp_mo_id) is distinct from (m.enddt, m.resp_mo_id)
 )";
 
 // IPRAs whose listed state is not the one their events give, by the rule as written.
@@ -140,6 +142,11 @@ class TestEventTotals : public QObject {
             << u"delete from k_ipra_mo where prgid = 9302"_qs
             << u"select count(*) from k_ipra_events where prgid = 9302 and enddt is null and "
                "resp_mo_id is null"_qs;
+        QTest::newRow("an IPRA deleted with all it has")
+            << u"delete from prg where id in (9305, 9306)"_qs
+            << u"select (count(*) = 4)::int from k_ipra_events"_qs;
+        QTest::newRow("every IPRA truncated")
+            << u"truncate prg cascade"_qs << u"select (count(*) = 0)::int from k_ipra_events"_qs;
         QTest::newRow("the k_ipra_mo rows truncated")
             << u"truncate k_ipra_mo"_qs
             << u"select (count(*) = 6)::int from k_ipra_events where enddt is null and "
@@ -169,6 +176,7 @@ class TestEventTotals : public QObject {
             "insert into k_evdt (prgid, typeid, stypeid, state) values (9305, 2, 0, 2); "
             "alter table k_evdt enable trigger k_evdt_count_insert; "
             "delete from k_ipra_events where prgid <> 9301; "
+            "insert into k_ipra_events (prgid) values (9999); "
             "alter table k_ipra_mo disable trigger k_ipra_mo_events_update; "
             "update k_ipra_mo set enddt = '2031-01-01' where prgid = 9301; "
             "alter table k_ipra_mo enable trigger k_ipra_mo_events_update"_qs);
