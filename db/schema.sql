@@ -841,14 +841,17 @@ DECLARE
     person_ids integer[] := '{}';
     fresh_addresses text[] := '{}';  -- 'person address-type' of the fresh persons
     fresh_documents integer[] := '{}';  -- fresh persons that have their document
-    lvl integer := public.korvel_level();
+    lvl integer;
 BEGIN
-    -- A superuser's session passed over the policies before as well.
-    IF lvl IS DISTINCT FROM 8 AND lvl IS DISTINCT FROM 10
-       AND NOT coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r
-                         WHERE r.rolname = session_user), false) THEN
-        RAISE EXCEPTION 'Уровень доступа % не может загружать ИПРА', coalesce(lvl::text, '-')
-            USING ERRCODE = '42501';
+    -- A superuser's session passed over the policies before as well (and is asked first: the
+    -- signed-in level costs more to find).
+    IF NOT coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r
+                     WHERE r.rolname = session_user), false) THEN
+        lvl := public.korvel_level();
+        IF lvl IS DISTINCT FROM 8 AND lvl IS DISTINCT FROM 10 THEN
+            RAISE EXCEPTION 'Уровень доступа % не может загружать ИПРА', coalesce(lvl::text, '-')
+                USING ERRCODE = '42501';
+        END IF;
     END IF;
     SELECT t.id INTO prg_id FROM prg t WHERE t.mseid = f ->> 'mseid' LIMIT 1;
     created := NOT FOUND;
