@@ -14,6 +14,7 @@
 // for comparison. Prints medians and the peak resident memory and checks the
 // targets (under 1 s, under 300 MB); the exit status is 0 when both are met.
 #include "common/psql_run.h"
+#include "common/unseen_dialogs.h"
 #include "data/bulk_fetch.h"
 #include "data/dm.h"
 #include "distribution/ipra_fill.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const UnseenDialogs dialogs;
     const int ipras = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 7;
     if (ipras <= 0 || runs <= 0) {
@@ -172,7 +174,7 @@ int main(int argc, char** argv) {
         out << u"Target under 1 s: %1; target under 300 MB: %2\n"_qs.arg(
             fast ? u"met"_qs : u"MISSED"_qs, small ? u"met"_qs : u"MISSED"_qs);
         out.flush();
-        return fast && small ? 0 : 1;
+        return dialogs.noneShown(out) && fast && small ? 0 : 1;
     } catch (const std::exception& e) {
         out << "bench_distribution: " << e.what() << '\n';
         return 2;

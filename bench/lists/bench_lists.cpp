@@ -14,6 +14,7 @@
 // - a case click with 300 events until the visible event grid is painted.
 #include "common/bench_lock.h"
 #include "common/psql_run.h"
+#include "common/unseen_dialogs.h"
 #include "data/dm.h"
 #include "distribution/peak_memory.h"
 #include "harness/test_database.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const UnseenDialogs dialogs;
     const int ipras = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500000;
     const int perIpra = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 4;
     const int runs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 5;
@@ -278,5 +280,5 @@ int main(int argc, char** argv) {
         out << "bench_lists: " << e.what() << '\n';
         return 2;
     }
-    return allMet ? 0 : 1;
+    return dialogs.noneShown(out) && allMet ? 0 : 1;
 }
