@@ -3,6 +3,7 @@
 #include "data/bulk_fetch.h"
 #include "data/dm.h"
 #include "data/row_store.h"
+#include "datamodule/same_value.h"
 #include "harness/test_database.h"
 
 #include <QSqlQuery>
@@ -11,28 +12,11 @@
 #include <memory>
 
 using namespace korvel;
+using korvel::test::describe;
+using korvel::test::same;
 using korvel::test::TestDatabase;
 
 namespace {
-
-QString describe(const QVariant& v) {
-    return u"%1 valid=%2 null=%3 [%4]"_qs.arg(QString::fromLatin1(v.typeName()))
-        .arg(v.isValid())
-        .arg(v.isNull())
-        .arg(v.toString());
-}
-
-// Equal kind, nullness and value; a text also keeps empty apart from null.
-bool same(const QVariant& a, const QVariant& b) {
-    if (a.isValid() != b.isValid() || a.isNull() != b.isNull() || a.metaType() != b.metaType())
-        return false;
-    if (a.typeId() == QMetaType::QString)
-        return a.toString() == b.toString() && a.toString().isNull() == b.toString().isNull();
-    if (a.typeId() == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime() &&
-               a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
-    return a == b;
-}
 
 // What a block read appends to a store of the result's columns, row by row.
 bool blockRows(QSqlQuery& q, std::vector<QList<QVariant>>& rows) {

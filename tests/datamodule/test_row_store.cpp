@@ -1,6 +1,7 @@
 // The store of a query's rows gives back each value as it was appended: kind,
 // NULL form and text exactly, whatever mix a column holds.
 #include "data/row_store.h"
+#include "datamodule/same_value.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -8,35 +9,10 @@
 #include <cmath>
 
 using namespace korvel;
+using korvel::test::describe;
+using korvel::test::same;
 
 namespace {
-
-QString describe(const QVariant& v) {
-    return u"%1 valid=%2 null=%3 [%4]"_qs.arg(QString::fromLatin1(v.typeName()))
-        .arg(v.isValid())
-        .arg(v.isNull())
-        .arg(v.toString());
-}
-
-// Equal kind, nullness and value; a text keeps empty apart from null, a date
-// time its time spec, a double its bits.
-bool same(const QVariant& a, const QVariant& b) {
-    if (a.isValid() != b.isValid() || a.isNull() != b.isNull() || a.metaType() != b.metaType())
-        return false;
-    switch (a.typeId()) {
-        case QMetaType::QString:
-            return a.toString() == b.toString() && a.toString().isNull() == b.toString().isNull();
-        case QMetaType::QDateTime:
-            return a.toDateTime() == b.toDateTime() &&
-                   a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
-        case QMetaType::Double: {
-            const double x = a.toDouble(), y = b.toDouble();
-            return std::memcmp(&x, &y, sizeof x) == 0;
-        }
-        default:
-            return a == b;
-    }
-}
 
 using Column = QList<QVariant>;
 
