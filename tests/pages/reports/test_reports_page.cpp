@@ -17,12 +17,14 @@
 #include <QDateEdit>
 #include <QHorizontalStackedBarSeries>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
+#include <algorithm>
 #include <memory>
 
 using namespace korvel;
@@ -135,7 +137,14 @@ class TestReportsPage : public QObject {
         QVERIFY(countAxis);
         QCOMPARE(countAxis->tickType(), QValueAxis::TicksDynamic);
         QCOMPARE(countAxis->tickInterval(), 1.0);
-        QCOMPARE(countAxis->max(), 2.0);  // a step above the most, room for the bar's number
+        // The most in one month follows from the three end dates, which two months may share.
+        QMap<int, int> perMonth;
+        for (int days : {10, 30, 45}) {
+            const QDate end = today.addDays(days);
+            ++perMonth[end.year() * 12 + end.month()];
+        }
+        const int most = *std::max_element(perMonth.cbegin(), perMonth.cend());
+        QCOMPARE(countAxis->max(), most + 1.0);  // a step above the most, room for the bar's number
     }
 
     void exportAndChartFiles() {
