@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Provision the korvel schema in a PostgreSQL database (idempotent).
 #
-#   db/provision.sh [-h HOST] [-p PORT] [-U USER] [-d DATABASE] [--seed]
+#   db/provision.sh [-h HOST] [-p PORT] [-U USER] [-d DATABASE] [--seed] [--timing]
+#   db/provision.sh ... --check
+#   db/provision.sh ... --release [--release-version VERSION]
 #
 # Defaults come from KORVEL_PGHOST, KORVEL_PGPORT, KORVEL_USER, then libpq's
 # own PGHOST, PGPORT, PGUSER, PGDATABASE. The password is taken from
 # PGPASSWORD, else KORVEL_PASSWORD, else libpq's PGPASSFILE / ~/.pgpass.
 # --seed also applies the demo data (db/seed-demo.sql): demo and tests only.
-# Provisioning alone creates no login.
+# Provisioning alone creates no login. A database of an older program is
+# upgraded in place by the versioned steps of db/upgrade (run.sql), in the same
+# one transaction: a failure or a stopped run leaves it as it was.
+# --check reports the schema version, the steps and what would stop or keep
+# the upgrade, and changes nothing (exit 0 ready, 3 blocked, 4 database newer).
+# --release sets k_vars AppVer to VERSION (default: what `korvel --version`
+# says), so that older desks are refused from then on. --timing prints how
+# long each part took on standard error.
 #
 # Run it as a superuser: it creates the server's korvel roles when they are
 # missing (db/roles.sql), the schema (db/schema.sql), and then hands every
@@ -19,7 +28,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 usage() {
-    sed -n '2,16s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+    sed -n '2,27s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
     exit "${1:-0}"
 }
 
@@ -28,6 +37,9 @@ port=${KORVEL_PGPORT:-${PGPORT:-}}
 user=${KORVEL_USER:-${PGUSER:-}}
 dbname=${PGDATABASE:-}
 seed=0
+mode=provision
+timing=0
+release_version=
 
 while (($#)); do
     case $1 in
@@ -36,6 +48,10 @@ while (($#)); do
         -U | --user) user=$2; shift 2 ;;
         -d | --dbname) dbname=$2; shift 2 ;;
         --seed) seed=1; shift ;;
+        --check) mode=check; shift ;;
+        --release) mode=release; shift ;;
+        --release-version) mode=release; release_version=$2; shift 2 ;;
+        --timing) timing=1; shift ;;
         --help) usage 0 ;;
         *) echo "provision.sh: unknown argument: $1" >&2; usage 2 >&2 ;;
     esac
@@ -50,13 +66,47 @@ if [[ -z ${PGPASSWORD:-} && -n ${KORVEL_PASSWORD:-} ]]; then
     export PGPASSWORD=$KORVEL_PASSWORD
 fi
 
-args=(-X -q -v ON_ERROR_STOP=1 --single-transaction -d "$dbname")
-[[ -n $host ]] && args+=(-h "$host")
-[[ -n $port ]] && args+=(-p "$port")
-[[ -n $user ]] && args+=(-U "$user")
+connect=(-d "$dbname")
+[[ -n $host ]] && connect+=(-h "$host")
+[[ -n $port ]] && connect+=(-p "$port")
+[[ -n $user ]] && connect+=(-U "$user")
 
-files=(-f "$here/roles.sql" -f "$here/schema.sql")
-((seed)) && files+=(-f "$here/seed-demo.sql")
-files+=(-f "$here/access.sql")
+case $mode in
+    check)
+        # In a transaction that is rolled back: the check changes nothing.
+        status=0
+        report=$(psql -X -q -v ON_ERROR_STOP=1 "${connect[@]}" -c 'BEGIN' \
+            -f "$here/upgrade/check.sql" -c 'ROLLBACK') || status=$?
+        ((status == 0)) || exit 2
+        sed '/^RESULT /d' <<<"$report"
+        case $(sed -n 's/^RESULT //p' <<<"$report") in
+            ok) exit 0 ;;
+            blocked) exit 3 ;;
+            *) exit 4 ;;
+        esac
+        ;;
+    release)
+        if [[ -z $release_version ]]; then
+            program=${KORVEL_PROGRAM:-korvel}
+            release_version=$("$program" --version 2>/dev/null | sed -n '1s/^korvel \([0-9.]*\).*/\1/p') || true
+            if [[ -z $release_version ]]; then
+                echo "provision.sh: the program's version is unknown: install korvel or give --release-version" >&2
+                exit 2
+            fi
+        fi
+        exec psql -X -q -v ON_ERROR_STOP=1 --single-transaction "${connect[@]}" \
+            -v app_version="$release_version" -f "$here/upgrade/release.sql"
+        ;;
+esac
 
-psql "${args[@]}" "${files[@]}"
+# One psql, one transaction: the versioned steps, then what every provisioning applies.
+parts=(upgrade/run.sql roles.sql schema.sql)
+((seed)) && parts+=(seed-demo.sql)
+parts+=(access.sql)
+files=()
+((timing)) && files+=(-f "$here/upgrade/mark.sql")
+for part in "${parts[@]}"; do
+    files+=(-f "$here/$part")
+    ((timing)) && files+=(-c "\\set part $part" -f "$here/upgrade/mark.sql")
+done
+psql -X -q -v ON_ERROR_STOP=1 --single-transaction "${connect[@]}" "${files[@]}"

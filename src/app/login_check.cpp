@@ -91,6 +91,12 @@ LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password
         out.kind = LoginOutcome::Kind::OldHash;
     if (outcome != u"accepted")
         return out;
+    const int level = q.field(u"lvl"_qs).asInteger();
+    if (!IsLevelInUse(level)) {
+        out.kind = LoginOutcome::Kind::LevelNotInUse;
+        out.level = level;
+        return out;
+    }
     if (c.settings().auth == SignInMode::Shared)
         signInAgainOnReopen(c, login, proof);
     if (RequiredAppVersion(dm) != appVersion) {
@@ -103,7 +109,7 @@ LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password
     org->scode = q.field(u"scode"_qs).asString();
     org->inn = q.field(u"inn"_qs).asString();
     org->ogrn = q.field(u"ogrn"_qs).asString();
-    org->lvl = quint8(q.field(u"lvl"_qs).asInteger());
+    org->lvl = quint8(level);
     out.kind = LoginOutcome::Kind::Accepted;
     out.org = std::move(org);
     return out;
@@ -119,6 +125,8 @@ QString refusalText(const LoginOutcome& outcome, const QString& login) {
             return kNotHashedText;
         case LoginOutcome::Kind::OldHash:
             return kOldHashText.arg(login);
+        case LoginOutcome::Kind::LevelNotInUse:
+            return kLevelNotInUseText.arg(login).arg(outcome.level);
         case LoginOutcome::Kind::NoMatch:
         case LoginOutcome::Kind::Accepted:
             break;

@@ -11,9 +11,18 @@ class Tdm;
 
 // One login attempt, without the window: what the dialog does next.
 struct LoginOutcome {
-    enum class Kind { NoMatch, NotAuthorised, VersionMismatch, NotHashed, OldHash, Accepted };
+    enum class Kind {
+        NoMatch,
+        NotAuthorised,
+        VersionMismatch,
+        NotHashed,
+        OldHash,
+        LevelNotInUse,
+        Accepted
+    };
     Kind kind = Kind::NoMatch;
     std::unique_ptr<TOrg> org;  // set when Accepted
+    int level = 0;              // the login's level, when LevelNotInUse
 };
 
 inline const QString kNotAuthorisedText = u"Организация не авторизована в программе"_qs;
@@ -27,6 +36,12 @@ inline const QString kNotHashedText =
 inline const QString kOldHashText =
     u"Пароль этого логина записан прежней версией программы, и вход по нему закрыт. "
     "Администратору: задайте его заново, korvel admin set-password %1"_qs;
+
+// A login of a level the program gives no rights to (IsLevelInUse): it would see
+// pages whose every statement the database refuses.
+inline const QString kLevelNotInUseText =
+    u"У логина %1 уровень доступа %2, которому программа не даёт прав, и вход по нему закрыт. "
+    "Администратору: задайте логину уровень 0, 5, 8 или 10 (таблица k_login, столбец lvl)"_qs;
 
 // The first 7 characters of k_vars 'AppVer': the program version the database accepts.
 QString RequiredAppVersion(Tdm& dm);

@@ -186,6 +186,7 @@ void TfLogin::bbOkClick() {
         case LoginOutcome::Kind::VersionMismatch:
         case LoginOutcome::Kind::NotHashed:
         case LoginOutcome::Kind::OldHash:
+        case LoginOutcome::Kind::LevelNotInUse:
             Dialogs::refuse(this, refusalText(outcome, eLogin->text()));
             return;
         case LoginOutcome::Kind::Accepted:

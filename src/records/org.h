@@ -18,6 +18,12 @@ class TOrg {
     quint8 lvl = 0;
 };
 
+// The access levels the program gives rights to; a login of any other level has
+// neither pages nor rights in the database, and is refused at sign-in.
+inline bool IsLevelInUse(int lvl) {
+    return lvl == 0 || lvl == 5 || lvl == 8 || lvl == 10;
+}
+
 // Set once by a successful login and kept until the program ends.
 inline std::unique_ptr<const TOrg> curOrg;
 

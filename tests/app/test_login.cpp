@@ -223,6 +223,38 @@ class TestLogin : public QObject {
         QCOMPARE(curOrg->id, 4);
     }
 
+    // A level the program gives no rights to is refused with its number and what to do,
+    // whatever the password; the levels in use sign in (levelsAndOrganisations).
+    void levelsWithoutRightsAreRefused_data() {
+        QTest::addColumn<int>("level");
+        for (int level : {1, 3, 7, 9, 11, 255})
+            QTest::newRow(qPrintable(QString::number(level))) << level;
+    }
+    void levelsWithoutRightsAreRefused() {
+        QFETCH(int, level);
+        db_->exec(u"delete from k_login where login='ODD'"_qs);
+        db_->exec(u"insert into k_login(login, passw, mo_id, lvl) values ('ODD', '%1', 2, %2)"_qs
+                      .arg(passwordSecret(u"ODD1"_qs))
+                      .arg(level));
+        DialogScript script;
+        type(u"ODD"_qs, u"ODD1"_qs);
+        QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        const QStringList shown = script.texts(DialogScript::Kind::Refusal);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first(), kLevelNotInUseText.arg(u"ODD"_qs).arg(level));
+        QVERIFY(shown.first().contains(u"уровень доступа %1,"_qs.arg(level)));
+        QVERIFY(shown.first().contains(u"0, 5, 8 или 10"_qs));
+        QVERIFY(dlg_->isVisible());
+        QVERIFY(!curOrg);
+        // A wrong password is still just a wrong password.
+        script.clear();
+        QSignalSpy shakes(dlg_.get(), &TfLogin::shaken);
+        type(u"ODD"_qs, u"NOPE"_qs);
+        QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
+        QCOMPARE(shakes.count(), 1);
+        QVERIFY(script.shown().isEmpty());
+    }
+
     void passwordsAreStoredAsSecrets() {
         const QString stored =
             db_->scalar(u"select passw from k_login where login='MO'"_qs).toString();
