@@ -72,8 +72,10 @@ TestDatabase::TestDatabase(Content content, const QString& tag) {
     {
         QSqlDatabase db = openDirect(admin, u"postgres"_qs);
         run(db, u"drop database if exists %1"_qs.arg(name_));
-        run(db, u"create database %1 template %2"_qs.arg(
-                    name_, content == Content::Seeded ? u"korvel_seeded"_qs : u"korvel_empty"_qs));
+        const QString from = content == Content::Seeded  ? u"korvel_seeded"_qs
+                             : content == Content::Empty ? u"korvel_empty"_qs
+                                                         : u"template0 encoding 'UTF8'"_qs;
+        run(db, u"create database %1 template %2"_qs.arg(name_, from));
         db.close();
     }
     QSqlDatabase::removeDatabase(admin);

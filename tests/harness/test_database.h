@@ -13,7 +13,8 @@ namespace korvel::test {
 // and dropped again at the end.
 class TestDatabase {
   public:
-    enum class Content { Empty, Seeded };
+    // Bare: no schema at all (template0), for databases made by other scripts.
+    enum class Content { Empty, Seeded, Bare };
 
     explicit TestDatabase(Content content = Content::Seeded, const QString& tag = {});
     ~TestDatabase();
