@@ -102,3 +102,38 @@ expect 3 "${nodisplay[@]}" korvel import "$files" --dsn "$connection"
 expect 3 "${nodisplay[@]}" korvel harvest "$files" --dsn "$connection"
 (($(count k_mo_names) > 0)) || fail "korvel harvest collected no sender name: $out"
 echo "package-smoke.sh: the installed package works"
+
+# The upgrade of an older program's database, as docs/upgrade.md orders it: back up, check,
+# upgrade, passwords, cut-over; then a login signs in with its old password, and a login of
+# a level without rights is refused with its level named.
+old=korvel_smoke_old
+PGPASSWORD=$KORVEL_PASSWORD psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KORVEL_PGPORT" \
+    -U postgres -d postgres -c "CREATE DATABASE $old"
+PGPASSWORD=$KORVEL_PASSWORD psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$KORVEL_PGPORT" \
+    -U postgres -d "$old" -v ipras=50 -v suffix=_SMOKE \
+    -f "$repo/tests/data/legacy_schema.sql" -f "$repo/tests/data/legacy_rows.sql"
+backup=$(mktemp)
+PGPASSWORD=$KORVEL_PASSWORD pg_dump -h 127.0.0.1 -p "$KORVEL_PGPORT" -U postgres -Fc \
+    -f "$backup" "$old"
+[[ -s $backup ]] || fail "pg_dump wrote no backup"
+rm -f "$backup"
+expect 0 korvel-provision -h 127.0.0.1 -p "$KORVEL_PGPORT" -U postgres -d "$old" --check
+[[ $out == *"Шаги обновления: 1"* ]] || fail "korvel-provision --check names no step: $out"
+expect 0 korvel-provision -h 127.0.0.1 -p "$KORVEL_PGPORT" -U postgres -d "$old"
+old_connection="DRIVER={KorvelPostgreSQL};SERVER=127.0.0.1;PORT=$KORVEL_PGPORT;DATABASE=$old"
+expect 0 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KORVEL_SETTINGS=/nonexistent/korvel.ini \
+    korvel admin migrate-passwords --dsn "$old_connection"
+[[ $out == *"Пароли переведены в хеш: 9"* ]] || fail "migrate-passwords: $out"
+expect 0 korvel-provision -h 127.0.0.1 -p "$KORVEL_PGPORT" -U postgres -d "$old" --release
+[[ $out == *"AppVer: 0.9.4.0 → 1.0.0.0"* ]] || fail "korvel-provision --release: $out"
+oldsignin=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM KORVEL_SETTINGS=/nonexistent/korvel.ini
+           KORVEL_USER="$KORVEL_APP_USER" KORVEL_PASSWORD="$KORVEL_APP_PASSWORD")
+expect 3 "${oldsignin[@]}" KORVEL_LOGIN=ADMIN_SMOKE KORVEL_LOGIN_PASSWORD='ADM!N10' \
+    korvel harvest "$files" --dsn "$old_connection"
+expect 1 "${oldsignin[@]}" KORVEL_LOGIN=GUEST_SMOKE KORVEL_LOGIN_PASSWORD=GUEST \
+    korvel harvest "$files" --dsn "$old_connection"
+[[ $out == *"уровень доступа 3"* ]] || fail "a level without rights was not named: $out"
+PGPASSWORD=$KORVEL_PASSWORD psql -X -q -h 127.0.0.1 -p "$KORVEL_PGPORT" -U postgres -d postgres \
+    -c "DROP DATABASE $old WITH (FORCE)" \
+    -c "DROP ROLE IF EXISTS \"MO1_SMOKE\", \"MO2_SMOKE\", \"DISTR_SMOKE\", \"EXPERT_SMOKE\", \"ADMIN_SMOKE\", \"NOORG_SMOKE\", \"TWICE_SMOKE\""
+echo "package-smoke.sh: an older database upgraded, its logins sign in"

@@ -16,12 +16,12 @@ FROM generate_series(1, 20) i;
 INSERT INTO prg (okr_id, nreg, dt, snils, lname, fname, sname, bdate, gndr, oivid, docnum,
                  docdt, prg, prgnum, prgdt, mseid, udt)
 SELECT 1, 44, date '2018-01-01' + i % 1500,
-       lpad((i * 7919 % 1000000000)::text, 9, '0') || lpad((i % 100)::text, 2, '0'),
+       lpad((i::bigint * 7919 % 1000000000)::text, 9, '0') || lpad((i % 100)::text, 2, '0'),
        (ARRAY['Иванов', 'Петрова', 'Сидоренко', 'Ёлкина', 'Кузнецов'])[1 + i % 5] || i,
        (ARRAY['Иван', 'Мария', 'Пётр', 'Анна'])[1 + i % 4],
        CASE WHEN i % 97 = 0 THEN NULL ELSE (ARRAY['Иванович', 'Петровна', 'Сергеевич'])[1 + i % 3] END,
        date '1950-01-01' + i * 37 % 20000, 1 + i % 2, 1, (i % 900) || '.44.44/' || (2018 + i % 5),
-       date '2018-01-01' + i % 1500, 1, (i % 900) || '.44.44/' || (2018 + i % 5) || '/' || i,
+       date '2018-01-01' + i % 1500, 1, (i % 900) || '.44/' || (2018 + i % 5) || '/' || i,
        date '2018-01-10' + i % 1500, md5('ipra ' || i)::uuid::text,
        timestamp '2018-02-01 09:30:15.25' + i * interval '17 minutes'
 FROM generate_series(1, :ipras) i;
