@@ -77,4 +77,7 @@ echo "Longest wait of a reader of prg and k_evdt: $(sort -n "$work/waits" | tail
 psql -X -At -d "$db" -c "SELECT format('  after: prg %s, k_evdt %s, k_ipra_events %s, k_ipra_tally %s; schema version %s',
     (SELECT count(*) FROM prg), (SELECT count(*) FROM k_evdt), (SELECT count(*) FROM k_ipra_events),
     (SELECT count(*) FROM k_ipra_tally), (SELECT max(version) FROM k_schema_version))"
+t=$(seconds)
+bash "$repo/db/provision.sh" -d "$db" >/dev/null
+echo "korvel-provision again on the upgraded database: $(since "$t") s"
 psql -X -q -d postgres -c "DROP DATABASE $db WITH (FORCE)"
