@@ -12,10 +12,12 @@ SELECT to_regclass('public.k_schema_version') IS NOT NULL AS has_version \gset
 \endif
 SELECT to_regclass('public.prg') IS NULL AS fresh \gset
 \if :fresh
-    \echo 'База данных пуста: будет создана схема версии' :scripts_version
-\else
-    \echo 'Версия схемы базы данных:' :db_version '(сценарии этой программы знают версии до' :scripts_version ')'
+    SELECT format('База данных пуста: будет создана схема версии %s', :scripts_version);
+    \echo 'RESULT ok'
+    \q
 \endif
+SELECT format('Версия схемы базы данных: %s (сценарии этой программы знают версии до %s)',
+              :db_version, :scripts_version);
 SELECT :db_version > :scripts_version AS newer, :db_version < 1 AS step1 \gset
 \if :newer
     \echo 'Схема базы данных новее этой программы: обновление невозможно.'
@@ -24,6 +26,12 @@ SELECT :db_version > :scripts_version AS newer, :db_version < 1 AS step1 \gset
 \endif
 \if :step1
     \echo 'Шаги обновления: 1 — ключи, ширины текстов и ссылки прежней базы данных'
+    SELECT to_regclass('public.k_login') IS NOT NULL AND NOT EXISTS (
+               SELECT 1 FROM information_schema.columns WHERE table_schema = 'public'
+                 AND table_name = 'k_login' AND column_name = 'id') AS new_ids \gset
+    \if :new_ids
+        \echo '    k_login и k_ev_dic получат столбец id (номера по порядку строк); сохранённые значения не меняются.'
+    \endif
 \else
     \echo 'Шагов обновления нет.'
 \endif
@@ -33,7 +41,7 @@ SELECT :db_version > :scripts_version AS newer, :db_version < 1 AS step1 \gset
     \ir findings.sql
     SELECT count(*) FILTER (WHERE blocking) AS blocking_count, count(*) AS finding_count
     FROM upgrade_findings \gset
-    \echo 'Находок:' :finding_count ', из них препятствий:' :blocking_count
+    SELECT format('Находок: %s, из них препятствий: %s', :finding_count, :blocking_count);
     \ir report.sql
     SELECT :blocking_count > 0 AS blocked \gset
 \else

@@ -61,6 +61,7 @@ DECLARE
     t text;
     actual text;
     fits boolean;
+    offending jsonb;
     any_table boolean := EXISTS (SELECT 1 FROM upgrade_shape u
                                  WHERE pg_temp.upgrade_has(u.tbl));
 BEGIN
@@ -220,34 +221,50 @@ BEGIN
            WHERE n.tid > 0 AND NOT EXISTS (SELECT 1 FROM rhb_exc x WHERE x.id = n.tid)
            ORDER BY n.id$q$);
 
-    -- Texts longer than the program writes, and values the program needs.
-    FOR s IN SELECT u.* FROM upgrade_shape u WHERE u.width IS NOT NULL AND pg_temp.upgrade_has(u.tbl, u.col)
-             ORDER BY u.tbl, u.col LOOP
-        PERFORM pg_temp.upgrade_find(true, s.tbl,
-            format('текст в %s длиннее %s символов', s.col, s.width),
-            format('сократите текст до %s символов (программа сохраняет не больше)', s.width),
-            format('SELECT %s || '': '' || length(%I) || '' симв.'' AS k FROM %I WHERE length(%I) > %s',
-                   CASE WHEN s.tbl = 'k_ipra_evnt' THEN '''prgid '' || prgid' ELSE '''id '' || id' END,
-                   s.col, s.tbl, s.col, s.width));
-    END LOOP;
-    FOR s IN SELECT u.* FROM upgrade_shape u
-             WHERE (u.required OR u.unguarded) AND pg_temp.upgrade_has(u.tbl, u.col)
-               AND NOT (u.tbl, u.col) IN (SELECT k.tbl, k.cols FROM upgrade_keys k)
-             ORDER BY u.tbl, u.col LOOP
-        PERFORM pg_temp.upgrade_find(s.required, s.tbl,
-            CASE WHEN s.required THEN format('в %s нет значения (NULL)', s.col)
-                 ELSE format('в %s нет значения (NULL): строки остаются, программа на них остановится с сообщением', s.col) END,
-            format('впишите значение: UPDATE %I SET %I = … WHERE %I IS NULL%s', s.tbl, s.col, s.col,
-                   CASE s.kind WHEN 'text' THEN ' (пустой текст — '''')'
-                               WHEN 'date' THEN ' (нет даты — ''1899-12-30'')' ELSE '' END),
-            format('SELECT %s AS k FROM %I WHERE %I IS NULL',
-                   CASE WHEN s.tbl = 'k_login' THEN '''логин '' || coalesce(login, ''NULL'')'
-                        WHEN s.tbl = 'k_vars' THEN '''val '' || coalesce(val, ''NULL'')'
-                        WHEN s.tbl IN ('k_ipra_evnt', 'k_ev_dic') THEN 'concat_ws('' '', ' ||
-                             (SELECT string_agg(quote_ident(c.col), ', ') FROM upgrade_shape c
-                              WHERE c.tbl = s.tbl AND c.kind = 'integer') || ')'
-                        ELSE '''id '' || id' END,
-                   s.tbl, s.col));
+    -- Texts longer than the program writes, and values the program needs: one scan of each
+    -- table says which columns offend, and only those are read again for their keys.
+    FOR t IN SELECT DISTINCT u.tbl FROM upgrade_shape u WHERE pg_temp.upgrade_has(u.tbl) ORDER BY 1 LOOP
+        SELECT string_agg(format('%L, count(*) FILTER (WHERE %s)', c.test, c.cond), ', ')
+        INTO actual
+        FROM (SELECT 'w ' || u.col AS test, format('length(%I) > %s', u.col, u.width) AS cond
+              FROM upgrade_shape u
+              WHERE u.tbl = t AND u.width IS NOT NULL AND pg_temp.upgrade_has(t, u.col)
+              UNION ALL
+              SELECT 'n ' || u.col, format('%I IS NULL', u.col)
+              FROM upgrade_shape u
+              WHERE u.tbl = t AND (u.required OR u.unguarded) AND pg_temp.upgrade_has(t, u.col)
+                AND NOT (u.tbl, u.col) IN (SELECT k.tbl, k.cols FROM upgrade_keys k)) c;
+        CONTINUE WHEN actual IS NULL;
+        EXECUTE format('SELECT jsonb_build_object(%s) FROM %I', actual, t) INTO offending;
+        FOR s IN SELECT u.*, left(o.key, 1) AS test
+                 FROM jsonb_each_text(offending) o
+                 JOIN upgrade_shape u ON u.tbl = t AND u.col = substr(o.key, 3)
+                 WHERE o.value::bigint > 0
+                 ORDER BY left(o.key, 1) DESC, u.col LOOP
+            IF s.test = 'w' THEN
+                PERFORM pg_temp.upgrade_find(true, s.tbl,
+                    format('текст в %s длиннее %s символов', s.col, s.width),
+                    format('сократите текст до %s символов (программа сохраняет не больше)', s.width),
+                    format('SELECT %s || '': '' || length(%I) || '' симв.'' AS k FROM %I WHERE length(%I) > %s',
+                           CASE WHEN s.tbl = 'k_ipra_evnt' THEN '''prgid '' || prgid' ELSE '''id '' || id' END,
+                           s.col, s.tbl, s.col, s.width));
+                CONTINUE;
+            END IF;
+            PERFORM pg_temp.upgrade_find(s.required, s.tbl,
+                CASE WHEN s.required THEN format('в %s нет значения (NULL)', s.col)
+                     ELSE format('в %s нет значения (NULL): строки остаются, программа на них остановится с сообщением', s.col) END,
+                format('впишите значение: UPDATE %I SET %I = … WHERE %I IS NULL%s', s.tbl, s.col, s.col,
+                       CASE s.kind WHEN 'text' THEN ' (пустой текст — '''')'
+                                   WHEN 'date' THEN ' (нет даты — ''1899-12-30'')' ELSE '' END),
+                format('SELECT %s AS k FROM %I WHERE %I IS NULL',
+                       CASE WHEN s.tbl = 'k_login' THEN '''логин '' || coalesce(login, ''NULL'')'
+                            WHEN s.tbl = 'k_vars' THEN '''val '' || coalesce(val, ''NULL'')'
+                            WHEN s.tbl IN ('k_ipra_evnt', 'k_ev_dic') THEN 'concat_ws('' '', ' ||
+                                 (SELECT string_agg(quote_ident(c.col), ', ') FROM upgrade_shape c
+                                  WHERE c.tbl = s.tbl AND c.kind = 'integer') || ')'
+                            ELSE '''id '' || id' END,
+                       s.tbl, s.col));
+        END LOOP;
     END LOOP;
     PERFORM pg_temp.upgrade_find(false, 'k_evdt',
         'состояние мероприятия не 0–3: строки остаются, цвет и действия для них не определены',
