@@ -2,6 +2,7 @@
 -- "korvel-provision --check" in a transaction that is rolled back. Prints the version,
 -- the steps, the findings and, last, one of "RESULT ok", "RESULT blocked", "RESULT newer".
 \ir latest.sql
+SET LOCAL work_mem = '128MB';
 \pset format unaligned
 \pset tuples_only on
 SELECT to_regclass('public.k_schema_version') IS NOT NULL AS has_version \gset

@@ -3,6 +3,10 @@
 -- before roles.sql, schema.sql and access.sql (which only ever add what is missing).
 -- A step that fails, or a run that is stopped, leaves the database as it was.
 SET client_min_messages = warning;
+-- Memory for the checks' groupings and the index builds of this one run, so that neither
+-- goes to disk on a region's tables; for this transaction only.
+SET LOCAL work_mem = '128MB';
+SET LOCAL maintenance_work_mem = '512MB';
 \ir latest.sql
 \ir version.sql
 SELECT coalesce(max(version), 0) AS db_version FROM k_schema_version \gset
