@@ -1,6 +1,8 @@
 -- The schema's version: one row per step applied, in order. Made in the transaction of
 -- the first provisioning; locked for the rest of it, so that two runs do not both take a
 -- step. A database that a newer program's scripts have brought further is refused.
+-- Two runs on one database take their turns (the second then finds the steps done).
+SELECT pg_advisory_xact_lock(hashtext('korvel provision')) AS provision_lock \gset
 CREATE TABLE IF NOT EXISTS k_schema_version (
     version  integer PRIMARY KEY,
     step     text NOT NULL,
