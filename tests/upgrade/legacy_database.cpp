@@ -92,7 +92,12 @@ QMap<QString, QString> LegacyDatabase::snapshot(const QMap<QString, QStringList>
 }
 
 QString LegacyDatabase::dump() {
-    const ScriptRun r = run(u"pg_dump"_qs, {u"-d"_qs, name()}, scriptEnvironment());
+    return dumpOf(name());
+}
+
+QString LegacyDatabase::dumpOf(const QString& database, const QStringList& options) {
+    const ScriptRun r =
+        run(u"pg_dump"_qs, options + QStringList{u"-d"_qs, database}, scriptEnvironment());
     if (r.exitCode != 0)
         throw std::runtime_error(r.err.toStdString());
     // The dump's one-time guard token differs on every run.

@@ -39,6 +39,7 @@ class LegacyDatabase {
     QMap<QString, QString> snapshot(const QMap<QString, QStringList>& columns);
     // The whole database as pg_dump writes it: definitions, rights and rows.
     QString dump();
+    static QString dumpOf(const QString& database, const QStringList& options = {});
 
     ScriptRun psql(const QString& sql);
     ScriptRun provision(const QStringList& arguments = {},

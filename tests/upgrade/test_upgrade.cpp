@@ -304,6 +304,32 @@ class TestUpgrade : public QObject {
         QCOMPARE(legacy_->psql(u"delete from k_schema_version where version = 2"_qs).exitCode, 0);
     }
 
+    // A database that korvel provisioned before its schema had a version gets the version
+    // and nothing else: step 1 finds its keys, widths and references in place.
+    void earlierKorvelDatabaseGetsOnlyItsVersion() {
+        TestDatabase seeded(TestDatabase::Content::Seeded, u"earlier"_qs);
+        const QProcessEnvironment env = LegacyDatabase::scriptEnvironment();
+        auto dump = [&] {
+            return LegacyDatabase::dumpOf(seeded.name(), {u"--exclude-table=k_schema_version"_qs});
+        };
+        seeded.exec(u"drop table if exists k_schema_version"_qs);
+        const QString before = dump();
+        const ScriptRun check =
+            LegacyDatabase::run(u"bash"_qs,
+                                {QStringLiteral(KORVEL_SOURCE_DIR) + u"/db/provision.sh"_qs,
+                                 u"-d"_qs, seeded.name(), u"--check"_qs},
+                                env);
+        QCOMPARE(check.exitCode, 0);
+        QVERIFY2(check.out.contains(u"препятствий: 0"_qs), qPrintable(check.all()));
+        const ScriptRun r = LegacyDatabase::run(
+            u"bash"_qs,
+            {QStringLiteral(KORVEL_SOURCE_DIR) + u"/db/provision.sh"_qs, u"-d"_qs, seeded.name()},
+            env);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.all()));
+        QCOMPARE(dump(), before);
+        QCOMPARE(seeded.scalar(u"select max(version) from k_schema_version"_qs).toInt(), 1);
+    }
+
     // The passwords and the cut-over, in the guide's order after the upgrade: the cut-over
     // waits for the passwords; then every login signs in with its old password in both modes.
     void passwordsThenCutOverThenEveryLoginSignsIn() {
