@@ -412,6 +412,27 @@ BEGIN
 END
 $$;
 
+-- === What the read policies ask ============================================
+-- The read policies ask two things, each once per statement (an InitPlan): whether the
+-- signed-in level reads every IPRA (5, 8, 10), and the organisation of a level 0 login
+-- (NULL for any other level and for a session not signed in). Each is a plain value the
+-- rows' columns are compared with, so the planner keeps the desk's own conditions on the
+-- indexes, and a yes-or-no InitPlan is costed as half the rows, not as the few dozen that
+-- "level = ANY (5, 8, 10)" on an unknown value made it expect (and plan for).
+CREATE OR REPLACE FUNCTION korvel_reads_all() RETURNS boolean
+LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
+BEGIN
+    RETURN coalesce((SELECT m.lvl IN (5, 8, 10) FROM public.korvel_me() m), false);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION korvel_desk_org() RETURNS integer
+LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SET search_path = pg_catalog, public AS $$
+BEGIN
+    RETURN (SELECT m.mo_id FROM public.korvel_me() m WHERE m.lvl = 0);
+END
+$$;
+
 -- An IPRA of the signed-in organisation: k_ipra_mo's own policy already keeps
 -- level 0 to its organisation's rows.
 CREATE OR REPLACE FUNCTION korvel_own_ipra(p_prgid integer) RETURNS boolean
@@ -423,16 +444,18 @@ $$;
 -- IPRAs and what belongs to them: levels 5, 8 and 10 read all, level 0 those
 -- it is responsible for; the import (8, 10) writes; level 10 also deletes.
 CREATE POLICY read ON prg FOR SELECT
-    USING ((SELECT korvel_level()) IN (5, 8, 10)
-           OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(id)));
+    USING ((SELECT korvel_reads_all())
+           OR id IN (SELECT m.prgid FROM k_ipra_mo m
+                     WHERE m.resp_mo_id = (SELECT korvel_desk_org())));
 CREATE POLICY import ON prg FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY full_update ON prg FOR UPDATE
     USING ((SELECT korvel_level()) = 10) WITH CHECK ((SELECT korvel_level()) = 10);
 CREATE POLICY full_delete ON prg FOR DELETE USING ((SELECT korvel_level()) = 10);
 
 CREATE POLICY read ON k_person FOR SELECT
-    USING ((SELECT korvel_level()) IN (5, 8, 10)
-           OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(prgid)));
+    USING ((SELECT korvel_reads_all())
+           OR prgid IN (SELECT m.prgid FROM k_ipra_mo m
+                     WHERE m.resp_mo_id = (SELECT korvel_desk_org())));
 CREATE POLICY import ON k_person FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY import_update ON k_person FOR UPDATE
     USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
@@ -440,24 +463,23 @@ CREATE POLICY full_delete ON k_person FOR DELETE USING ((SELECT korvel_level()) 
 
 -- Addresses and documents follow their person (k_person's policy filters the subquery).
 CREATE POLICY read ON k_address FOR SELECT
-    USING ((SELECT korvel_level()) IN (5, 8, 10)
-           OR ((SELECT korvel_level()) = 0 AND pid IN (SELECT p.id FROM k_person p)));
+    USING ((SELECT korvel_reads_all()) OR pid IN (SELECT p.id FROM k_person p));
 CREATE POLICY import ON k_address FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY import_update ON k_address FOR UPDATE
     USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY full_delete ON k_address FOR DELETE USING ((SELECT korvel_level()) = 10);
 
 CREATE POLICY read ON k_doc FOR SELECT
-    USING ((SELECT korvel_level()) IN (5, 8, 10)
-           OR ((SELECT korvel_level()) = 0 AND pid IN (SELECT p.id FROM k_person p)));
+    USING ((SELECT korvel_reads_all()) OR pid IN (SELECT p.id FROM k_person p));
 CREATE POLICY import ON k_doc FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY import_update ON k_doc FOR UPDATE
     USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY full_delete ON k_doc FOR DELETE USING ((SELECT korvel_level()) = 10);
 
 CREATE POLICY read ON k_ipra_evnt FOR SELECT
-    USING ((SELECT korvel_level()) IN (5, 8, 10)
-           OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(prgid)));
+    USING ((SELECT korvel_reads_all())
+           OR prgid IN (SELECT m.prgid FROM k_ipra_mo m
+                     WHERE m.resp_mo_id = (SELECT korvel_desk_org())));
 CREATE POLICY import ON k_ipra_evnt FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY import_update ON k_ipra_evnt FOR UPDATE
     USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
@@ -466,8 +488,7 @@ CREATE POLICY full_delete ON k_ipra_evnt FOR DELETE USING ((SELECT korvel_level(
 -- Sender and responsible organisation: the distributor (5) writes the
 -- responsible organisation only (k_ipra_mo_keep_columns).
 CREATE POLICY read ON k_ipra_mo FOR SELECT
-    USING ((SELECT korvel_level()) IN (5, 8, 10)
-           OR ((SELECT korvel_level()) = 0 AND resp_mo_id = (SELECT korvel_org())));
+    USING ((SELECT korvel_reads_all()) OR resp_mo_id = (SELECT korvel_desk_org()));
 CREATE POLICY import ON k_ipra_mo FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY assign ON k_ipra_mo FOR UPDATE
     USING ((SELECT korvel_level()) IN (5, 8, 10)) WITH CHECK ((SELECT korvel_level()) IN (5, 8, 10));
@@ -477,8 +498,9 @@ CREATE POLICY full_delete ON k_ipra_mo FOR DELETE USING ((SELECT korvel_level())
 -- (from 0 or 1 to 0, 1 or 2); level 8: a sent event is returned or accepted
 -- (2 to 1 or 3); level 10: anything.
 CREATE POLICY read ON k_evdt FOR SELECT
-    USING ((SELECT korvel_level()) IN (5, 8, 10)
-           OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(prgid)));
+    USING ((SELECT korvel_reads_all())
+           OR prgid IN (SELECT m.prgid FROM k_ipra_mo m
+                     WHERE m.resp_mo_id = (SELECT korvel_desk_org())));
 CREATE POLICY record ON k_evdt FOR INSERT
     WITH CHECK ((SELECT korvel_level()) = 10
                 OR ((SELECT korvel_level()) = 0 AND state IN (0, 1, 2) AND korvel_own_ipra(prgid)));
@@ -498,8 +520,7 @@ CREATE POLICY remove ON k_evdt FOR DELETE
 -- own by that column, as on k_ipra_mo (no call per row: the counts may read every row, in
 -- parallel).
 CREATE POLICY read ON k_ipra_events FOR SELECT
-    USING ((SELECT korvel_level()) IN (5, 8, 10)
-           OR ((SELECT korvel_level()) = 0 AND resp_mo_id = (SELECT korvel_org())));
+    USING ((SELECT korvel_reads_all()) OR resp_mo_id = (SELECT korvel_desk_org()));
 
 -- Dictionaries: everyone reads. The organisation dictionary and the sender
 -- names are kept by levels 8 and 10; event names are added by 0, 8 and 10.
@@ -619,6 +640,8 @@ $$;
 GRANT EXECUTE ON FUNCTION korvel_is_secret(text), korvel_me(), korvel_level(), korvel_org(),
     korvel_own_ipra(integer), korvel_signed_in(), korvel_keep_columns()
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
+GRANT EXECUTE ON FUNCTION korvel_reads_all(), korvel_desk_org()
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
 -- The search and the lists' marks fold names and SNILS through these.
 GRANT EXECUTE ON FUNCTION k_name_key(text), k_digits(text)
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
@@ -707,5 +730,4 @@ GRANT SELECT ON k_ipra_tally TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lv
 ALTER TABLE k_ipra_tally ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS read ON k_ipra_tally;
 CREATE POLICY read ON k_ipra_tally FOR SELECT
-    USING ((SELECT korvel_level()) IN (5, 8, 10)
-           OR ((SELECT korvel_level()) = 0 AND resp_mo_id = (SELECT korvel_org())));
+    USING ((SELECT korvel_reads_all()) OR resp_mo_id = (SELECT korvel_desk_org()));

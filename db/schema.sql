@@ -468,21 +468,90 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT regexp_replace(t, '[^0-9]', '', 'g')
 $$;
 
-CREATE INDEX IF NOT EXISTS prg_lname_key_idx ON prg (k_name_key(lname) text_pattern_ops);
-CREATE INDEX IF NOT EXISTS prg_snils_digits_idx ON prg (k_digits(snils) text_pattern_ops);
-CREATE INDEX IF NOT EXISTS prg_mseid_lower_idx ON prg (lower(mseid) text_pattern_ops);
--- Both numbers in one text, one index: a part of either is found by one scan of it (and
--- then compared with each number), where two indexes took two scans of their many shared
--- trigrams («.44.44/20»); the import writes one index instead of two.
-CREATE INDEX IF NOT EXISTS prg_numbers_trgm_idx ON prg
-    USING gin ((coalesce(prgnum, '') || ' ' || coalesce(docnum, '')) gin_trgm_ops);
+-- Both numbers are in one trigram index (prg_numbers_key_idx, below): a part of either is
+-- found by one scan of it, where two indexes took two scans of their many shared trigrams
+-- («.44.44/20»), and the import writes one index instead of two.
 DROP INDEX IF EXISTS prg_prgnum_trgm_idx;
 DROP INDEX IF EXISTS prg_docnum_trgm_idx;
--- A person's IPRAs: by SNILS, or by full name and birth date without one.
-CREATE INDEX IF NOT EXISTS prg_person_idx ON prg (k_digits(snils), prgdt);
 -- The lists in issue order: their first screen is read before the rest.
 CREATE INDEX IF NOT EXISTS prg_prgdt_idx ON prg (prgdt, id);
-CREATE INDEX IF NOT EXISTS prg_fullname_idx ON prg (k_name_key(lname), k_name_key(fname), bdate);
+
+-- === Stored search keys ====================================================
+-- The keys the search and the «есть более новая ИПРА» mark compare are kept in prg's own
+-- columns, worked out by the server on every write (and for the rows already there when
+-- the columns are added). Under row-level security a desk's condition on a column with a
+-- plain operator (=, ~>=~, ~<~, all leakproof) may go into an index scan; the same
+-- condition on k_digits(...) or k_name_key(...) may not, and is tried row by row after the
+-- policy. No SNILS is kept as '' so that "no SNILS" is a plain comparison too.
+ALTER TABLE prg ADD COLUMN IF NOT EXISTS snils_key text
+    GENERATED ALWAYS AS (coalesce(k_digits(snils), '')) STORED;
+ALTER TABLE prg ADD COLUMN IF NOT EXISTS lname_key text GENERATED ALWAYS AS (k_name_key(lname)) STORED;
+ALTER TABLE prg ADD COLUMN IF NOT EXISTS fname_key text GENERATED ALWAYS AS (k_name_key(fname)) STORED;
+ALTER TABLE prg ADD COLUMN IF NOT EXISTS sname_key text GENERATED ALWAYS AS (k_name_key(sname)) STORED;
+ALTER TABLE prg ADD COLUMN IF NOT EXISTS mseid_key text GENERATED ALWAYS AS (lower(mseid)) STORED;
+-- The indexes on the expressions they replace.
+DROP INDEX IF EXISTS prg_lname_key_idx;
+DROP INDEX IF EXISTS prg_snils_digits_idx;
+DROP INDEX IF EXISTS prg_mseid_lower_idx;
+DROP INDEX IF EXISTS prg_person_idx;
+DROP INDEX IF EXISTS prg_fullname_idx;
+-- A SNILS prefix, and a person's IPRAs in issue order (the mark reads the next one).
+CREATE INDEX IF NOT EXISTS prg_snils_key_idx ON prg (snils_key text_pattern_ops, prgdt, id);
+-- A surname prefix, and a person without SNILS by full name and birth date.
+CREATE INDEX IF NOT EXISTS prg_name_key_idx
+    ON prg (lname_key text_pattern_ops, fname_key, sname_key, bdate);
+CREATE INDEX IF NOT EXISTS prg_mseid_key_idx ON prg (mseid_key text_pattern_ops);
+
+-- A part of an IPRA number or of the protocol number. Both numbers, lower-cased, in one
+-- stored column, one to a line; the part is looked up by the trigrams of the same GIN
+-- method as before, through an operator whose function is leakproof: it compares the
+-- stored text with the typed part and can fail on nothing it is given, so a desk's search
+-- may use the index under row-level security (ILIKE may not: an ill-formed pattern is an
+-- error, which a row's value could raise). The right operand is the part in the LIKE form
+-- '%part%' with %, _ and \ escaped by a backslash, as the trigram extraction reads it;
+-- the function takes the part back out of it and looks for it in each number.
+ALTER TABLE prg ADD COLUMN IF NOT EXISTS numbers_key text
+    GENERATED ALWAYS AS (lower(coalesce(prgnum, '')) || E'\n' || lower(coalesce(docnum, ''))) STORED;
+
+CREATE OR REPLACE FUNCTION k_numbers_hold(numbers text, pattern text) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE STRICT LEAKPROOF PARALLEL SAFE SET search_path = pg_catalog AS $$
+DECLARE
+    part text := regexp_replace(substr(pattern, 2, greatest(length(pattern) - 2, 0)), '\\(.)',
+                                '\1', 'g');
+BEGIN
+    RETURN strpos(split_part(numbers, E'\n', 1), part) > 0
+        OR strpos(split_part(numbers, E'\n', 2), part) > 0;
+END
+$$;
+
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_operator
+                   WHERE oprname = '#~#' AND oprnamespace = 'public'::regnamespace) THEN
+        CREATE OPERATOR public.#~# (LEFTARG = text, RIGHTARG = text,
+                                    FUNCTION = public.k_numbers_hold,
+                                    RESTRICT = likesel, JOIN = likejoinsel);
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_opclass
+                   WHERE opcname = 'k_numbers_ops' AND opcnamespace = 'public'::regnamespace) THEN
+        -- pg_trgm's own GIN support; strategy 3 is its LIKE, whose query is a LIKE pattern.
+        CREATE OPERATOR CLASS public.k_numbers_ops FOR TYPE text USING gin AS
+            OPERATOR 3 public.#~# (text, text),
+            FUNCTION 1 btint4cmp(integer, integer),
+            FUNCTION 2 gin_extract_value_trgm(text, internal),
+            FUNCTION 3 gin_extract_query_trgm(text, internal, smallint, internal, internal,
+                                              internal, internal),
+            FUNCTION 4 gin_trgm_consistent(internal, smallint, text, integer, internal,
+                                           internal, internal, internal),
+            FUNCTION 6 gin_trgm_triconsistent(internal, smallint, text, integer, internal,
+                                              internal, internal),
+            STORAGE integer;
+    END IF;
+END
+$$;
+CREATE INDEX IF NOT EXISTS prg_numbers_key_idx ON prg USING gin (numbers_key k_numbers_ops);
+DROP INDEX IF EXISTS prg_numbers_trgm_idx;
+
 -- The state of an IPRA is read from its events' states.
 CREATE INDEX IF NOT EXISTS k_evdt_prgid_state_idx ON k_evdt (prgid, state);
 

@@ -46,7 +46,7 @@ SqlCondition ipraSearchCondition(const QString& input) {
             if (ch.isDigit() && ch.unicode() < 128)
                 digits += ch;
         if (!digits.isEmpty()) {
-            branches << prefixRange(u"k_digits(snils)"_qs, u":srch_digits"_qs);
+            branches << prefixRange(u"s.snils_key"_qs, u":srch_digits"_qs);
             c.params.append({u"srch_digits"_qs, digits});
         }
     }
@@ -57,38 +57,41 @@ SqlCondition ipraSearchCondition(const QString& input) {
         // Words past the third belong to a long patronymic.
         while (words.size() > 3)
             words[2] += u' ' + words.takeAt(3);
-        QStringList name{prefixRange(u"k_name_key(lname)"_qs, u"k_name_key(:srch_w1)"_qs)};
+        QStringList name{prefixRange(u"s.lname_key"_qs, u"k_name_key(:srch_w1)"_qs)};
         c.params.append({u"srch_w1"_qs, words[0]});
         if (words.size() > 1) {
-            name << u"starts_with(k_name_key(fname), k_name_key(:srch_w2))"_qs;
+            name << u"starts_with(s.fname_key, k_name_key(:srch_w2))"_qs;
             c.params.append({u"srch_w2"_qs, words[1]});
         }
         if (words.size() > 2) {
-            name << u"starts_with(k_name_key(sname), k_name_key(:srch_w3))"_qs;
+            name << u"starts_with(s.sname_key, k_name_key(:srch_w3))"_qs;
             c.params.append({u"srch_w3"_qs, words[2]});
         }
         branches << u"("_qs + name.join(u" and "_qs) + u")"_qs;
     }
 
     // Numbers hold digits; text of signs only is looked for there too, as
-    // the literal text it is. The index holds both numbers in one text
-    // (db/schema.sql, prg_numbers_trgm_idx): it finds the candidates, each
-    // number then decides.
+    // the literal text it is, in either number, whatever its case
+    // (db/schema.sql, k_numbers_hold: the part travels in the LIKE form).
     if (hasDigit(text) || !hasLetter(text)) {
-        branches << u"(coalesce(prgnum, '') || ' ' || coalesce(docnum, '')) ilike :srch_part and "
-                    "(prgnum ilike :srch_part or docnum ilike :srch_part)"_qs;
+        branches << u"s.numbers_key #~# lower(:srch_part)"_qs;
         c.params.append({u"srch_part"_qs, u"%"_qs + likeLiteral(text) + u"%"_qs});
     }
 
     // The document Id is one word of letters, digits and dashes.
     static const QRegularExpression idLike(u"^[0-9A-Za-z-]+$"_qs);
     if (idLike.match(text).hasMatch()) {
-        branches << prefixRange(u"lower(mseid)"_qs, u"lower(:srch_id)"_qs);
+        branches << prefixRange(u"s.mseid_key"_qs, u"lower(:srch_id)"_qs);
         c.params.append({u"srch_id"_qs, text});
     }
 
-    c.sql =
-        branches.size() == 1 ? branches.first() : u"("_qs + branches.join(u") or ("_qs) + u")"_qs;
+    // The keys are prg's stored columns (db/schema.sql), compared with plain operators only,
+    // so that each branch keeps its index under a desk's row-level security; the IPRAs are
+    // found in prg and the list's row is the one of that id.
+    c.sql = u"id in (select s.id from prg s where "_qs +
+            (branches.size() == 1 ? branches.first()
+                                  : u"("_qs + branches.join(u") or ("_qs) + u")"_qs) +
+            u")"_qs;
     return c;
 }
 

@@ -6,17 +6,18 @@ namespace korvel {
 
 namespace {
 
-// The same person as the row `r`, for the rows of `n`, in the two forms the
-// indexes serve: by SNILS digits, or by name and birth date without SNILS.
+// The same person as the row `r`, for the IPRAs `n` of prg, in the two forms the
+// indexes serve: by SNILS digits, or by name and birth date without SNILS. The keys of `n`
+// are its stored columns, compared with plain operators, so that the match keeps its index
+// under a desk's row-level security (a function of n's columns would not).
 QString samePersonBySnils(const QString& n, const QString& r) {
-    return u"k_digits(%1.snils) = k_digits(%2.snils)"_qs.arg(n, r);
+    return u"%1.snils_key = k_digits(%2.snils)"_qs.arg(n, r);
 }
 
 QString samePersonByName(const QString& n, const QString& r) {
-    return u"coalesce(k_digits(%1.snils), '') = '' and k_name_key(%1.lname) = k_name_key(%2.lname) "
-           u"and "
-           "k_name_key(%1.fname) = k_name_key(%2.fname) and k_name_key(%1.sname) = "
-           "k_name_key(%2.sname) and %1.bdate = %2.bdate"_qs.arg(n, r);
+    return u"%1.snils_key = '' and %1.lname_key = k_name_key(%2.lname) and %1.fname_key = "
+           "k_name_key(%2.fname) and %1.sname_key = k_name_key(%2.sname) and %1.bdate = "
+           "%2.bdate"_qs.arg(n, r);
 }
 
 }  // namespace
@@ -46,9 +47,9 @@ QList<PersonIpra> otherIprasOf(Query& q, const IpraPerson& person) {
         u"select v.id, v.prgnum, v.prgdt, v.state from kv_ipra_mo v, (select "
         "cast(:snils as text) as snils, cast(:lname as text) as lname, cast(:fname as text) "
         "as fname, cast(:sname as text) as sname, cast(:bdate as date) as bdate) r where "
-        "v.id <> :prgid and "_qs +
-        (bySnils ? samePersonBySnils(u"v"_qs, u"r"_qs) : samePersonByName(u"v"_qs, u"r"_qs)) +
-        u" order by v.prgdt desc, v.id desc"_qs;
+        "v.id <> :prgid and v.id in (select n.id from prg n where "_qs +
+        (bySnils ? samePersonBySnils(u"n"_qs, u"r"_qs) : samePersonByName(u"n"_qs, u"r"_qs)) +
+        u") order by v.prgdt desc, v.id desc"_qs;
     if (q.sql() != text)
         q.setSql(text);
     q.setInteger(u"prgid"_qs, person.prgid);
