@@ -39,17 +39,20 @@ QString newerIpraMarkSql(const QString& r) {
                samePersonByName(u"n"_qs, r));
 }
 
+QString otherIprasSql(bool bySnils) {
+    // The person travels in parameters, as a one-row "r" the conditions read.
+    return u"select v.id, v.prgnum, v.prgdt, v.state from kv_ipra_mo v, (select "
+           "cast(:snils as text) as snils, cast(:lname as text) as lname, cast(:fname as text) "
+           "as fname, cast(:sname as text) as sname, cast(:bdate as date) as bdate) r where "
+           "v.id <> :prgid and v.id in (select n.id from prg n where "_qs +
+           (bySnils ? samePersonBySnils(u"n"_qs, u"r"_qs) : samePersonByName(u"n"_qs, u"r"_qs)) +
+           u") order by v.prgdt desc, v.id desc"_qs;
+}
+
 QList<PersonIpra> otherIprasOf(Query& q, const IpraPerson& person) {
     const bool bySnils = !snilsDigits(person.snils).isEmpty();
-    // The person travels in parameters, as a one-row "r" the conditions read.
     // Set only when it changes, so that a click after a click reuses the prepared statement.
-    const QString text =
-        u"select v.id, v.prgnum, v.prgdt, v.state from kv_ipra_mo v, (select "
-        "cast(:snils as text) as snils, cast(:lname as text) as lname, cast(:fname as text) "
-        "as fname, cast(:sname as text) as sname, cast(:bdate as date) as bdate) r where "
-        "v.id <> :prgid and v.id in (select n.id from prg n where "_qs +
-        (bySnils ? samePersonBySnils(u"n"_qs, u"r"_qs) : samePersonByName(u"n"_qs, u"r"_qs)) +
-        u") order by v.prgdt desc, v.id desc"_qs;
+    const QString text = otherIprasSql(bySnils);
     if (q.sql() != text)
         q.setSql(text);
     q.setInteger(u"prgid"_qs, person.prgid);

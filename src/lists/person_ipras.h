@@ -40,6 +40,8 @@ inline const QString kNewerIpraMark = u"есть более новая ИПРА"
 // that the database shows only the rows the signed-in user may see).
 // `q` is a free query; it is left closed.
 QList<PersonIpra> otherIprasOf(Query& q, const IpraPerson& person);
+// Its statement: parameters :prgid, :snils, :lname, :fname, :sname and :bdate.
+QString otherIprasSql(bool bySnils);
 
 // The SNILS digits; empty when the SNILS holds none.
 QString snilsDigits(const QString& snils);

@@ -58,8 +58,7 @@ SqlCondition responsibleOrgCondition(int orgId) {
     return {u"resp_mo_id = :wl_org"_qs, {{u"wl_org"_qs, orgId}}};
 }
 
-WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today, int alertPeriod,
-                                  const SqlCondition& search) {
+QString workListCountsSql(const SqlCondition& where, const SqlCondition& search) {
     // One narrow row per IPRA with the columns of kv_ipra_mo the lists count: one pass over
     // it, where the view would join three tables for every IPRA.
     QString text = u"select "_qs;
@@ -79,6 +78,12 @@ WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today
         conditions << u"kept.id in (select id from kv_ipra_mo where "_qs + search.sql + u")"_qs;
     if (!conditions.isEmpty())
         text += u" where "_qs + conditions.join(u" and "_qs);
+    return text;
+}
+
+WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today, int alertPeriod,
+                                  const SqlCondition& search) {
+    const QString text = workListCountsSql(where, search);
     if (q.sql() != text)
         q.setSql(text);
     where.bind(q);

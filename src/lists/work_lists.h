@@ -48,6 +48,9 @@ struct WorkListCounts {
 // only its columns: id, enddt, resp_mo_id, state, events and events_sent, as kv_ipra_mo
 // has them. `search` may name any column of kv_ipra_mo. `q` is a free query; it is
 // left closed.
+// The statement of readWorkListCounts, with the parameters of `where` and `search` and the
+// period's :wl_today and :wl_alert_end.
+QString workListCountsSql(const SqlCondition& where, const SqlCondition& search = {});
 WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today, int alertPeriod,
                                   const SqlCondition& search = {});
 

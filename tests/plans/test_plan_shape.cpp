@@ -1,0 +1,316 @@
+// Every list, search, count, case and report statement of the program, planned by the server
+// for each desk (levels 0, 5 and 8, in database mode and through the shared account) on
+// some tens of thousands of IPRAs, has the shape of the superuser's plan of the same
+// statement: no large table read whole that the superuser reads by an index, no per-row
+// subplan reading a large table whole, the same per-row lookups by the same indexes. The
+// policies make a plan go wrong quietly (a condition they keep from an index, a row estimate
+// they shrink), and a timing would only show it at a region's size.
+#include "data/connection_settings.h"
+#include "data/dm.h"
+#include "data/password_secret.h"
+#include "data/sql_text.h"
+#include "harness/test_database.h"
+#include "lists/ipra_list_sql.h"
+#include "lists/person_ipras.h"
+#include "lists/work_lists.h"
+#include "pages/distribute/distr_filters.h"
+#include "plans/plan_shape.h"
+#include "reports/report_request.h"
+#include "reports/report_sql.h"
+
+#include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+#include <stdexcept>
+
+using namespace korvel;
+using namespace korvel::test;
+
+namespace {
+
+constexpr int kIpras = 30000;
+
+struct Desk {
+    QString label;
+    QString connection;
+};
+
+struct Case {
+    QString sql;
+    QVariantHash params;
+    bool cursor = false;  // read as the lists read it, through a cursor for its first rows
+};
+
+// The searches the lists offer: SNILS digits, a surname, a surname and a first name, an
+// IPRA-number part, a document Id part.
+const QStringList kSearches{u"000-007"_qs, u"Петров"_qs, u"Петров Серг"_qs, u"44/2021/12"_qs,
+                            u"a1b2"_qs};
+
+QVariantHash paramsOf(const SqlCondition& c) {
+    QVariantHash h;
+    for (const auto& [name, value] : c.params)
+        h.insert(name, value);
+    return h;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Case)
+
+class TestPlanShape : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    QString superuser_;
+    std::vector<Desk> desks_;
+    TableSizes large_;
+    int caseId_ = 0;
+    QVariantHash person_;
+    std::map<QString, Case> cases_;
+
+    QSqlDatabase open(const QString& name, const QString& user, const QString& password) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_qs, name);
+        db.setDatabaseName(db_->settings().dataSource);
+        db.setUserName(user);
+        db.setPassword(password);
+        if (!db.open())
+            qFatal("cannot connect as %s: %s", qPrintable(user), qPrintable(db.lastError().text()));
+        return db;
+    }
+
+    static void exec(QSqlQuery& q) {
+        if (!q.exec())
+            qFatal("%s: %s", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
+    }
+
+    void addDesk(SignInMode mode, const QString& login, const QString& password) {
+        const QString name =
+            u"%1 (%2)"_qs.arg(login, mode == SignInMode::Shared ? u"shared"_qs : u"database"_qs);
+        if (mode == SignInMode::Database) {
+            open(name, login, password);
+        } else {
+            const ConnectionSettings s = db_->deskSettings(SignInMode::Shared);
+            QSqlDatabase db = open(name, s.user, s.password);
+            QSqlQuery q(db);
+            q.prepare(u"select salt, iterations from korvel_sign_in_salt(?)"_qs);
+            q.addBindValue(login);
+            exec(q);
+            q.next();
+            const QByteArray proof =
+                passwordProof(password, QByteArray::fromBase64(q.value(0).toString().toLatin1()),
+                              q.value(1).toInt());
+            q.prepare(u"select outcome from korvel_sign_in(?, ?)"_qs);
+            q.addBindValue(login);
+            q.addBindValue(QString::fromLatin1(proof.toBase64()));
+            exec(q);
+            if (!q.next() || q.value(0).toString() != u"accepted")
+                qFatal("sign-in of %s refused", qPrintable(login));
+        }
+        desks_.push_back({name, name});
+    }
+
+    // The plan of `c` on the connection, as EXPLAIN (FORMAT JSON) gives it.
+    QJsonObject explain(const QString& connection, const Case& c) {
+        const PositionalSql p = toPositional(c.sql);
+        QSqlQuery q(QSqlDatabase::database(connection));
+        q.prepare(u"explain (format json) "_qs +
+                  (c.cursor ? u"declare plan_shape no scroll cursor for "_qs : QString()) + p.text);
+        for (const QString& name : p.names) {
+            if (!c.params.contains(name))
+                qFatal("no value for :%s in %s", qPrintable(name), qPrintable(c.sql));
+            q.addBindValue(c.params.value(name));
+        }
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString());
+        q.next();
+        return QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array().at(0).toObject();
+    }
+
+    QStringList faultsOf(const Case& c) {
+        const PlanShape reference = planShape(explain(superuser_, c), large_);
+        QStringList faults;
+        for (const Desk& d : desks_) {
+            try {
+                const PlanShape shape = planShape(explain(d.connection, c), large_);
+                for (const QString& f : shapeFaults(shape, reference, large_))
+                    faults << d.label + u": "_qs + f;
+            } catch (const std::exception& e) {
+                faults << d.label + u": "_qs + QString::fromStdString(e.what());
+            }
+        }
+        return faults;
+    }
+
+    void addList(const QString& name, const SqlCondition& own, const QString& order,
+                 const SqlCondition& narrowing = {}) {
+        for (int i = -1; i < kSearches.size(); ++i) {
+            IpraListSql l;
+            l.setOwn(own, order);
+            l.setNarrowing(narrowing);
+            if (i >= 0)
+                l.setSearch(kSearches[i]);
+            const QString label =
+                name + (i >= 0 ? u", search «"_qs + kSearches[i] + u"»"_qs : QString());
+            cases_[u"list: "_qs + label] = {l.sql(), paramsOf(l.where()), true};
+            if (i < 0) {
+                l.setSort({u"lname"_qs, false});
+                cases_[u"list: "_qs + label + u", by surname"_qs] = {l.sql(), paramsOf(l.where()),
+                                                                     true};
+            }
+        }
+    }
+
+    void addCases() {
+        const QDate today = QDate::currentDate();
+        const Day day = dayOfDate(today);
+        const SqlCondition org2{u"resp_mo_id=:resp_mo_id"_qs, {{u"resp_mo_id"_qs, 2}}};
+        for (const DistrFilter& f : distrFilters())
+            addList(u"distribution «"_qs + f.caption.trimmed() + u"»"_qs, {f.condition, {}},
+                    u"prgdt"_qs);
+        addList(u"review"_qs, {u"state in (2,3,4)"_qs, {}}, u"prgdt desc"_qs);
+        addList(u"organisation's cases"_qs, org2, u"prgdt desc"_qs);
+        for (const WorkListInfo& w : workLists()) {
+            const SqlCondition c = workListCondition(w.list, day, 3);
+            addList(u"work list «"_qs + w.caption + u"»"_qs, {}, u"prgdt"_qs, c);
+        }
+        addList(u"one organisation's"_qs, {}, u"prgdt"_qs, responsibleOrgCondition(2));
+
+        // The work-list counts, of every IPRA and of one organisation, with each search.
+        const QVariantHash period{{u"wl_today"_qs, today},
+                                  {u"wl_alert_end"_qs, today.addMonths(3)}};
+        for (const SqlCondition& where : {SqlCondition{}, responsibleOrgCondition(2)}) {
+            for (int i = -1; i < kSearches.size(); ++i) {
+                SqlCondition search;
+                if (i >= 0) {
+                    IpraListSql l;
+                    l.setSearch(kSearches[i]);
+                    search = l.search();
+                }
+                QVariantHash params = period;
+                params.insert(paramsOf(where));
+                params.insert(paramsOf(search));
+                cases_[u"counts"_qs + (where.isEmpty() ? QString() : u" of one organisation"_qs) +
+                       (i >= 0 ? u", search «"_qs + kSearches[i] + u"»"_qs : QString())] = {
+                    workListCountsSql(where, search), params};
+            }
+        }
+
+        // A case click: its three reads, its events and the person's other IPRAs.
+        Tdm texts(db_->deskSettings(SignInMode::Database));
+        const QVariantHash id{{u"id"_qs, caseId_}, {u"prgid"_qs, caseId_}};
+        cases_[u"case: row"_qs] = {texts.adoqCaseRow.sql(), id};
+        cases_[u"case: groups"_qs] = {texts.adoqCaseGroups.sql(), id};
+        cases_[u"case: persons"_qs] = {texts.adoqCasePersons.sql(), id};
+        cases_[u"case: events"_qs] = {texts.adoqEvDetPrg.sql(), id};
+        cases_[u"case: other IPRAs by SNILS"_qs] = {otherIprasSql(true), person_};
+        cases_[u"case: other IPRAs by name"_qs] = {otherIprasSql(false), person_};
+
+        // The reports, over every organisation and over one, by either period.
+        for (int org : {0, 2}) {
+            const QVariantHash r{{u"from"_qs, QDate(2017, 1, 1)},
+                                 {u"to"_qs, QDate(2030, 12, 31)},
+                                 {u"org"_qs, org},
+                                 {u"grp"_qs, 0},
+                                 {u"today"_qs, today},
+                                 {u"alert_from"_qs, today},
+                                 {u"alert_to"_qs, today.addMonths(3)},
+                                 {u"after"_qs, QDate(2031, 1, 1)},
+                                 {u"prgid"_qs, caseId_}};
+            const QString of = org ? u" of one organisation"_qs : QString();
+            for (PeriodBasis b : {PeriodBasis::Issued, PeriodBasis::Ending}) {
+                const QString by = b == PeriodBasis::Issued ? u", by issue"_qs : u", by end"_qs;
+                cases_[u"report: summary"_qs + of + by] = {SummarySql(b), r};
+                cases_[u"report: overdue"_qs + of + by] = {OverdueSql(b), r};
+                cases_[u"report: events by result"_qs + of + by] = {ResultsSql(b), r};
+                cases_[u"report: states chart"_qs + of + by] = {StatesChartSql(b), r};
+            }
+            cases_[u"report: execution sheet"_qs + of] = {SheetSql(), r};
+            cases_[u"report: months chart"_qs + of] = {MonthsChartSql(), r};
+        }
+    }
+
+  private slots:
+    void initTestCase() {
+        db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Seeded, u"plans"_qs);
+        QFile f(QStringLiteral(KORVEL_TEST_DATA "/plan_fixture.sql"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        db_->exec(QString::fromUtf8(f.readAll()).replace(u"{count}"_qs, QString::number(kIpras)));
+        caseId_ = db_->scalar(u"select min(prgid) from k_ipra_mo where resp_mo_id = 2"_qs).toInt();
+        QVERIFY(caseId_ > 0);
+        for (const QString& column : {u"snils"_qs, u"lname"_qs, u"fname"_qs, u"sname"_qs})
+            person_.insert(
+                column,
+                db_->scalar(u"select %1 from prg where id = %2"_qs.arg(column).arg(caseId_)));
+        person_.insert(u"bdate"_qs,
+                       db_->scalar(u"select bdate from prg where id = %1"_qs.arg(caseId_)));
+        person_.insert(u"prgid"_qs, caseId_);
+        // The tables a plan must not read whole where an index serves.
+        QSqlDatabase super = open(u"superuser"_qs, db_->settings().user, db_->settings().password);
+        superuser_ = u"superuser"_qs;
+        QSqlQuery q(super);
+        q.prepare(
+            u"select relname, reltuples from pg_class where relnamespace = "
+            "'public'::regnamespace and relkind = 'r' and reltuples >= 5000"_qs);
+        exec(q);
+        while (q.next())
+            large_.insert(q.value(0).toString(), q.value(1).toDouble());
+        QVERIFY(large_.contains(u"prg"_qs) && large_.contains(u"k_evdt"_qs));
+        for (SignInMode mode : {SignInMode::Database, SignInMode::Shared}) {
+            addDesk(mode, u"MO"_qs, u"DEMO0"_qs);
+            addDesk(mode, u"DISTR"_qs, u"DEMO5"_qs);
+            addDesk(mode, u"REVIEW"_qs, u"DEMO8"_qs);
+        }
+        addCases();
+    }
+
+    void cleanupTestCase() {
+        QStringList names{superuser_};
+        for (const Desk& d : desks_)
+            names << d.connection;
+        for (const QString& n : names) {
+            QSqlDatabase::database(n, false).close();
+            QSqlDatabase::removeDatabase(n);
+        }
+        db_.reset();
+    }
+
+    void planHoldsItsShape_data() {
+        QTest::addColumn<QString>("name");
+        // The statements are made in initTestCase, from the program's own functions.
+        for (const auto& [name, c] : cases_)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void planHoldsItsShape() {
+        QFETCH(QString, name);
+        const QStringList faults = faultsOf(cases_.at(name));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_qs)));
+    }
+
+    // The guard sees the fault it is there for: the newer-IPRA mark with its SNILS match
+    // through a function of the later IPRA's column, which the policies keep out of the index.
+    void aNonLeakproofSnilsMatchFails() {
+        IpraListSql l;
+        l.setOwn({}, u"prgdt"_qs);
+        QString sql = l.sql();
+        const QString plain = u"n.snils_key = k_digits(kv_ipra_mo.snils)"_qs;
+        QVERIFY(sql.contains(plain));
+        sql.replace(plain, u"k_digits(n.snils) = k_digits(kv_ipra_mo.snils)"_qs);
+        // The superuser's plan of the same text still finds the later IPRA by the index.
+        db_->exec(u"create index plan_shape_snils_idx on prg (k_digits(snils), prgdt)"_qs);
+        const QStringList faults = faultsOf({sql, {}, true});
+        db_->exec(u"drop index plan_shape_snils_idx"_qs);
+        QVERIFY2(!faults.isEmpty(),
+                 "the guard passed a SNILS match the policies keep off the index");
+        QVERIFY2(faults.join(u"\n"_qs).contains(u"plan_shape_snils_idx"_qs),
+                 qPrintable(faults.join(u"\n"_qs)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlanShape)
+#include "test_plan_shape.moc"
