@@ -433,29 +433,6 @@ BEGIN
 END
 $$;
 
--- Whether the IPRA p_prgid (the person p_pid) is one the organisation p_org is responsible
--- for: the level 0 arm of the read policies, given the organisation once per statement.
--- STRICT, so that for any other level (p_org NULL) it is not even called. Its cost is
--- declared low: the planner charges every arm of a policy's OR for every row, and this arm
--- is run only for level 0; charged at its true cost (an index lookup per row), it made the
--- plans of levels 5, 8 and 10 avoid reading prg in the lists' order. In PL/pgSQL, whose
--- statement keeps its plan for the session; names qualified, no SET (a call per row).
-CREATE OR REPLACE FUNCTION korvel_ipra_of(p_prgid integer, p_org integer) RETURNS boolean
-LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE COST 5 AS $$
-BEGIN
-    RETURN EXISTS (SELECT 1 FROM public.k_ipra_mo m
-                   WHERE m.prgid = p_prgid AND m.resp_mo_id = p_org);
-END
-$$;
-
-CREATE OR REPLACE FUNCTION korvel_person_of(p_pid integer, p_org integer) RETURNS boolean
-LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE COST 5 AS $$
-BEGIN
-    RETURN EXISTS (SELECT 1 FROM public.k_person p JOIN public.k_ipra_mo m ON m.prgid = p.prgid
-                   WHERE p.id = p_pid AND m.resp_mo_id = p_org);
-END
-$$;
-
 -- An IPRA of the signed-in organisation: k_ipra_mo's own policy already keeps
 -- level 0 to its organisation's rows.
 CREATE OR REPLACE FUNCTION korvel_own_ipra(p_prgid integer) RETURNS boolean
@@ -467,14 +444,16 @@ $$;
 -- IPRAs and what belongs to them: levels 5, 8 and 10 read all, level 0 those
 -- it is responsible for; the import (8, 10) writes; level 10 also deletes.
 CREATE POLICY read ON prg FOR SELECT
-    USING ((SELECT korvel_reads_all()) OR korvel_ipra_of(id, (SELECT korvel_desk_org())));
+    USING ((SELECT korvel_reads_all()) OR resp_mo_id = (SELECT korvel_desk_org()));
 CREATE POLICY import ON prg FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY full_update ON prg FOR UPDATE
     USING ((SELECT korvel_level()) = 10) WITH CHECK ((SELECT korvel_level()) = 10);
 CREATE POLICY full_delete ON prg FOR DELETE USING ((SELECT korvel_level()) = 10);
 
 CREATE POLICY read ON k_person FOR SELECT
-    USING ((SELECT korvel_reads_all()) OR korvel_ipra_of(prgid, (SELECT korvel_desk_org())));
+    USING ((SELECT korvel_reads_all())
+           OR EXISTS (SELECT 1 FROM k_ipra_mo m
+                      WHERE m.prgid = k_person.prgid AND m.resp_mo_id = (SELECT korvel_desk_org())));
 CREATE POLICY import ON k_person FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY import_update ON k_person FOR UPDATE
     USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
@@ -482,21 +461,27 @@ CREATE POLICY full_delete ON k_person FOR DELETE USING ((SELECT korvel_level()) 
 
 -- Addresses and documents follow their person (k_person's policy filters the subquery).
 CREATE POLICY read ON k_address FOR SELECT
-    USING ((SELECT korvel_reads_all()) OR korvel_person_of(pid, (SELECT korvel_desk_org())));
+    USING ((SELECT korvel_reads_all())
+           OR EXISTS (SELECT 1 FROM k_person p JOIN k_ipra_mo m ON m.prgid = p.prgid
+                      WHERE p.id = k_address.pid AND m.resp_mo_id = (SELECT korvel_desk_org())));
 CREATE POLICY import ON k_address FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY import_update ON k_address FOR UPDATE
     USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY full_delete ON k_address FOR DELETE USING ((SELECT korvel_level()) = 10);
 
 CREATE POLICY read ON k_doc FOR SELECT
-    USING ((SELECT korvel_reads_all()) OR korvel_person_of(pid, (SELECT korvel_desk_org())));
+    USING ((SELECT korvel_reads_all())
+           OR EXISTS (SELECT 1 FROM k_person p JOIN k_ipra_mo m ON m.prgid = p.prgid
+                      WHERE p.id = k_doc.pid AND m.resp_mo_id = (SELECT korvel_desk_org())));
 CREATE POLICY import ON k_doc FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY import_update ON k_doc FOR UPDATE
     USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY full_delete ON k_doc FOR DELETE USING ((SELECT korvel_level()) = 10);
 
 CREATE POLICY read ON k_ipra_evnt FOR SELECT
-    USING ((SELECT korvel_reads_all()) OR korvel_ipra_of(prgid, (SELECT korvel_desk_org())));
+    USING ((SELECT korvel_reads_all())
+           OR EXISTS (SELECT 1 FROM k_ipra_mo m
+                      WHERE m.prgid = k_ipra_evnt.prgid AND m.resp_mo_id = (SELECT korvel_desk_org())));
 CREATE POLICY import ON k_ipra_evnt FOR INSERT WITH CHECK ((SELECT korvel_level()) IN (8, 10));
 CREATE POLICY import_update ON k_ipra_evnt FOR UPDATE
     USING ((SELECT korvel_level()) IN (8, 10)) WITH CHECK ((SELECT korvel_level()) IN (8, 10));
@@ -515,7 +500,9 @@ CREATE POLICY full_delete ON k_ipra_mo FOR DELETE USING ((SELECT korvel_level())
 -- (from 0 or 1 to 0, 1 or 2); level 8: a sent event is returned or accepted
 -- (2 to 1 or 3); level 10: anything.
 CREATE POLICY read ON k_evdt FOR SELECT
-    USING ((SELECT korvel_reads_all()) OR korvel_ipra_of(prgid, (SELECT korvel_desk_org())));
+    USING ((SELECT korvel_reads_all())
+           OR EXISTS (SELECT 1 FROM k_ipra_mo m
+                      WHERE m.prgid = k_evdt.prgid AND m.resp_mo_id = (SELECT korvel_desk_org())));
 CREATE POLICY record ON k_evdt FOR INSERT
     WITH CHECK ((SELECT korvel_level()) = 10
                 OR ((SELECT korvel_level()) = 0 AND state IN (0, 1, 2) AND korvel_own_ipra(prgid)));
@@ -655,8 +642,7 @@ $$;
 GRANT EXECUTE ON FUNCTION korvel_is_secret(text), korvel_me(), korvel_level(), korvel_org(),
     korvel_own_ipra(integer), korvel_signed_in(), korvel_keep_columns()
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
-GRANT EXECUTE ON FUNCTION korvel_reads_all(), korvel_desk_org(), korvel_ipra_of(integer, integer),
-    korvel_person_of(integer, integer)
+GRANT EXECUTE ON FUNCTION korvel_reads_all(), korvel_desk_org()
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
 -- The search and the lists' marks fold names and SNILS through these, and find a part of
 -- the numbers through the last.

@@ -552,6 +552,36 @@ $$;
 CREATE INDEX IF NOT EXISTS prg_numbers_key_idx ON prg USING gin (numbers_key k_numbers_ops);
 DROP INDEX IF EXISTS prg_numbers_trgm_idx;
 
+-- === The responsible organisation of an IPRA, kept on prg ===================
+-- A copy of k_ipra_mo.resp_mo_id, kept by the triggers below, for the read policy of level 0
+-- on prg: a plain column condition, which costs nothing per row and which the planner
+-- estimates, where a lookup in k_ipra_mo for every row walked in the lists' order cost an
+-- index probe each (and, charged so, turned the other levels' plans away from that order).
+ALTER TABLE prg ADD COLUMN IF NOT EXISTS resp_mo_id integer;
+
+CREATE OR REPLACE FUNCTION k_prg_resp_mo() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    IF TG_OP = 'DELETE' OR (TG_OP = 'UPDATE' AND OLD.prgid <> NEW.prgid) THEN
+        UPDATE public.prg SET resp_mo_id = NULL WHERE id = OLD.prgid AND resp_mo_id IS NOT NULL;
+    END IF;
+    IF TG_OP <> 'DELETE' THEN
+        UPDATE public.prg SET resp_mo_id = NEW.resp_mo_id
+        WHERE id = NEW.prgid AND resp_mo_id IS DISTINCT FROM NEW.resp_mo_id;
+    END IF;
+    RETURN NULL;
+END
+$$;
+-- An imported IPRA arrives undistributed: its row needs no write.
+CREATE OR REPLACE TRIGGER k_ipra_mo_prg_resp_insert AFTER INSERT ON k_ipra_mo
+    FOR EACH ROW WHEN (NEW.resp_mo_id IS NOT NULL) EXECUTE FUNCTION k_prg_resp_mo();
+CREATE OR REPLACE TRIGGER k_ipra_mo_prg_resp AFTER DELETE OR UPDATE OF prgid, resp_mo_id
+    ON k_ipra_mo FOR EACH ROW EXECUTE FUNCTION k_prg_resp_mo();
+-- The rows of a database provisioned before the column, and any that drifted.
+UPDATE prg p SET resp_mo_id = m.resp_mo_id
+FROM k_ipra_mo m
+WHERE m.prgid = p.id AND p.resp_mo_id IS DISTINCT FROM m.resp_mo_id;
+
 -- The state of an IPRA is read from its events' states.
 CREATE INDEX IF NOT EXISTS k_evdt_prgid_state_idx ON k_evdt (prgid, state);
 

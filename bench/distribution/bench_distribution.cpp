@@ -5,24 +5,24 @@
 //
 // Fills a database made from the template korvel_seeded of the cluster that
 // scripts/db-start.sh runs (source its env.sh first) with IPRAS generated
-// programmes, then in one run: the list's SQL through psql into a file (the
-// floor), and the "Показать все " list of the distribution page closed and
-// opened RUNS times through the data module and the grid model, both as the
-// filter click of the page (with its detail panels) and as the bare
-// close-and-open of adoqDistrIpra, the grid painted after each. Then the
-// same close-and-open reading the ordinary way (one driver call per value)
-// for comparison. Prints medians and the peak resident memory and checks the
-// targets (under 1 s, under 300 MB); the exit status is 0 when both are met.
+// programmes, then, signed in as the distributor (DISTR) through the shared
+// account and as its own role, and as the superuser for reference: the
+// "Показать все " list of the distribution page clicked RUNS times, and the
+// bare close-and-open of adoqDistrIpra, each until the grid is painted and the
+// last row read; and the page's own statement through psql into a file as the
+// same account (the floor, the same rows). Prints medians and the peak resident
+// memory and checks the desks' figures against the targets (under 1 s, under
+// 300 MB); the exit status is 0 when they are met.
+#include "common/desk.h"
 #include "common/psql_run.h"
 #include "common/unseen_dialogs.h"
-#include "data/bulk_fetch.h"
 #include "data/dm.h"
 #include "distribution/ipra_fill.h"
 #include "distribution/peak_memory.h"
 #include "harness/test_database.h"
-#include "pages/distribute/distr_filters.h"
 #include "pages/distribute/distribute_page.h"
 #include "pages/grid/db_grid.h"
+#include "pages/lists/ipra_list_control.h"
 #include "platform/process_setup.h"
 #include "records/org.h"
 
@@ -80,11 +80,12 @@ QString line(const QString& what, const Timing& t) {
         .arg(t.worst, 0, 'f', 3);
 }
 
-// The list's SQL through psql into a file: what the server and the wire cost.
-Timing psqlFloor(const QString& database, const QString& sql, int runs, qint64* bytes) {
+// The list's SQL through psql into a file, as the same account: what the server and the wire
+// cost.
+Timing psqlFloor(TestDatabase& db, const Desk& desk, const QString& sql, int runs, qint64* bytes) {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"list.txt"_qs);
-    const Timing t = timeRuns(runs, [&] { runPsql(database, sql, file, 120000); });
+    const Timing t = timeRuns(runs, [&] { runPsqlAs(db, desk, sql, file, 120000); });
     *bytes = QFileInfo(file).size();
     return t;
 }
@@ -112,69 +113,73 @@ int main(int argc, char** argv) {
                    .arg(db.count(u"kv_ipra_mo"_qs))
                    .arg(double(fill.elapsed()) / 1000, 0, 'f', 1);
 
-        const QString allSql = distrFilters()[0].sql;
-        qint64 bytes = 0;
-        const Timing floor = psqlFloor(db.name(), allSql, runs, &bytes);
+        // As the distributor signed in through the shared account and as its own role, then
+        // the superuser beside them for reference; each against psql as the same account.
+        bool allMet = true;
+        for (const Desk& desk : desksFor(u"DISTR"_qs, u"DEMO5"_qs, 5, 1)) {
+            out << u"\nAs %1:\n"_qs.arg(desk.label());
+            alertPeriod = 3;
+            const std::unique_ptr<Tdm> tdm = signedInModule(db, desk);
+            BenchShell shell;
+            DistributePage page(shell);
+            page.resize(1885, 925);
+            page.show();
+            page.tabShown();  // the undistributed list, as the tab opens
+            QApplication::processEvents();
+            const qint64 beforeKiB = PeakResidentKiB();
+            ResetPeakResident();
 
-        auto org = std::make_unique<TOrg>();
-        org->id = 1;
-        org->name = u"ОГБУЗ «Областная клиническая больница»"_qs;
-        org->lvl = 5;
-        curOrg = std::move(org);
-        alertPeriod = 3;
-        Tdm tdm(db.settings());
-        BenchShell shell;
-        DistributePage page(shell);
-        page.resize(1885, 925);
-        page.show();
-        page.tabShown();  // the undistributed list, as the tab opens
-        QApplication::processEvents();
-        const qint64 beforeKiB = PeakResidentKiB();
-        ResetPeakResident();
-
-        Query& list = tdm.adoqDistrIpra;
-        DbGrid* grid = page.dbgDistrIpra;
-        QAbstractButton* all = page.rgrpDistIpraItems->button(0);
-        QAbstractButton* undistributed = page.rgrpDistIpraItems->button(1);
-        const Timing click = timeRuns(runs, [&] {
-            all->setChecked(true);
+            Query& list = tdm->adoqDistrIpra;
+            DbGrid* grid = page.dbgDistrIpra;
+            QAbstractButton* all = page.rgrpDistIpraItems->button(0);
+            QAbstractButton* undistributed = page.rgrpDistIpraItems->button(1);
+            // Until the last row is read: the same rows psql reads.
+            const auto readAll = [&] {
+                while (list.fetching())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            };
+            const Timing click = timeRuns(runs, [&] {
+                all->setChecked(true);
+                page.rgrpDistIpraClick();
+                grid->viewport()->repaint();
+                readAll();
+            });
+            const int rows = list.recordCount();
+            const QString sql = page.listDistr()->sql().sql();
+            const Timing reopen = timeRuns(runs, [&] {
+                list.close();
+                list.open();
+                grid->viewport()->repaint();
+                readAll();
+            });
+            const qint64 peakKiB = PeakResidentKiB();
+            undistributed->setChecked(true);
             page.rgrpDistIpraClick();
-            grid->viewport()->repaint();
-        });
-        const int rows = list.recordCount();
-        const Timing reopen = timeRuns(runs, [&] {
-            list.close();
-            list.open();
-            grid->viewport()->repaint();
-        });
-        const qint64 peakKiB = PeakResidentKiB();
-        setBlockFetchEnabled(false);
-        const Timing ordinary = timeRuns(std::min(runs, 3), [&] {
-            list.close();
-            list.open();
-            grid->viewport()->repaint();
-        });
-        setBlockFetchEnabled(true);
-        undistributed->setChecked(true);
-        page.rgrpDistIpraClick();
 
-        out << u"List \"Показать все \": %1 rows, %2 columns; psql wrote %3 MB\n"_qs.arg(rows)
-                   .arg(list.columnCount())
-                   .arg(double(bytes) / 1e6, 0, 'f', 1);
-        out << line(u"psql into a file (the floor)"_qs, floor) << '\n';
-        out << line(u"page: \"Показать все \" clicked, panels filled, grid painted"_qs, click)
-            << '\n';
-        out << line(u"data module + grid model: close and open, grid painted"_qs, reopen) << '\n';
-        out << line(u"the same, ordinary fetch (for comparison)"_qs, ordinary) << '\n';
-        out << u"Resident memory: %1 MB with the undistributed list open, peak %2 MB while "
-               "the whole list was read and shown\n"_qs.arg(double(beforeKiB) / 1024, 0, 'f', 0)
-                   .arg(double(peakKiB) / 1024, 0, 'f', 0);
-        const bool fast = click.median < kTargetSeconds && reopen.median < kTargetSeconds;
-        const bool small = peakKiB > 0 && peakKiB < kTargetKiB;
-        out << u"Target under 1 s: %1; target under 300 MB: %2\n"_qs.arg(
-            fast ? u"met"_qs : u"MISSED"_qs, small ? u"met"_qs : u"MISSED"_qs);
+            qint64 bytes = 0;
+            const Timing floor = psqlFloor(db, desk, sql, runs, &bytes);
+            out << u"List \"Показать все \": %1 rows, %2 columns; psql wrote %3 MB\n"_qs.arg(rows)
+                       .arg(list.columnCount())
+                       .arg(double(bytes) / 1e6, 0, 'f', 1);
+            out << line(u"psql, the same statement and rows, into a file (the floor)"_qs, floor)
+                << '\n';
+            out << line(u"page: \"Показать все \" clicked, grid painted, last row read"_qs, click)
+                << '\n';
+            out << line(u"data module + grid model: close, open, last row read"_qs, reopen) << '\n';
+            out << u"page / psql: %1×\n"_qs.arg(click.median / floor.median, 0, 'f', 2);
+            out << u"Resident memory: %1 MB with the undistributed list open, peak %2 MB while "
+                   "the whole list was read and shown\n"_qs.arg(double(beforeKiB) / 1024, 0, 'f', 0)
+                       .arg(double(peakKiB) / 1024, 0, 'f', 0);
+            if (desk.isSuperuser())
+                continue;
+            const bool fast = click.median < kTargetSeconds;
+            const bool small = peakKiB > 0 && peakKiB < kTargetKiB;
+            out << u"Target under 1 s: %1; target under 300 MB: %2\n"_qs.arg(
+                fast ? u"met"_qs : u"MISSED"_qs, small ? u"met"_qs : u"MISSED"_qs);
+            allMet &= fast && small;
+        }
         out.flush();
-        return dialogs.noneShown(out) && fast && small ? 0 : 1;
+        return dialogs.noneShown(out) && allMet ? 0 : 1;
     } catch (const std::exception& e) {
         out << "bench_distribution: " << e.what() << '\n';
         return 2;

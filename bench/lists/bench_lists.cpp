@@ -5,14 +5,19 @@
 //
 // Fills a database made from the template korvel_seeded of the cluster that
 // scripts/db-start.sh runs (source its env.sh first), then prints each
-// figure against its goal:
+// figure against its goal, signed in as the desk that does the work (the
+// distributor DISTR for the distribution page, the hospital's MO, level 0, for
+// its cases), through the shared account and as the login's own role, with the
+// superuser's figure beside it for reference:
+// - sign-in until the first screen of the page is painted;
 // - a search by SNILS, by surname prefix and by IPRA-number part, from the
 //   typed text to the rows painted on the distribution page;
 // - the work-list counts;
-// - «Показать все » against psql fetching the same rows, the time until its
-//   first screen is painted and the peak resident memory;
+// - «Показать все » against psql fetching the same rows as the same account,
+//   the time until its first screen is painted and the peak resident memory;
 // - a case click with 300 events until the visible event grid is painted.
 #include "common/bench_lock.h"
+#include "common/desk.h"
 #include "common/psql_run.h"
 #include "common/unseen_dialogs.h"
 #include "data/dm.h"
@@ -84,16 +89,23 @@ bool report(const QString& what, double value, double goal, const QString& unit,
     return met;
 }
 
-double psqlMs(const QString& database, const QString& sql, int runs) {
+double psqlMs(TestDatabase& db, const Desk& desk, const QString& sql, int runs) {
     QTemporaryDir dir;
-    return medianMs(runs, [&] { runPsql(database, sql, dir.filePath(u"list.txt"_qs)); });
+    return medianMs(runs, [&] { runPsqlAs(db, desk, sql, dir.filePath(u"list.txt"_qs)); });
 }
 
-void signIn(int id, int lvl) {
-    auto org = std::make_unique<TOrg>();
-    org->id = id;
-    org->lvl = quint8(lvl);
-    curOrg = std::move(org);
+// A desk's figure is held against its goal; the superuser's is printed beside it only.
+bool judge(const Desk& desk, const QString& what, double value, double goal, const QString& unit,
+           const QString& extra = {}) {
+    const QString name = u"[%1] %2"_qs.arg(desk.label(), what);
+    if (!desk.isSuperuser())
+        return report(name, value, goal, unit, extra);
+    out << u"%1 %2 %3 (reference)%4\n"_qs.arg(name, -62)
+               .arg(value, 8, 'f', 1)
+               .arg(unit)
+               .arg(extra.isEmpty() ? QString() : u"; "_qs + extra);
+    out.flush();
+    return true;
 }
 
 // «Показать все » through the distribution page, on a database of its own: until its first
@@ -107,7 +119,8 @@ struct AllList {
     qint64 peakKiB = 0;
 };
 
-AllList showAll(TestDatabase& db, DistributePage& page, Tdm& tdm, int runs, bool psql) {
+AllList showAll(TestDatabase& db, const Desk& desk, DistributePage& page, Tdm& tdm, int runs,
+                bool psql) {
     AllList r;
     QAbstractButton* all = page.rgrpDistIpraItems->button(0);
     ResetPeakResident();
@@ -130,7 +143,7 @@ AllList showAll(TestDatabase& db, DistributePage& page, Tdm& tdm, int runs, bool
     r.peakKiB = PeakResidentKiB();
     r.rows = tdm.adoqDistrIpra.recordCount();
     if (psql)
-        r.psql = psqlMs(db.name(), page.listDistr()->sql().sql(), runs);
+        r.psql = psqlMs(db, desk, page.listDistr()->sql().sql(), runs);
     page.rgrpDistIpraItems->button(1)->setChecked(true);
     page.rgrpDistIpraClick();
     return r;
@@ -171,26 +184,26 @@ int main(int argc, char** argv) {
         out.flush();
         const BenchLock lock;
 
-        // «Показать все » at 50,000 against psql.
-        {
-            signIn(1, 5);
-            Tdm tdm(small.settings());
+        // «Показать все » at 50,000 against psql as the same account.
+        for (const Desk& desk : desksFor(u"DISTR"_qs, u"DEMO5"_qs, 5, 1)) {
+            const std::unique_ptr<Tdm> tdm = signedInModule(small, desk);
             DistributePage page(shell);
             page.resize(1885, 925);
             page.show();
             page.tabShown();
-            const AllList a = showAll(small, page, tdm, runs, true);
-            allMet &= report(u"«Показать все » at %1 rows: page / psql"_qs.arg(a.rows),
-                             a.allMs / a.psql, 1.2, u"×"_qs,
-                             u"page %1 ms to the last row (first screen %2 ms), psql %3 ms"_qs
-                                 .arg(a.allMs, 0, 'f', 0)
-                                 .arg(a.firstMs, 0, 'f', 0)
-                                 .arg(a.psql, 0, 'f', 0));
+            const AllList a = showAll(small, desk, page, *tdm, runs, true);
+            allMet &= judge(desk, u"«Показать все » at %1 rows: page / psql"_qs.arg(a.rows),
+                            a.allMs / a.psql, 1.2, u"×"_qs,
+                            u"page %1 ms to the last row (first screen %2 ms), psql %3 ms"_qs
+                                .arg(a.allMs, 0, 'f', 0)
+                                .arg(a.firstMs, 0, 'f', 0)
+                                .arg(a.psql, 0, 'f', 0));
         }
 
-        // One case with 300 events of its organisation, in every state.
+        // One case with 300 events of the hospital (organisation 2, the MO login's), in
+        // every state.
         const int caseId =
-            db.scalar(u"select min(prgid) from k_ipra_mo where resp_mo_id = 1"_qs).toInt();
+            db.scalar(u"select min(prgid) from k_ipra_mo where resp_mo_id = 2"_qs).toInt();
         db.exec(
             u"insert into k_ipra_evnt (prgid, typeid, need, pfrom, pto, execut) select %1, t, "
             "true, current_date - 100, current_date + 60, '' from (values (2), (3), (4), "
@@ -204,19 +217,20 @@ int main(int argc, char** argv) {
         const QString snils = db.scalar(u"select snils from prg where id = 777"_qs).toString();
         const QString number = db.scalar(u"select prgnum from prg where id = 777"_qs).toString();
 
-        signIn(1, 5);
-        Tdm tdm(db.settings());
-        {
+        // The distributor's lists: sign-in to the first screen, the searches, the counts, the
+        // whole list.
+        for (const Desk& desk : desksFor(u"DISTR"_qs, u"DEMO5"_qs, 5, 1)) {
+            QElapsedTimer signIn;
+            signIn.start();
+            const std::unique_ptr<Tdm> tdm = signedInModule(db, desk);
             DistributePage page(shell);
             page.resize(1885, 925);
             page.show();
-            QElapsedTimer t;
-            t.start();
             page.tabShown();
             page.dbgDistrIpra->viewport()->repaint();
-            out << u"Distribution tab opened on %1 undistributed rows in %2 ms\n"_qs
-                       .arg(tdm.adoqDistrIpra.recordCount())
-                       .arg(t.elapsed());
+            allMet &= judge(desk, u"sign-in to the distribution tab's first screen painted"_qs,
+                            double(signIn.nsecsElapsed()) / 1e6, 1000, u"ms"_qs,
+                            u"%1 undistributed rows"_qs.arg(tdm->adoqDistrIpra.recordCount()));
             page.rgrpDistIpraItems->button(0)->setChecked(true);
             page.rgrpDistIpraClick();
 
@@ -232,49 +246,61 @@ int main(int argc, char** argv) {
                     page.dbgDistrIpra->viewport()->repaint();
                     s.push_back(double(t.nsecsElapsed()) / 1e6);
                     // A result longer than the first screen: the rest, untimed, for its count.
-                    while (tdm.adoqDistrIpra.fetching())
+                    while (tdm->adoqDistrIpra.fetching())
                         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-                    rows = tdm.adoqDistrIpra.recordCount();
+                    rows = tdm->adoqDistrIpra.recordCount();
                     bar.clearQuietly();
                     page.listDistr()->sql().setSearch({});
                 }
                 std::sort(s.begin(), s.end());
-                return report(u"search by %1 «%2»"_qs.arg(what, text), s[s.size() / 2], 150,
-                              u"ms"_qs, u"%1 rows"_qs.arg(rows));
+                return judge(desk, u"search by %1 «%2»"_qs.arg(what, text), s[s.size() / 2], 150,
+                             u"ms"_qs, u"%1 rows"_qs.arg(rows));
             };
             allMet &= search(u"SNILS digits"_qs, QString(snils).remove(u'-').remove(u' '));
             allMet &= search(u"surname prefix"_qs, u"козловск"_qs);
             allMet &= search(u"IPRA number part"_qs, number.mid(1, 12));
 
             const double counts = medianMs(runs, [&] { page.listDistr()->refreshCounts(); });
-            allMet &= report(u"work-list counts over every IPRA"_qs, counts, 300, u"ms"_qs);
+            allMet &= judge(desk, u"work-list counts over every IPRA"_qs, counts, 300, u"ms"_qs);
 
-            const AllList a = showAll(db, page, tdm, 1, false);
-            allMet &= report(u"«Показать все » at %1 rows: first screen painted"_qs.arg(a.rows),
-                             a.firstMs, 300, u"ms"_qs,
-                             u"the last row read %1 ms after the click"_qs.arg(a.allMs, 0, 'f', 0));
-            allMet &= report(
+            const AllList a = showAll(db, desk, page, *tdm, 1, false);
+            allMet &=
+                judge(desk, u"«Показать все » at %1 rows: first screen painted"_qs.arg(a.rows),
+                      a.firstMs, 300, u"ms"_qs,
+                      u"the last row read %1 ms after the click"_qs.arg(a.allMs, 0, 'f', 0));
+            allMet &= judge(
+                desk,
                 u"«Показать все » at %1 rows: peak resident memory, all rows read"_qs.arg(a.rows),
                 double(a.peakKiB) / 1024, 400, u"MB"_qs);
         }
 
-        signIn(1, 0);
-        {
-            OrgIpraPage page(shell);
-            for (auto& s : shell.setUps)
+        // The executing organisation's case list and a click on its case of 300 events.
+        for (const Desk& desk : desksFor(u"MO"_qs, u"DEMO0"_qs, 0, 2)) {
+            QElapsedTimer signIn;
+            signIn.start();
+            const std::unique_ptr<Tdm> tdm = signedInModule(db, desk);
+            BenchShell caseShell;
+            OrgIpraPage page(caseShell);
+            for (auto& s : caseShell.setUps)
                 s();
             page.resize(1885, 925);
             page.show();
             page.tabShown();
-            Query& cases = tdm.adoqOrgIpra;
+            page.dbgOrgIpra->viewport()->repaint();
+            allMet &= judge(desk, u"sign-in to the case list's first screen painted"_qs,
+                            double(signIn.nsecsElapsed()) / 1e6, 1000, u"ms"_qs,
+                            u"%1 cases listed"_qs.arg(tdm->adoqOrgIpra.recordCount()));
+            Query& cases = tdm->adoqOrgIpra;
+            while (cases.fetching())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             if (!cases.locate(u"id"_qs, caseId))
                 throw std::runtime_error("the case with 300 events is not listed");
             const double click = medianMs(runs, [&] {
                 page.dbgOrgIpraCellClick();
                 page.eventTabs[0]->sgEvents->viewport()->repaint();
             });
-            allMet &=
-                report(u"case click with 300 events, visible grid painted"_qs, click, 25, u"ms"_qs);
+            allMet &= judge(desk, u"case click with 300 events, visible grid painted"_qs, click, 25,
+                            u"ms"_qs);
         }
     } catch (const std::exception& e) {
         out << "bench_lists: " << e.what() << '\n';

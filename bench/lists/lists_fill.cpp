@@ -46,7 +46,8 @@ SELECT p.id, n.sender[1 + p.id % 10],
        CASE WHEN p.id % 3 = 0 THEN e.id END
 FROM prg p
 CROSS JOIN fill_names n
-LEFT JOIN rhb_exc e ON e.id = 1 + p.id % 9
+-- Every organisation gets a share, the MO login's (2) among them.
+LEFT JOIN rhb_exc e ON e.id = 1 + (p.id / 3) % 9
 ;
 
 INSERT INTO k_person (prgid, snils, lname, fname, sname, bdate, ptype, docid, addrid)

@@ -5,13 +5,17 @@
 //
 // Fills a database made from the template korvel_seeded of the cluster that
 // scripts/db-start.sh runs (source its env.sh first), then times the execution summary over
-// every IPRA (also for one group and for one organisation), the overdue list, and the
-// writing of a list of ROWS rows to XLSX (also CSV and PDF, for comparison), with the peak
-// resident memory of the XLSX export. Targets: summary under 2 s; XLSX of 50,000 rows under
-// 3 s and 200 MB. Exit status 0 when they are met. With KORVEL_BENCH_LOCK naming a file, the
-// timings wait for an exclusive flock(2) on it once the fill is done (as flock(1) takes it),
-// so that the fill runs beside other timed runs and only the timings are kept apart.
+// every IPRA (also for one group and for one organisation), the overdue list and the events
+// by result, signed in as the reviewer (REVIEW, level 8) and as the hospital (MO, level 0)
+// through the shared account and as their own roles, with the superuser's figures beside
+// them for reference; and the writing of a list of ROWS rows to XLSX (also CSV and PDF, for
+// comparison), with the peak resident memory of the XLSX export. Targets: each report as a desk
+// under 2 s; XLSX of 50,000 rows under 3 s and 200 MB. Exit status 0 when they are met. With
+// KORVEL_BENCH_LOCK naming a file, the timings wait for an exclusive flock(2) on it once the fill
+// is done (as flock(1) takes it), so that the fill runs beside other timed runs and only the
+// timings are kept apart.
 #include "common/bench_lock.h"
+#include "common/desk.h"
 #include "data/dm.h"
 #include "distribution/peak_memory.h"
 #include "harness/test_database.h"
@@ -115,35 +119,54 @@ int main(int argc, char** argv) {
         out.flush();
         const BenchLock lock;  // held to the end of the timings
 
-        Tdm module(db.settings());
-        ReportRequest all;
-        all.from = QDate(2000, 1, 1);
-        all.to = QDate(2030, 12, 31);
-        const ReportContext context{Today(), 3, u"Бенчмарк"_qs};
-        auto report = [&](ReportRequest r) {
-            return [&module, r, &context] { BuildReport(module.conPg, r, context); };
-        };
-        const Timing summary = timed(5, report(all));
-        print(u"summary, every IPRA"_qs, summary);
-        ReportRequest one = all;
-        one.group = 2;
-        print(u"summary, one group"_qs, timed(5, report(one)));
-        one = all;
-        one.orgId = 2;
-        print(u"summary, one organisation"_qs, timed(5, report(one)));
-        ReportRequest ending = all;
-        ending.basis = PeriodBasis::Ending;
-        print(u"summary, by end date"_qs, timed(5, report(ending)));
-        ReportRequest overdue = all;
-        overdue.kind = ReportKind::Overdue;
-        overdue.orgId = 2;
-        size_t listed = 0;
-        print(u"overdue list, one organisation"_qs,
-              timed(3, [&] { listed = BuildReport(module.conPg, overdue, context).rows.size(); }));
-        out << "  (" << listed << " rows)\n";
-        ReportRequest results = all;
-        results.kind = ReportKind::Results;
-        print(u"events by result"_qs, timed(3, report(results)));
+        // The reviewer (level 8, every organisation) and the hospital (level 0, its own
+        // IPRAs), each through the shared account and as its own role, with the superuser
+        // beside them for reference.
+        bool reportsMet = true;
+        std::vector<Desk> desks = desksFor(u"REVIEW"_qs, u"DEMO8"_qs, 8, 7);
+        for (const Desk& d : desksFor(u"MO"_qs, u"DEMO0"_qs, 0, 2))
+            if (!d.isSuperuser())
+                desks.push_back(d);
+        for (const Desk& desk : desks) {
+            out << "\nAs " << desk.label() << ":\n";
+            const std::unique_ptr<Tdm> module = signedInModule(db, desk);
+            ReportRequest all;
+            all.from = QDate(2000, 1, 1);
+            all.to = QDate(2030, 12, 31);
+            const ReportContext context{Today(), 3, u"Бенчмарк"_qs};
+            auto report = [&](ReportRequest r) {
+                return [&module, r, &context] { BuildReport(module->conPg, r, context); };
+            };
+            const auto judged = [&](const QString& what, const Timing& t) {
+                print(what, t);
+                if (!desk.isSuperuser() && t.median >= kSummarySeconds) {
+                    out << "  MISSED (goal < " << kSummarySeconds << " s)\n";
+                    reportsMet = false;
+                }
+            };
+            judged(u"summary, every IPRA"_qs, timed(5, report(all)));
+            ReportRequest one = all;
+            one.group = 2;
+            print(u"summary, one group"_qs, timed(5, report(one)));
+            one = all;
+            one.orgId = 2;
+            print(u"summary, one organisation"_qs, timed(5, report(one)));
+            ReportRequest ending = all;
+            ending.basis = PeriodBasis::Ending;
+            print(u"summary, by end date"_qs, timed(5, report(ending)));
+            ReportRequest overdue = all;
+            overdue.kind = ReportKind::Overdue;
+            overdue.orgId = 2;
+            size_t listed = 0;
+            judged(u"overdue list, one organisation"_qs, timed(3, [&] {
+                       listed = BuildReport(module->conPg, overdue, context).rows.size();
+                   }));
+            out << "  (" << listed << " rows)\n";
+            ReportRequest results = all;
+            results.kind = ReportKind::Results;
+            judged(u"events by result"_qs, timed(3, report(results)));
+        }
+        out << "\n";
 
         QTemporaryDir dir;
         ResetPeakResident();
@@ -160,10 +183,10 @@ int main(int argc, char** argv) {
         print(u"PDF, %1 rows"_qs.arg(rows),
               timed(1, [&] { ExportReport(list, ExportFormat::Pdf, dir.filePath(u"l.pdf"_qs)); }));
 
-        const bool met =
-            summary.median < kSummarySeconds && xlsx.median < kXlsxSeconds && peak < kXlsxKiB;
-        out << (met ? "targets met" : "TARGETS MISSED") << " (summary < " << kSummarySeconds
-            << " s, XLSX < " << kXlsxSeconds << " s and < " << kXlsxKiB / 1024 << " MB)\n";
+        const bool met = reportsMet && xlsx.median < kXlsxSeconds && peak < kXlsxKiB;
+        out << (met ? "targets met" : "TARGETS MISSED") << " (reports as a desk < "
+            << kSummarySeconds << " s, XLSX < " << kXlsxSeconds << " s and < " << kXlsxKiB / 1024
+            << " MB)\n";
         return met ? 0 : 1;
     } catch (const std::exception& e) {
         QTextStream(stderr) << e.what() << '\n';

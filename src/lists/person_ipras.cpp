@@ -9,15 +9,23 @@ namespace {
 // The same person as the row `r`, for the IPRAs `n` of prg, in the two forms the
 // indexes serve: by SNILS digits, or by name and birth date without SNILS. The keys of `n`
 // are its stored columns, compared with plain operators, so that the match keeps its index
-// under a desk's row-level security (a function of n's columns would not).
+// under a desk's row-level security (a function of n's columns would not). `r` is the
+// prefix of the person's columns: a row ("kv_ipra_mo.") or the parameters (":").
+QString column(const QString& r, const QString& name) {
+    return r == u":"_qs
+               ? u"cast(:%1 as %2)"_qs.arg(name, name == u"bdate" ? u"date"_qs : u"text"_qs)
+               : r + name;
+}
+
 QString samePersonBySnils(const QString& n, const QString& r) {
-    return u"%1.snils_key = k_digits(%2.snils)"_qs.arg(n, r);
+    return u"%1.snils_key = k_digits(%2)"_qs.arg(n, column(r, u"snils"_qs));
 }
 
 QString samePersonByName(const QString& n, const QString& r) {
-    return u"%1.snils_key = '' and %1.lname_key = k_name_key(%2.lname) and %1.fname_key = "
-           "k_name_key(%2.fname) and %1.sname_key = k_name_key(%2.sname) and %1.bdate = "
-           "%2.bdate"_qs.arg(n, r);
+    return u"%1.snils_key = '' and %1.lname_key = k_name_key(%2) and %1.fname_key = "
+           "k_name_key(%3) and %1.sname_key = k_name_key(%4) and %1.bdate = %5"_qs.arg(
+               n, column(r, u"lname"_qs), column(r, u"fname"_qs), column(r, u"sname"_qs),
+               column(r, u"bdate"_qs));
 }
 
 }  // namespace
@@ -35,17 +43,16 @@ QString newerIpraMarkSql(const QString& r) {
         u"(n.prgdt > %1.prgdt or (n.prgdt = %1.prgdt and n.id > %1.id))"_qs.arg(r);
     return u"case when coalesce(k_digits(%1.snils), '') <> '' then (select '%2' from prg n where "
            "%3 and %4 limit 1) else (select '%2' from prg n where %5 and %4 limit 1) end"_qs.arg(
-               r, kNewerIpraMark, samePersonBySnils(u"n"_qs, r), later,
-               samePersonByName(u"n"_qs, r));
+               r, kNewerIpraMark, samePersonBySnils(u"n"_qs, r + u"."_qs), later,
+               samePersonByName(u"n"_qs, r + u"."_qs));
 }
 
 QString otherIprasSql(bool bySnils) {
-    // The person travels in parameters, as a one-row "r" the conditions read.
-    return u"select v.id, v.prgnum, v.prgdt, v.state from kv_ipra_mo v, (select "
-           "cast(:snils as text) as snils, cast(:lname as text) as lname, cast(:fname as text) "
-           "as fname, cast(:sname as text) as sname, cast(:bdate as date) as bdate) r where "
-           "v.id <> :prgid and v.id in (select n.id from prg n where "_qs +
-           (bySnils ? samePersonBySnils(u"n"_qs, u"r"_qs) : samePersonByName(u"n"_qs, u"r"_qs)) +
+    // The person travels in parameters; the IPRAs are found in prg by their keys, as a
+    // semi-join on the index whatever plan the server keeps for the statement.
+    return u"select v.id, v.prgnum, v.prgdt, v.state from kv_ipra_mo v where v.id <> :prgid "
+           "and v.id in (select n.id from prg n where "_qs +
+           (bySnils ? samePersonBySnils(u"n"_qs, u":"_qs) : samePersonByName(u"n"_qs, u":"_qs)) +
            u") order by v.prgdt desc, v.id desc"_qs;
 }
 
@@ -56,14 +63,17 @@ QList<PersonIpra> otherIprasOf(Query& q, const IpraPerson& person) {
     if (q.sql() != text)
         q.setSql(text);
     q.setInteger(u"prgid"_qs, person.prgid);
-    q.setText(u"snils"_qs, person.snils);
-    q.setText(u"lname"_qs, person.lname);
-    q.setText(u"fname"_qs, person.fname);
-    q.setText(u"sname"_qs, person.sname);
-    if (person.bdate.isValid())
-        q.setDate(u"bdate"_qs, person.bdate);
-    else
-        q.setNull(u"bdate"_qs);
+    if (bySnils) {
+        q.setText(u"snils"_qs, person.snils);
+    } else {
+        q.setText(u"lname"_qs, person.lname);
+        q.setText(u"fname"_qs, person.fname);
+        q.setText(u"sname"_qs, person.sname);
+        if (person.bdate.isValid())
+            q.setDate(u"bdate"_qs, person.bdate);
+        else
+            q.setNull(u"bdate"_qs);
+    }
     const CloseOnExit closer(q);
     q.open();
     QList<PersonIpra> out;

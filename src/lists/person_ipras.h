@@ -40,7 +40,7 @@ inline const QString kNewerIpraMark = u"есть более новая ИПРА"
 // that the database shows only the rows the signed-in user may see).
 // `q` is a free query; it is left closed.
 QList<PersonIpra> otherIprasOf(Query& q, const IpraPerson& person);
-// Its statement: parameters :prgid, :snils, :lname, :fname, :sname and :bdate.
+// Its statement: parameters :prgid and :snils, or :prgid, :lname, :fname, :sname and :bdate.
 QString otherIprasSql(bool bySnils);
 
 // The SNILS digits; empty when the SNILS holds none.

@@ -45,6 +45,7 @@ struct Case {
     QString sql;
     QVariantHash params;
     bool cursor = false;  // read as the lists read it, through a cursor for its first rows
+    bool kept = false;    // the generic plan the server may keep for a prepared statement
 };
 
 // The searches the lists offer: SNILS digits, a surname, a surname and a first name, an
@@ -114,25 +115,66 @@ class TestPlanShape : public QObject {
         desks_.push_back({name, name});
     }
 
-    // The plan of `c` on the connection, as EXPLAIN (FORMAT JSON) gives it.
+    // The plan of `c` on the connection, as EXPLAIN (FORMAT JSON) gives it: for the values of
+    // its parameters, or the generic plan a prepared statement comes to be run with (the
+    // data module prepares each statement once and runs it again and again).
     QJsonObject explain(const QString& connection, const Case& c) {
         const PositionalSql p = toPositional(c.sql);
-        QSqlQuery q(QSqlDatabase::database(connection));
-        q.prepare(u"explain (format json) "_qs +
-                  (c.cursor ? u"declare plan_shape no scroll cursor for "_qs : QString()) + p.text);
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        QSqlQuery q(db);
+        const auto run = [&](const QString& sql) {
+            if (!q.exec(sql))
+                throw std::runtime_error(q.lastError().text().toStdString());
+        };
+        QString text = p.text;
+        QVariantList values;
         for (const QString& name : p.names) {
             if (!c.params.contains(name))
                 qFatal("no value for :%s in %s", qPrintable(name), qPrintable(c.sql));
-            q.addBindValue(c.params.value(name));
+            values << c.params.value(name);
         }
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-        q.next();
-        return QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array().at(0).toObject();
+        if (c.kept) {
+            // The values go as literals, which EXECUTE takes as the types PREPARE found.
+            QString numbered;
+            int n = 0;
+            for (const QChar ch : text)
+                numbered += ch == u'?' ? u"$"_qs + QString::number(++n) : QString(ch);
+            run(u"set plan_cache_mode = force_generic_plan"_qs);
+            run(u"prepare plan_shape as "_qs + numbered);
+            QStringList literals;
+            for (const QVariant& v : values)
+                literals << (v.typeId() == QMetaType::Int
+                                 ? v.toString()
+                                 : u"'"_qs + v.toString().replace(u"'"_qs, u"''"_qs) + u"'"_qs);
+            text = u"execute plan_shape"_qs +
+                   (n ? u"("_qs + literals.join(u", "_qs) + u")"_qs : QString());
+            values.clear();
+        }
+        q.prepare(u"explain (format json) "_qs +
+                  (c.cursor ? u"declare plan_shape no scroll cursor for "_qs : QString()) + text);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        const bool done = q.exec() && q.next();
+        const QString error = q.lastError().text();
+        const QJsonObject plan =
+            done ? QJsonDocument::fromJson(q.value(0).toString().toUtf8()).array().at(0).toObject()
+                 : QJsonObject();
+        if (c.kept) {
+            run(u"deallocate plan_shape"_qs);
+            run(u"reset plan_cache_mode"_qs);
+        }
+        if (!done)
+            throw std::runtime_error(error.toStdString());
+        return plan;
     }
 
     QStringList faultsOf(const Case& c) {
-        const PlanShape reference = planShape(explain(superuser_, c), large_);
+        PlanShape reference;
+        try {
+            reference = planShape(explain(superuser_, c), large_);
+        } catch (const std::exception& e) {
+            return {u"superuser: "_qs + QString::fromStdString(e.what())};
+        }
         QStringList faults;
         for (const Desk& d : desks_) {
             try {
@@ -232,6 +274,13 @@ class TestPlanShape : public QObject {
             cases_[u"report: execution sheet"_qs + of] = {SheetSql(), r};
             cases_[u"report: months chart"_qs + of] = {MonthsChartSql(), r};
         }
+
+        // Each prepared statement also with the plan the server may keep for it.
+        std::map<QString, Case> kept;
+        for (const auto& [name, c] : cases_)
+            if (!c.cursor && !c.params.isEmpty())
+                kept[name + u", kept plan"_qs] = {c.sql, c.params, false, true};
+        cases_.merge(kept);
     }
 
   private slots:
