@@ -5,8 +5,8 @@ namespace korvel::bench {
 QString reportFillSql(int ipras, int events) {
     // The fill is generated data, not users' work: the row triggers (audit trail, column
     // guards, change stamps) and the foreign-key checks stay off while it is written, else
-    // they take many times the time of the rows themselves. The summary's figures, which
-    // those triggers keep, are then made once for all.
+    // they take many times the time of the rows themselves. The summary's figures and the
+    // organisation kept on prg, which those triggers keep, are then made once for all.
     return uR"SQL(
 SET session_replication_role = replica;
 
@@ -44,6 +44,11 @@ CROSS JOIN generate_series(0, 2) n
 WHERE (g.prgid * 7 + g.typeid + n) % 100 < {share};
 
 RESET session_replication_role;
+
+-- The responsible organisation kept on prg for level 0's reading, which those triggers keep.
+UPDATE prg p SET resp_mo_id = m.resp_mo_id
+FROM k_ipra_mo m
+WHERE m.prgid = p.id AND m.resp_mo_id IS NOT NULL;
 
 SELECT korvel_tally_rebuild();
 

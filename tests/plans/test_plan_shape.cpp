@@ -341,6 +341,55 @@ class TestPlanShape : public QObject {
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_qs)));
     }
 
+    // The organisation kept on prg, which level 0's read policy compares, follows the
+    // IPRA's assignment: given, changed, taken back, and with the row removed; the hospital's
+    // desk sees the IPRA exactly while it is the hospital's.
+    void theKeptOrganisationFollowsTheAssignment() {
+        const int id =
+            db_->scalar(u"select min(prgid) from k_ipra_mo where resp_mo_id is null"_qs).toInt();
+        QVERIFY(id > 0);
+        QSqlDatabase mo = QSqlDatabase::database(desks_.front().connection);
+        QCOMPARE(desks_.front().label, u"MO (database)"_qs);
+        const auto state = [&] {
+            QSqlQuery q(mo);
+            q.prepare(u"select count(*) from prg where id = ?"_qs);
+            q.addBindValue(id);
+            exec(q);
+            q.next();
+            return std::pair{
+                db_->scalar(u"select coalesce(resp_mo_id, 0) from prg where id = %1"_qs.arg(id))
+                    .toInt(),
+                q.value(0).toInt()};
+        };
+        const struct {
+            const char* step;
+            QString sql;
+            int kept;
+            int seen;
+        } steps[] = {
+            {"given to the hospital", u"update k_ipra_mo set resp_mo_id = 2 where prgid = %1"_qs, 2,
+             1},
+            {"given to another", u"update k_ipra_mo set resp_mo_id = 3 where prgid = %1"_qs, 3, 0},
+            {"back to the hospital", u"update k_ipra_mo set resp_mo_id = 2 where prgid = %1"_qs, 2,
+             1},
+            {"taken back", u"update k_ipra_mo set resp_mo_id = null where prgid = %1"_qs, 0, 0},
+            {"given again", u"update k_ipra_mo set resp_mo_id = 2 where prgid = %1"_qs, 2, 1},
+            {"its row removed", u"delete from k_ipra_mo where prgid = %1"_qs, 0, 0},
+            {"a new row of the hospital's",
+             u"insert into k_ipra_mo (prgid, send_mo, resp_mo, resp_mo_id) values (%1, 'x', "
+             "'ГБ', 2)"_qs,
+             2, 1},
+        };
+        for (const auto& s : steps) {
+            db_->exec(s.sql.arg(id));
+            const auto [kept, seen] = state();
+            QVERIFY2(
+                kept == s.kept && seen == s.seen,
+                qPrintable(
+                    u"%1: kept %2, seen %3"_qs.arg(QString::fromUtf8(s.step)).arg(kept).arg(seen)));
+        }
+    }
+
     // The guard sees the fault it is there for: the newer-IPRA mark with its SNILS match
     // through a function of the later IPRA's column, which the policies keep out of the index.
     void aNonLeakproofSnilsMatchFails() {
@@ -354,9 +403,12 @@ class TestPlanShape : public QObject {
         db_->exec(u"create index plan_shape_snils_idx on prg (k_digits(snils), prgdt)"_qs);
         const QStringList faults = faultsOf({sql, {}, true});
         db_->exec(u"drop index plan_shape_snils_idx"_qs);
+        // Which fault it names depends on the plan the desk gets instead: a per-row scan of
+        // prg, or the superuser's index lookup missing.
         QVERIFY2(!faults.isEmpty(),
                  "the guard passed a SNILS match the policies keep off the index");
-        QVERIFY2(faults.join(u"\n"_qs).contains(u"plan_shape_snils_idx"_qs),
+        QVERIFY2(faults.join(u"\n"_qs).contains(u"prg is read whole once per row"_qs) ||
+                     faults.join(u"\n"_qs).contains(u"plan_shape_snils_idx"_qs),
                  qPrintable(faults.join(u"\n"_qs)));
     }
 };
