@@ -12,6 +12,7 @@
 #include "harness/test_database.h"
 #include "lists/ipra_list_sql.h"
 #include "lists/person_ipras.h"
+#include "lists/sql_condition.h"
 #include "lists/work_lists.h"
 #include "pages/distribute/distr_filters.h"
 #include "plans/plan_shape.h"
@@ -339,6 +340,57 @@ class TestPlanShape : public QObject {
         QFETCH(QString, name);
         const QStringList faults = faultsOf(cases_.at(name));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_qs)));
+    }
+
+    // The rows a desk's search finds are the superuser's: all of them for the distributor,
+    // the hospital's share for its own desk; and a part of a number finds what ILIKE on
+    // either number found, whatever its signs and case.
+    void aSearchFindsTheSameRowsAsADesk_data() {
+        QTest::addColumn<QString>("text");
+        for (const QString& t : kSearches)
+            QTest::newRow(qPrintable(t)) << t;
+        for (const char* t : {"44.44/2", "44_44", "44%44", "/2021/1", "\\", "A1B2", "7.44"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+
+    void aSearchFindsTheSameRowsAsADesk() {
+        QFETCH(QString, text);
+        IpraListSql l;
+        l.setSearch(text);
+        const SqlCondition c = l.search();
+        const auto ids = [&](const QString& connection, const QString& sql,
+                             const QVariantHash& params) {
+            const PositionalSql p = toPositional(sql);
+            QSqlQuery q(QSqlDatabase::database(connection));
+            q.prepare(p.text);
+            for (const QString& n : p.names)
+                q.addBindValue(params.value(n));
+            exec(q);
+            QList<int> out;
+            while (q.next())
+                out << q.value(0).toInt();
+            return out;
+        };
+        const QString found = u"select id from kv_ipra_mo where "_qs + c.sql + u" order by id"_qs;
+        const QList<int> all = ids(superuser_, found, paramsOf(c));
+        const QList<int> own = ids(
+            superuser_,
+            u"select id from kv_ipra_mo where resp_mo_id = 2 and "_qs + c.sql + u" order by id"_qs,
+            paramsOf(c));
+        for (const Desk& d : desks_)
+            QCOMPARE(ids(d.connection, found, paramsOf(c)),
+                     d.label.startsWith(u"MO"_qs) ? own : all);
+        if (c.sql.contains(u"numbers_key"_qs)) {
+            // What the numbers' branch found before it had an index of its own.
+            const QList<int> before =
+                ids(superuser_,
+                    u"select id from prg where prgnum ilike :p or docnum ilike :p order by id"_qs,
+                    {{u"p"_qs, u"%"_qs + likeLiteral(text) + u"%"_qs}});
+            const QList<int> now = ids(
+                superuser_, u"select id from prg where numbers_key #~# lower(:p) order by id"_qs,
+                {{u"p"_qs, u"%"_qs + likeLiteral(text) + u"%"_qs}});
+            QCOMPARE(now, before);
+        }
     }
 
     // The organisation kept on prg, which level 0's read policy compares, follows the
