@@ -262,7 +262,17 @@ class TestWorkingDay : public QObject {
         pick(d.cbRespMOlist, kHospital);
         script.answerYes();
         click(d.bSetRespMo);
-        QCOMPARE(script.texts(), (QStringList(2, u"Сохранить изменения?"_qs)));
+        // Each question names the IPRA and the organisation.
+        QCOMPARE(script.texts().size(), 2);
+        for (int i : {0, 1}) {
+            const int id = i == 0 ? xId_ : yId_;
+            const QString number =
+                sql(u"select prgnum from prg where id=%1"_qs.arg(id)).toString().trimmed();
+            const QString q = script.texts()[i];
+            QVERIFY2(q.startsWith(u"Назначить ИПРА %1 ("_qs.arg(number)) &&
+                         q.endsWith(u") организации «%1»?"_qs.arg(kHospital)),
+                     qPrintable(q));
+        }
         for (int id : {xId_, yId_}) {
             QCOMPARE(sql(u"select resp_mo_id from k_ipra_mo where prgid=%1"_qs.arg(id)).toInt(), 2);
             QCOMPARE(sql(u"select resp_mo from k_ipra_mo where prgid=%1"_qs.arg(id)).toString(),
@@ -347,8 +357,9 @@ class TestWorkingDay : public QObject {
             u"%1||%2|2|2|2"_qs.arg(second_.subtype)
                 .arg(
                     sql(u"select id from rhb_dic where shname='%1'"_qs.arg(second_.name)).toInt()));
-        QCOMPARE(script.texts(), (QStringList{u"Добавить мероприятие в словарь?"_qs,
-                                              u"Сохранить запись?"_qs, u"Сохранить запись?"_qs}));
+        QCOMPARE(script.texts(), (QStringList{u"Добавить мероприятие в справочник?"_qs,
+                                              u"Отправить мероприятие на проверку?"_qs,
+                                              u"Отправить мероприятие на проверку?"_qs}));
 
         QCOMPARE(ipraState(xId_), 3);
         QCOMPARE(user().eventColour(second_.type, secondEvent_), kEventSent);
@@ -378,7 +389,8 @@ class TestWorkingDay : public QObject {
         QCOMPARE(editor().bEvEnd->text(), u"Принять"_qs);
         script.answerYes();
         click(editor().bEvEnd);
-        QCOMPARE(script.texts(), QStringList(2, u"Сохранить запись?"_qs));
+        QCOMPARE(script.texts(),
+                 (QStringList{u"Вернуть мероприятие организации?"_qs, u"Принять мероприятие?"_qs}));
         QCOMPARE(eventState(typedEvent_), 1);
         QCOMPARE(eventState(secondEvent_), 3);
         QCOMPARE(ipraState(xId_), 2);
@@ -413,7 +425,7 @@ class TestWorkingDay : public QObject {
         typeInto(editor().mEvNote, u"Дата исправлена"_qs);
         script.answerYes();
         click(editor().bEvEnd);
-        QCOMPARE(script.texts(), QStringList{u"Сохранить запись?"_qs});
+        QCOMPARE(script.texts(), QStringList{u"Отправить мероприятие на проверку?"_qs});
         QCOMPARE(eventState(typedEvent_), 2);
         QCOMPARE(sql(u"select concat_ws('|', dt, note) from k_evdt where id=%1"_qs.arg(typedEvent_))
                      .toString(),
@@ -437,7 +449,7 @@ class TestWorkingDay : public QObject {
         user().clickEventCell(2, user().eventRow(2, typedEvent_));
         script.answerYes();
         click(editor().bEvEnd);
-        QCOMPARE(script.texts(), QStringList{u"Сохранить запись?"_qs});
+        QCOMPARE(script.texts(), QStringList{u"Принять мероприятие?"_qs});
         QCOMPARE(eventState(typedEvent_), 3);
         QCOMPARE(eventState(secondEvent_), 3);
         QCOMPARE(ipraState(xId_), 4);

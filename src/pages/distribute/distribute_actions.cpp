@@ -2,6 +2,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "pages/changed_row.h"
+#include "pages/distribute/assign_texts.h"
 #include "pages/distribute/distr_filters.h"
 #include "pages/distribute/distribute_page.h"
 #include "pages/lists/ipra_list_control.h"
@@ -122,8 +123,15 @@ void DistributePage::bSetRespMoClick() {
     bSetRespMo->setEnabled(false);
     const auto settle = qScopeGuard([this] { cbRespMOlistChange(); });
     const int item = cbRespMOlist->currentIndex();
+    if (item < 0 || size_t(item) >= respMoIds_.size())
+        return;
+    const std::vector<int> rows = selectedRows();
+    if (rows.size() > 1) {
+        SetRespMoRows(rows, respMoIds_[size_t(item)], cbRespMOlist->currentText());
+        return;
+    }
     // The IPRA whose details the user reads, not whichever row the list stands on.
-    if (item < 0 || size_t(item) >= respMoIds_.size() || shownPrgId_ <= 0)
+    if (shownPrgId_ <= 0)
         return;
     SetRespMo(shownPrgId_, respMoIds_[size_t(item)], cbRespMOlist->currentText());
 }
@@ -132,25 +140,19 @@ void DistributePage::SetRespMo(int prgid, int respMoId, const QString& respMo) {
     // The tab is hidden from executing organisations; the write checks too.
     if (!curOrg || curOrg->lvl == 0)
         throw Error(u"Распределение ИПРА недоступно организации-исполнителю"_qs);
-    if (!Dialogs::ask(this, u"Сохранить изменения?"_qs, Dialogs::Icon::Information))
-        return;
     Query& q = dm->adoqDistrIpra;
     // The IPRA's row as the list shows it: the assignment applies only while it is still so.
     const bool listed = !q.eof() && q[u"id"_qs].asInteger() == prgid;
-    const Field seenResp = q[u"resp_mo_id"_qs];
-    Command& set = dm->adocDistrSetRespMo;
-    set.setInteger(u"prgid"_qs, prgid);
-    set.setInteger(u"resp_mo_id"_qs, respMoId);
-    set.setText(u"resp_mo"_qs, respMo);
-    set.setInteger(u"seen_resp_mo_id"_qs, listed && !seenResp.isNull() ? seenResp.asInteger() : 0);
-    set.setDateTime(u"seen_udt"_qs, listed ? q[u"mo_udt"_qs].value().toDateTime() : QDateTime());
-    if (set.executeCounted() != 1)
+    const int row = listed ? q.bookmark() : -1;
+    const AssignTarget target =
+        listed ? targetOfRow(row)
+               : AssignTarget{prgid, lDistrIpraNum->text(), lPersFio->text(), 0, QDateTime()};
+    if (!Dialogs::ask(this, AssignQuestion(target.prgnum, target.person, respMo)))
+        return;
+    const QStringList refused = assignTargets({target}, respMoId, respMo);
+    if (!refused.isEmpty())
         RefuseChangedRow(this);  // the list read again below shows the row as it is now
-    q.close();
-    q.open();
-    listDistr_->requestCounts();
-    dbgDistrIpraCellClick();
-    cbRespMOlist->setCurrentIndex(-1);
+    showAfterAssignment(row >= 0 ? row + 1 : -1);
 }
 
 }  // namespace korvel

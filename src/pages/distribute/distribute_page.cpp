@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -271,6 +272,13 @@ void DistributePage::bind() {
     if (bound_)
         return;
     dbgDistrIpra->setDataSource(dm->dsDistrIpra, listColumns());
+    // Several rows may be chosen (Shift, Ctrl, Shift with the arrows) for one assignment;
+    // the button says how many it will write.
+    dbgDistrIpra->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(dbgDistrIpra->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const size_t n = selectedRows().size();
+        bSetRespMo->setText(n > 1 ? u"Назначить (%1 ИПРА)"_qs.arg(n) : u"Назначить"_qs);
+    });
     bound_ = true;
     listDistr_ = new IpraListControl(dm->adoqDistrIpra, dm->adoqWorkCounts, *dbgDistrIpra,
                                      *searchDistr, *workDistr, this);

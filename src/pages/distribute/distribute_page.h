@@ -2,6 +2,7 @@
 
 #include "pages/page.h"
 
+#include <QDateTime>
 #include <vector>
 
 class QButtonGroup;
@@ -45,6 +46,11 @@ class DistributePage : public Page {
     void LoadRespMoList();
     void bSetRespMoClick();
     void SetRespMo(int prgid, int respMoId, const QString& respMo);
+    // One organisation for several selected rows: one question that says how many and to
+    // whom, one transaction; a row changed meanwhile by another desk is left and named.
+    void SetRespMoRows(const std::vector<int>& rows, int respMoId, const QString& respMo);
+    // The list rows selected (Shift, Ctrl, or Shift with the arrows), in list order.
+    std::vector<int> selectedRows() const;
     // The detail panels of the current list row.
     void ShowDistrDetails();
     void ShowDistrDocs(int prgid);
@@ -110,6 +116,22 @@ class DistributePage : public Page {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // An IPRA as the list showed it, for the question and for the stale check.
+    struct AssignTarget {
+        int prgid = 0;
+        QString prgnum;
+        QString person;
+        int seenRespMoId = 0;  // 0 for none
+        QDateTime seenUdt;     // null: the row is not listed, the write checks nothing seen
+    };
+    AssignTarget targetOfRow(int row) const;
+    // Writes the targets in one transaction; the numbers of those refused as changed.
+    QStringList assignTargets(const std::vector<AssignTarget>& targets, int respMoId,
+                              const QString& respMo);
+    // The list read again on the row the user goes on with (`nextRow` of the list as it was,
+    // -1 or past the end: where it stood), the keyboard in the grid.
+    void showAfterAssignment(int nextRow);
+
     void buildListTools();
     void showOtherIpras();
     void otherIpraChosen(int prgid);

@@ -46,4 +46,19 @@ const char16_t* CloseCaption(int level) {
     return level == 8 ? u"Принять" : u"Закрыть/отправить";
 }
 
+const char16_t* SaveQuestion(int level) {
+    return level == 8 ? u"Вернуть мероприятие организации?" : u"Сохранить мероприятие?";
+}
+
+const char16_t* CloseQuestion(int level) {
+    switch (level) {
+        case 0:
+            return u"Отправить мероприятие на проверку?";
+        case 8:
+            return u"Принять мероприятие?";
+        default:
+            return u"Сохранить мероприятие и открыть его организации для изменений?";
+    }
+}
+
 }  // namespace korvel

@@ -32,4 +32,11 @@ bool MayDeleteEvent(int level);
 const char16_t* SaveCaption(int level);
 const char16_t* CloseCaption(int level);
 
+// The question each button asks, naming what it does at the level: the save (level 8: the
+// return to the organisation) and the close (level 0: the sending for review, level 8: the
+// acceptance, level 10: the event opened to its organisation again).
+const char16_t* SaveQuestion(int level);
+const char16_t* CloseQuestion(int level);
+inline constexpr const char16_t* kDeleteEventQuestion = u"Удалить мероприятие?";
+
 }  // namespace korvel

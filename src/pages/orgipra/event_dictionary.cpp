@@ -51,7 +51,7 @@ QStringList LoadUsedExecutors() {
 }
 
 bool AddTypedName(QWidget* parent, const QString& name, bool typed, int type, int subtype) {
-    if (!Dialogs::ask(parent, u"Добавить мероприятие в словарь?"_qs))
+    if (!Dialogs::ask(parent, u"Добавить мероприятие в справочник?"_qs))
         return false;
     // Blanks alone are no name either: the list would show an empty entry.
     if (name.trimmed().isEmpty()) {

@@ -17,6 +17,7 @@
 #include "records/prg.h"
 #include "records/query_read.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -98,6 +99,10 @@ void EventEditor::buildControls() {
     spbEvName->setText(u"+"_qs);
     spbEvName->setToolTip(u"Добавить мероприятие в справочник"_qs);
     chbEvMan = named(new QCheckBox(u"Ввести вручную"_qs, body_), u"chbEvMan"_qs);
+    lEvNameHint = named(new QLabel(body_), u"lEvNameHint"_qs);
+    lEvNameHint->setWordWrap(true);
+    lEvNameHint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lEvNameHint->hide();
     dtEvExDate = named(new DateEdit(body_), u"dtEvExDate"_qs);
     cbEvExecut = named(new QComboBox(body_), u"cbEvExecut"_qs);
     fitLongItems(cbEvExecut);
@@ -109,9 +114,8 @@ void EventEditor::buildControls() {
     mEvRes = named(new QPlainTextEdit(body_), u"mEvRes"_qs);
     mEvRes->setReadOnly(true);
     mEvNote = named(new LimitedMemo(kNoteLength, body_), u"mEvNote"_qs);
-    const int memoHeight = 2 * mEvRes->fontMetrics().lineSpacing() + 14;
-    mEvRes->setFixedHeight(memoHeight);
-    mEvNote->setFixedHeight(memoHeight);
+    mEvNote->setSingleLine(true);
+    mEvRes->setFixedHeight(2 * mEvRes->fontMetrics().lineSpacing() + 14);
 
     bEvCanc = named(new QPushButton(u"Отменить"_qs, body_), u"bEvCanc"_qs);
     bEvSave = named(new QPushButton(u"Сохранить"_qs, body_), u"bEvSave"_qs);
@@ -127,6 +131,7 @@ void EventEditor::buildControls() {
     name->addWidget(spbEvName);
     column->addLayout(name);
     column->addWidget(chbEvMan);
+    column->addWidget(lEvNameHint);
     column->addWidget(caption(body_, u"Дата выполнения"_qs));
     auto* date = new QHBoxLayout;
     date->addWidget(dtEvExDate, 2);
@@ -167,7 +172,51 @@ void EventEditor::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Enter saves a complete form («Сохранить», with its question); an incomplete one goes on
+    // to the next field. The reviewer's save returns the event, which Enter never does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        // In the date, Enter takes the typed date, as in any date field.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == dtEvExDate || dtEvExDate->isAncestorOf(focus)))
+            return;
+        if (!bEvSave->isEnabled() || (curOrg && curOrg->lvl == 8))
+            return;
+        if (CheckRequiredFields())
+            runAction(this, [this] { bEvSaveClick(); });
+        else
+            focusNextChild();
+        return;
+    }
     QFrame::keyPressEvent(event);
+}
+
+void EventEditor::focusFirstField() {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cbEvName, dtEvExDate, cbEvExecut, cbEvRes, mEvNote})
+        if (w->isEnabled() && w->isVisible()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    bEvCanc->setFocus(Qt::OtherFocusReason);
+}
+
+void EventEditor::showNameHint() {
+    // A pick list with nothing to pick: say why, and what to do or whom to ask.
+    const bool none = !chbEvMan->isChecked() && DictionaryNames.isEmpty();
+    if (!none) {
+        lEvNameHint->hide();
+        return;
+    }
+    const bool mayType = curOrg && curOrg->lvl >= 5;
+    lEvNameHint->setText(
+        mayType ? u"В справочнике нет мероприятий этой подгруппы. Отметьте «Ввести вручную», "
+                  u"введите название и нажмите «+», чтобы добавить его в справочник."_qs
+                : u"В справочнике нет мероприятий этой подгруппы, поэтому записать мероприятие "
+                  u"нельзя. Добавить названия в справочник может проверяющий (уровень доступа "
+                  u"8) или администратор (уровень 10): обратитесь к ним."_qs);
+    lEvNameHint->show();
 }
 
 void EventEditor::connectHandlers() {

@@ -67,12 +67,18 @@ class EventEditor : public QFrame {
     void bEvDelClick();
     void bEvCancClick();
     void spbEvNameClick();
+    // The keyboard goes to the first field that may be changed (else to «Отменить»), so
+    // that typing, Enter and Esc work as soon as the editor opens.
+    void focusFirstField();
 
     // The event being edited: a copy of the stored record, or a new one.
     const TEventDetail* currentEvent() const { return CurrentEvent.get(); }
 
     QLabel* lEvntDesc;
     QComboBox* cbEvName;
+    // Under the name while the dictionary offers none for the subgroup: why, and who can
+    // add names.
+    QLabel* lEvNameHint;
     QCheckBox* chbEvMan;
     QToolButton* spbEvName;
     DateEdit* dtEvExDate;
@@ -102,6 +108,9 @@ class EventEditor : public QFrame {
     // The handlers that write refuse when the signed-in level may not change this event.
     bool mayWrite();
     void resetPanel();
+    // The save with the question that names what it does.
+    void saveAsking(const QString& question);
+    void showNameHint();
 
     OrgIpraPage& page_;
     QWidget* body_ = nullptr;

@@ -82,6 +82,7 @@ void EventEditor::OpenEventEditor(int eventId, int prgId, int subtypeId, int typ
     }
     if (type == 2 && subtypeId == 4)
         setMode(chbEvMan, true);  // these events start with a typed name
+    showNameHint();
 }
 
 void EventEditor::showStoredEvent() {
@@ -175,9 +176,13 @@ void EventEditor::copyPanelIntoEvent() {
 }
 
 void EventEditor::bEvSaveClick() {
+    saveAsking(QString::fromUtf16(SaveQuestion(signedInLevel())));
+}
+
+void EventEditor::saveAsking(const QString& question) {
     if (!mayWrite())
         return;
-    if (Dialogs::ask(this, u"Сохранить запись?"_qs)) {
+    if (Dialogs::ask(this, question)) {
         copyPanelIntoEvent();
         if (!CurrentEvent->Save(page_.CaseResponsibleOrgId))
             RefuseChangedRow(this);  // the refill below shows the row as it is now
@@ -194,7 +199,7 @@ void EventEditor::bEvEndClick() {
         return;
     }
     CurrentEvent->state = quint8(ClosingState(signedInLevel()));
-    bEvSaveClick();
+    saveAsking(QString::fromUtf16(CloseQuestion(signedInLevel())));
 }
 
 void EventEditor::bEvDelClick() {
@@ -202,7 +207,7 @@ void EventEditor::bEvDelClick() {
         return;  // the reviewer deletes nothing
     if (!mayWrite())
         return;
-    if (!Dialogs::askDestructive(this, u"Удалить запись?"_qs))
+    if (!Dialogs::askDestructive(this, QString::fromUtf16(kDeleteEventQuestion)))
         return;
     if (!CurrentEvent->Delete(page_.CaseResponsibleOrgId))
         RefuseChangedRow(this);
@@ -246,6 +251,7 @@ void EventEditor::resetPanel() {
     mEvRes->clear();
     mEvNote->clear();
     dtEvExDate->clear();
+    lEvNameHint->hide();
     openedState_.clear();
     subtypeChoice_ = -1;
 }

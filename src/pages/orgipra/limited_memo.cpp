@@ -1,5 +1,7 @@
 #include "pages/orgipra/limited_memo.h"
 
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QTextCursor>
 
 namespace korvel {
@@ -15,6 +17,39 @@ qsizetype characters(const QString& text) {
 LimitedMemo::LimitedMemo(int maxCharacters, QWidget* parent)
     : QPlainTextEdit(parent), max_(maxCharacters) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] { dropOverflow(); });
+}
+
+void LimitedMemo::setSingleLine(bool on) {
+    singleLine_ = on;
+    setLineWrapMode(on ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setTabChangesFocus(on);
+    if (on) {
+        const int frame = 2 * frameWidth() + int(2 * document()->documentMargin());
+        setFixedHeight(fontMetrics().lineSpacing() + frame + 2);
+    } else {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+void LimitedMemo::keyPressEvent(QKeyEvent* event) {
+    if (singleLine_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->ignore();  // to the form
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void LimitedMemo::insertFromMimeData(const QMimeData* source) {
+    if (!singleLine_ || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    text.replace(u"\r\n"_qs, u" "_qs).replace(u'\n', u' ').replace(u'\r', u' ');
+    insertPlainText(text);
 }
 
 void LimitedMemo::dropOverflow() {

@@ -13,11 +13,19 @@ class LimitedMemo : public QPlainTextEdit {
 
     int maxCharacters() const { return max_; }
     QString text() const { return toPlainText(); }
+    // One line, as high as one: Enter is left to the form (which saves), and line breaks
+    // pasted in become blanks.
+    void setSingleLine(bool on);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
   private:
     void dropOverflow();
 
     int max_;
+    bool singleLine_ = false;
 };
 
 }  // namespace korvel

@@ -131,6 +131,7 @@ void OrgIpraPage::sgEvents1SelectCell(EventGrid* grid, int column, int row) {
     setInputOutsideEditor(false);
     pEvnt->show();
     pEvnt->raise();
+    pEvnt->focusFirstField();
 }
 
 void OrgIpraPage::placeEditorOver(const QWidget* grid) {

@@ -31,20 +31,19 @@ class TestDistributePage : public PageFixture {
                  u"Показать только нераспределенные"_qs);
         QCOMPARE(page().rgrpDistIpraItems->button(2)->text(), u"Показать только распределенные"_qs);
         QCOMPARE(list().recordCount(), 1);
-        const QStringList titles = {u"№ ИПРА"_qs,      u"Дата разраб."_qs, u"Фамилия"_qs,
-                                    u"Имя"_qs,         u"Отчество"_qs,     u"Дата рожд."_qs,
-                                    u"СНИЛС"_qs,       u"№ прот"_qs,       u"Дата прот."_qs,
-                                    u"Дата выдачи"_qs, u"udt"_qs,
-                                    u"Ответственная организация"_qs, u"Состояние"_qs,
-                                    u"Более новая"_qs};
+        const QStringList titles = {
+            u"№ ИПРА"_qs,     u"Дата разраб."_qs, u"Фамилия"_qs, u"Имя"_qs,
+            u"Отчество"_qs,   u"Дата рожд."_qs,   u"СНИЛС"_qs,   u"№ прот"_qs,
+            u"Дата прот."_qs, u"Дата выдачи"_qs,  u"udt"_qs,     u"Ответственная организация"_qs,
+            u"Состояние"_qs,  u"Более новая"_qs};
         DbGrid* g = page().dbgDistrIpra;
         for (int c = 0; c < titles.size(); ++c) {
             QCOMPARE(g->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
             QVERIFY(!g->isColumnHidden(c));
         }
-        const QStringList hiddenFields = {
-            u"id"_qs,  u"okr_id"_qs,     u"nreg"_qs,          u"gndr"_qs,    u"oivid"_qs,
-            u"prg"_qs, u"ch_send_mo"_qs, u"ch_send_mo_id"_qs, u"resp_mo_id"_qs};
+        const QStringList hiddenFields = {u"id"_qs,         u"okr_id"_qs,        u"nreg"_qs,
+                                          u"gndr"_qs,       u"oivid"_qs,         u"prg"_qs,
+                                          u"ch_send_mo"_qs, u"ch_send_mo_id"_qs, u"resp_mo_id"_qs};
         for (const QString& f : hiddenFields)
             QVERIFY2(g->columnOf(f) >= 0 && g->isColumnHidden(g->columnOf(f)), qPrintable(f));
         QCOMPARE(g->model()->columnCount(), titles.size() + hiddenFields.size());
@@ -141,8 +140,9 @@ class TestDistributePage : public PageFixture {
         QVERIFY(page().bSetRespMo->isEnabled());
         script.answerYes();
         QTest::mouseClick(page().bSetRespMo, Qt::LeftButton);
-        QCOMPARE(script.texts(DialogScript::Kind::Question),
-                 QStringList{u"Сохранить изменения?"_qs});
+        QCOMPARE(
+            script.texts(DialogScript::Kind::Question),
+            QStringList{u"Назначить ИПРА A (Иванов И. И.) организации «%1»?"_qs.arg(kNerekhta)});
         QCOMPARE(respMoIdOf(a), 4);
         QCOMPARE(db_->scalar(u"select resp_mo from k_ipra_mo where prgid=%1"_qs.arg(a)).toString(),
                  kNerekhta);
@@ -166,6 +166,74 @@ class TestDistributePage : public PageFixture {
               static_cast<QWidget*>(page().pDistRepr)})
             QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
         QVERIFY(script.texts(DialogScript::Kind::Refusal).isEmpty());
+    }
+
+    // Five rows chosen with Shift and Ctrl, one organisation, one question that says how many and
+    // to whom; the list goes on at the row after them with the keyboard in it, so ↓ works at once.
+    void fiveSelectedIprasAreAssignedInOneStep() {
+        QList<int> ids;
+        for (int i = 0; i < 8; ++i)
+            ids << insertIpra(*db_, {.prgnum = u"N%1"_qs.arg(i), .prgdt = QDate(2023, 1, 1 + i)});
+        openPage();
+        DbGrid* g = page().dbgDistrIpra;
+        const auto at = [g](int row) { return g->visualRect(g->model()->index(row, 2)).center(); };
+        clickRow(1);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(3));  // 1 to 3
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, at(5));
+        QTest::keyClick(g, Qt::Key_Down, Qt::ShiftModifier);  // 5 and 6
+        QCOMPARE(page().selectedRows(), (std::vector<int>{1, 2, 3, 5, 6}));
+        QCOMPARE(page().bSetRespMo->text(), u"Назначить (5 ИПРА)"_qs);
+        pick(kGb1);
+        DialogScript script;
+        script.answerYes();
+        QTest::mouseClick(page().bSetRespMo, Qt::LeftButton);
+        QCOMPARE(script.texts(), QStringList{u"Назначить 5 ИПРА организации «%1»?"_qs.arg(kGb1)});
+        for (int i = 0; i < ids.size(); ++i)
+            QCOMPARE(respMoIdOf(ids[i]), (QList<int>{1, 2, 3, 5, 6}.contains(i) ? 2 : -1));
+        // N0, N4 and N7 remain; the user was on N6, so N7 is current, and it has the keyboard.
+        QCOMPARE(list().recordCount(), 3);
+        QCOMPARE(list()[u"prgnum"_qs].asString(), u"N7"_qs);
+        QCOMPARE(g->currentIndex().row(), 2);
+        QCOMPARE(page().lDistrIpraNum->text(), u"N7"_qs);
+        QTRY_VERIFY(g->hasFocus());
+        QCOMPARE(page().bSetRespMo->text(), u"Назначить"_qs);
+        QTest::keyClick(g, Qt::Key_Up);
+        QCOMPARE(page().lDistrIpraNum->text(), u"N4"_qs);
+        // One at a time the same holds: the next row, the keyboard in the grid.
+        pick(kGp2);
+        script.answerYes();
+        QTest::mouseClick(page().bSetRespMo, Qt::LeftButton);
+        QCOMPARE(respMoIdOf(ids[4]), 3);
+        QCOMPARE(page().lDistrIpraNum->text(), u"N7"_qs);
+        QTRY_VERIFY(g->hasFocus());
+    }
+
+    // A row another desk assigned meanwhile is left as that desk wrote it and named; the
+    // others are written.
+    void aBatchNamesTheRowsChangedMeanwhile() {
+        QList<int> ids;
+        for (int i = 0; i < 3; ++i)
+            ids << insertIpra(*db_, {.prgnum = u"M%1"_qs.arg(i), .prgdt = QDate(2023, 1, 1 + i)});
+        openPage();
+        DbGrid* g = page().dbgDistrIpra;
+        clickRow(0);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          g->visualRect(g->model()->index(2, 2)).center());
+        db_->exec(
+            u"update k_ipra_mo set resp_mo_id=3, resp_mo=%1 where prgid=%2"_qs.arg(lit(kGp2)).arg(
+                ids[1]));
+        pick(kGb1);
+        DialogScript script;
+        script.answerYes();
+        QTest::mouseClick(page().bSetRespMo, Qt::LeftButton);
+        QCOMPARE(respMoIdOf(ids[0]), 2);
+        QCOMPARE(respMoIdOf(ids[1]), 3);
+        QCOMPARE(respMoIdOf(ids[2]), 2);
+        const QStringList refusals = script.texts(DialogScript::Kind::Refusal);
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals[0].contains(u"Не назначены (1): M1."_qs) &&
+                     refusals[0].contains(u"Назначено: 2."_qs),
+                 qPrintable(refusals[0]));
     }
 
     void answeringNoKeepsTheChoice() {

@@ -12,7 +12,7 @@ using korvel::test::TestDatabase;
 
 namespace {
 
-const QString kAsk = u"Добавить мероприятие в словарь?"_qs;
+const QString kAsk = u"Добавить мероприятие в справочник?"_qs;
 
 }  // namespace
 

@@ -20,8 +20,18 @@ namespace {
 
 enum class Press { Save, Close, Delete };
 
-const QString kSave = u"Сохранить запись?"_qs;
-const QString kDelete = u"Удалить запись?"_qs;
+const QString kDelete = u"Удалить мероприятие?"_qs;
+
+// What each button asks at the level: its question names what it does.
+QString questionOf(int level, Press press) {
+    if (press == Press::Delete)
+        return kDelete;
+    if (press == Press::Save)
+        return level == 8 ? u"Вернуть мероприятие организации?"_qs : u"Сохранить мероприятие?"_qs;
+    return level == 0   ? u"Отправить мероприятие на проверку?"_qs
+           : level == 8 ? u"Принять мероприятие?"_qs
+                        : u"Сохранить мероприятие и открыть его организации для изменений?"_qs;
+}
 
 }  // namespace
 
@@ -122,8 +132,7 @@ class TestEventEditorStale : public QObject {
                               : press == Press::Close ? ed().bEvEnd
                                                       : ed().bEvDel;
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(script.texts(),
-                 (QStringList{press == Press::Delete ? kDelete : kSave, ChangedRowText()}));
+        QCOMPARE(script.texts(), (QStringList{questionOf(level, press), ChangedRowText()}));
         QCOMPARE(script.shown().last().kind, DialogScript::Kind::Refusal);
         QCOMPARE(stored(prgId), before);
         // The view shows what is stored now.
@@ -150,7 +159,7 @@ class TestEventEditorStale : public QObject {
         DialogScript script;
         script.answerYes();
         QTest::mouseClick(ed().bEvEnd, Qt::LeftButton);
-        QCOMPARE(script.texts(), QStringList{kSave});
+        QCOMPARE(script.texts(), QStringList{questionOf(0, Press::Close)});
         QCOMPARE(f_->eventState(event), 2);
     }
 };

@@ -12,8 +12,10 @@
 #include "pages/orgipra/orgipra_page.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,8 +27,13 @@ using korvel::test::OrgIpraFixture;
 
 namespace {
 
-const QString kSave = u"Сохранить запись?"_qs;
-const QString kDelete = u"Удалить запись?"_qs;
+// Each question names what its button does at the level.
+const QString kSave = u"Сохранить мероприятие?"_qs;
+const QString kSend = u"Отправить мероприятие на проверку?"_qs;
+const QString kReturn = u"Вернуть мероприятие организации?"_qs;
+const QString kAccept = u"Принять мероприятие?"_qs;
+const QString kReopen = u"Сохранить мероприятие и открыть его организации для изменений?"_qs;
+const QString kDelete = u"Удалить мероприятие?"_qs;
 const QString kMissing = u"Не заполнены необходимые поля"_qs;
 const QString kNoRights = u"Недостаточно прав для изменения мероприятия"_qs;
 const QColor kRecording(250, 234, 180), kReturned(255, 128, 64), kSent(133, 205, 129),
@@ -115,6 +122,71 @@ class TestEventEditorStates : public QObject {
         QVERIFY(f_->page().dbgOrgIpra->isEnabled());
     }
 
+    // The editor takes the keyboard as it opens: Esc leaves at once; Enter in the one-line
+    // note saves a complete form (with its question) and goes on to the next field in an
+    // incomplete one; no line break ever reaches the note.
+    void theKeyboardWorksAsSoonAsTheEditorOpens() {
+        const int id = openCase(27, 0);
+        openNew();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ed().cbEvName));
+        DialogScript script;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!ed().isOpen());
+        QVERIFY(script.shown().isEmpty());
+
+        openNew();
+        QVERIFY(ed().mEvNote->height() < 2 * ed().mEvNote->fontMetrics().lineSpacing());
+        OrgIpraFixture::typeInto(ed().mEvNote, u"без путёвки"_qs, true);
+        QVERIFY(script.shown().isEmpty());  // incomplete: nothing asked
+        QVERIFY(ed().isOpen());
+        QCOMPARE(ed().mEvNote->text(), u"без путёвки"_qs);
+        QVERIFY(QApplication::focusWidget() != ed().mEvNote);
+        press(ed().bEvCanc);
+
+        openNew();
+        fillAll();
+        OrgIpraFixture::typeInto(ed().mEvNote, u"по путёвке"_qs);
+        script.answerYes();
+        QTest::keyClick(ed().mEvNote, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(script.texts(), QStringList{kSave});
+        QVERIFY(!ed().isOpen());
+        QCOMPARE(f_->db()
+                     .scalar(u"select note || '|' || state from k_evdt where id=%1"_qs.arg(
+                         lastEvent(id)))
+                     .toString(),
+                 u"по путёвке|0"_qs);
+    }
+
+    // A subgroup whose dictionary holds no name: the editor says so, and what the level can do
+    // about it (the organisation cannot type a name, so it is told whom to ask).
+    void anEmptyNameListExplainsItself_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("organisation") << 0 << u"обратитесь к ним"_qs;
+        QTest::newRow("full access") << 10 << u"Отметьте «Ввести вручную»"_qs;
+    }
+    void anEmptyNameListExplainsItself() {
+        QFETCH(int, level);
+        QFETCH(QString, says);
+        const int org = level == 0 ? 28 : 29;
+        const int id = f_->caseFor(org, {u"3:2020-03-01:2020-12-31"_qs});
+        f_->openPage(org, level);
+        f_->clickCase(id);
+        f_->pickSubtype(3, 5);  // no name of the dictionary belongs to it
+        f_->clickCell(3, f_->addRow(3));
+        QVERIFY(ed().isOpen());
+        QCOMPARE(ed().cbEvName->count(), 0);
+        QVERIFY(ed().lEvNameHint->isVisible());
+        QVERIFY2(ed().lEvNameHint->text().contains(says), qPrintable(ed().lEvNameHint->text()));
+        press(ed().bEvCanc);
+        // A subgroup with names says nothing.
+        f_->pickSubtype(3, 6);
+        f_->clickCell(3, f_->addRow(3));
+        QVERIFY(ed().cbEvName->count() > 0);
+        QVERIFY(!ed().lEvNameHint->isVisible());
+        press(ed().bEvCanc);
+    }
+
     void level0SavesANewEventInState0() {
         const int id = openCase(20, 0);
         openNew();
@@ -151,7 +223,7 @@ class TestEventEditorStates : public QObject {
         OrgIpraFixture::pick(ed().cbEvRes, u"Выполнено"_qs);
         script.answerYes();
         press(ed().bEvEnd);
-        QCOMPARE(script.texts(), QStringList{kSave});
+        QCOMPARE(script.texts(), QStringList{kSend});
         const int stored = lastEvent(id);
         QCOMPARE(f_->eventState(stored), 2);
         f_->grid(99).setCurrentCell(f_->addRow(99), kColName);
@@ -170,7 +242,7 @@ class TestEventEditorStates : public QObject {
         DialogScript script;
         script.answerNo();
         press(ed().bEvEnd);
-        QCOMPARE(script.texts(), QStringList{kSave});
+        QCOMPARE(script.texts(), QStringList{kSend});
         QVERIFY(!ed().isOpen());
         QCOMPARE(lastEvent(id), 0);
         QCOMPARE(f_->grid(99).rowCount(), 1);  // the add row only
@@ -200,7 +272,7 @@ class TestEventEditorStates : public QObject {
         script.answerYes();
         press(ed().bEvEnd);
         QCOMPARE(f_->eventState(accepted), 3);
-        QCOMPARE(script.texts(), (QStringList{kSave, kSave}));
+        QCOMPARE(script.texts(), (QStringList{kReturn, kAccept}));
         f_->grid(99).setCurrentCell(f_->eventRow(99, recording), kColName);
         QCOMPARE(f_->gridPixel(99, f_->eventRow(99, rejected), kColName), kReturned);
         QCOMPARE(f_->gridPixel(99, f_->eventRow(99, accepted), kColName), kAccepted);
@@ -253,7 +325,7 @@ class TestEventEditorStates : public QObject {
         script.answerYes();
         press(ed().bEvDel);
         QCOMPARE(f_->eventState(gone), -1);
-        QCOMPARE(script.texts(), (QStringList{kSave, kSave, kDelete}));
+        QCOMPARE(script.texts(), (QStringList{kReopen, kSave, kDelete}));
         QVERIFY(!ed().isOpen());
     }
 
@@ -358,7 +430,7 @@ class TestEventEditorStates : public QObject {
         DialogScript script;
         script.answerYes();
         QTest::mouseClick(ed().spbEvName, Qt::LeftButton);
-        QCOMPARE(script.texts(), QStringList{u"Добавить мероприятие в словарь?"_qs});
+        QCOMPARE(script.texts(), QStringList{u"Добавить мероприятие в справочник?"_qs});
         const int entry =
             f_->db().scalar(u"select id from rhb_dic where name='Гидрокинезотерапия'"_qs).toInt();
         QVERIFY(entry > 0);
