@@ -93,7 +93,9 @@ int DistributePage::respMoIndex(const QString& name, int id) const {
 }
 
 void DistributePage::cbRespMOlistChange() {
-    bSetRespMo->setEnabled(!cbRespMOlist->currentText().isEmpty());
+    // The list can be searched by typing: only an item chosen counts, not a text typed.
+    const int item = cbRespMOlist->currentIndex();
+    bSetRespMo->setEnabled(item >= 0 && !cbRespMOlist->itemText(item).isEmpty());
 }
 
 void DistributePage::LoadRespMoList() {
@@ -127,13 +129,13 @@ void DistributePage::bSetRespMoClick() {
         return;
     const std::vector<int> rows = selectedRows();
     if (rows.size() > 1) {
-        SetRespMoRows(rows, respMoIds_[size_t(item)], cbRespMOlist->currentText());
+        SetRespMoRows(rows, respMoIds_[size_t(item)], cbRespMOlist->itemText(item));
         return;
     }
     // The IPRA whose details the user reads, not whichever row the list stands on.
     if (shownPrgId_ <= 0)
         return;
-    SetRespMo(shownPrgId_, respMoIds_[size_t(item)], cbRespMOlist->currentText());
+    SetRespMo(shownPrgId_, respMoIds_[size_t(item)], cbRespMOlist->itemText(item));
 }
 
 void DistributePage::SetRespMo(int prgid, int respMoId, const QString& respMo) {

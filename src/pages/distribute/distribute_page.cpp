@@ -9,6 +9,7 @@
 #include "pages/grid/db_grid.h"
 #include "pages/history/history_button.h"
 #include "pages/layout_helpers.h"
+#include "pages/search_combo.h"
 #include "pages/lists/ipra_list_control.h"
 #include "pages/lists/list_header.h"
 #include "pages/lists/other_ipras_view.h"
@@ -207,8 +208,8 @@ void DistributePage::buildAssignment() {
               u"lDescSelectRespMo"_qs);
     lDescSelectRespMo->setWordWrap(true);
     cbRespMOlist = named(new QComboBox(pRespMO), u"cbRespMOlist"_qs);
-    cbRespMOlist->setEditable(false);
     fitLongItems(cbRespMOlist);
+    SearchByTyping(cbRespMOlist);
     // Only the user's choice counts as a change; the page's own selections
     // decide the button themselves.
     connect(cbRespMOlist, &QComboBox::activated, this,

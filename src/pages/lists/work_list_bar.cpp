@@ -2,6 +2,7 @@
 
 #include "pages/flow_layout.h"
 #include "pages/layout_helpers.h"
+#include "pages/search_combo.h"
 #include "pages/widgets.h"
 
 #include <QComboBox>
@@ -32,6 +33,7 @@ WorkListBar::WorkListBar(QWidget* parent) : QWidget(parent) {
     org->addWidget(new QLabel(u"Ответственная:"_qs, pWorkOrg));
     cbWorkOrg = named(new QComboBox(pWorkOrg), u"cbWorkOrg"_qs);
     fitLongItems(cbWorkOrg);
+    SearchByTyping(cbWorkOrg);
     org->addWidget(cbWorkOrg);
     cbWorkOrg->hide();
     pWorkOrg->hide();

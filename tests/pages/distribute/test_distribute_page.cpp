@@ -9,7 +9,12 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -234,6 +239,39 @@ class TestDistributePage : public PageFixture {
         QVERIFY2(refusals[0].contains(u"Не назначены (1): M1."_qs) &&
                      refusals[0].contains(u"Назначено: 2."_qs),
                  qPrintable(refusals[0]));
+    }
+
+    // The organisations are found by any part of the name: typing offers those that contain it,
+    // Enter chooses; a text that names no organisation goes back when the field is left.
+    void theOrganisationIsFoundByTyping() {
+        insertIpra(*db_, {.prgnum = u"A"_qs});
+        openPage();
+        clickRow(0);
+        QComboBox* cb = page().cbRespMOlist;
+        const auto type = [cb](const QString& text) {
+            cb->lineEdit()->setFocus();
+            for (const QChar ch : text) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(cb->lineEdit(), &press);
+            }
+        };
+        type(u"нерехт"_qs);
+        QCompleter* c = cb->completer();
+        QCOMPARE(c->completionCount(), 1);
+        QTRY_VERIFY(c->popup()->isVisible());
+        QTest::keyClick(c->popup(), Qt::Key_Down);
+        QTest::keyClick(c->popup(), Qt::Key_Return);
+        QCOMPARE(chosen(), kNerekhta);
+        QCOMPARE(cb->currentIndex(), cb->findText(kNerekhta));
+        QVERIFY(page().bSetRespMo->isEnabled());
+        // No organisation of that name: the choice stays.
+        cb->lineEdit()->selectAll();
+        type(u"нет такой"_qs);
+        if (c->popup()->isVisible())
+            c->popup()->hide();
+        page().dbgDistrIpra->setFocus();
+        QTRY_COMPARE(chosen(), kNerekhta);
+        QVERIFY(page().bSetRespMo->isEnabled());
     }
 
     void answeringNoKeepsTheChoice() {
