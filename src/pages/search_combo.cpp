@@ -16,9 +16,8 @@ void settle(QComboBox* combo) {
     const int current = combo->currentIndex();
     if (current >= 0 && combo->itemText(current) == typed)
         return;
-    const int named = typed.trimmed().isEmpty()
-                          ? -1
-                          : combo->findText(typed.trimmed(), Qt::MatchFixedString);
+    const int named =
+        typed.trimmed().isEmpty() ? -1 : combo->findText(typed.trimmed(), Qt::MatchFixedString);
     if (named >= 0) {
         combo->setCurrentIndex(named);
         emit combo->activated(named);
@@ -41,8 +40,13 @@ void SearchByTyping(QComboBox* combo) {
     completer->setMaxVisibleItems(12);
     completer->popup()->setTextElideMode(Qt::ElideRight);
     combo->setCompleter(completer);
-    QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo,
-                     [combo] { settle(combo); });
+    QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [combo] {
+        settle(combo);
+        combo->lineEdit()->setCursorPosition(0);
+    });
+    // A long name chosen shows from its start, as a pick list shows it.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                     [combo] { combo->lineEdit()->setCursorPosition(0); });
 }
 
 }  // namespace korvel

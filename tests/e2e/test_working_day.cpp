@@ -227,8 +227,11 @@ class TestWorkingDay : public QObject {
         clickRow(names.dbgRnames, u"tname"_qs, kHospital);
         script.answerYes();
         click(names.bSetTName);
-        QCOMPARE(script.texts(), (QStringList{u"Внести наименование в справочник?"_qs,
-                                              u"Установить соответствие со справочником?"_qs}));
+        QCOMPARE(
+            script.texts(),
+            (QStringList{
+                u"Принять наименование как есть? Оно войдёт в справочник под № 0 и ответственной организацией предлагаться не будет."_qs,
+                u"Установить соответствие со справочником?"_qs}));
         QCOMPARE(sql(u"select tid from k_mo_names where rname='%1'"_qs.arg(GeneratedSenderName(0)))
                      .toInt(),
                  0);

@@ -177,10 +177,10 @@ class TestDialogs : public QObject {
                 d->reject();
             },
             seen);
-        const QString folder = Dialogs::chooseFolder(nullptr, u"Выберите папку c файлами xml"_qs);
+        const QString folder = Dialogs::chooseFolder(nullptr, u"Выберите папку с файлами xml"_qs);
         QVERIFY(seen);
         QVERIFY(folder.isEmpty());  // cancelled
-        QCOMPARE(title, u"Выберите папку c файлами xml"_qs);
+        QCOMPARE(title, u"Выберите папку с файлами xml"_qs);
         QCOMPARE(lookIn, u"Перейти к:"_qs);
         QCOMPARE(choose, u"Выбрать"_qs);
         QCOMPARE(cancel, u"Отмена"_qs);

@@ -15,7 +15,7 @@ QString ipraTermText(const QString& strEndDt) {
         return u"бессрочно"_qs;
     // The import stores a document without an end date as day 0, the system's "no date".
     if (strEndDt == u"30.12.1899")
-        return u"не указан"_qs;
+        return u"(дата не указана)"_qs;
     return strEndDt;
 }
 

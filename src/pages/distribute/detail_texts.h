@@ -15,7 +15,7 @@ class Query;
 // lname, fname and sname, each trimmed, joined by single blanks.
 QString personFio(const QString& lname, const QString& fname, const QString& sname);
 
-// The term after "Срок до": the end date, "бессрочно" for 01.01.0001, or "не указан"
+// The term after "Срок до": the end date, "бессрочно" for 01.01.0001, or "(дата не указана)"
 // for day 0 (a document without an end date).
 QString ipraTermText(const QString& strEndDt);
 

@@ -9,10 +9,10 @@
 #include "pages/grid/db_grid.h"
 #include "pages/history/history_button.h"
 #include "pages/layout_helpers.h"
-#include "pages/search_combo.h"
 #include "pages/lists/ipra_list_control.h"
 #include "pages/lists/list_header.h"
 #include "pages/lists/other_ipras_view.h"
+#include "pages/search_combo.h"
 #include "pages/ui_state.h"
 #include "pages/widgets.h"
 #include "platform/action.h"
@@ -59,7 +59,7 @@ QList<GridColumn> listColumns() {
             {u"docnum"_qs, u"№ прот"_qs, 130},
             wholeText({u"docdt"_qs, u"Дата прот."_qs, 100}, kDateSample),
             wholeText({u"dt"_qs, u"Дата выдачи"_qs, 100}, kDateSample),
-            {u"udt"_qs, QString(), 170},
+            {u"udt"_qs, u"Изменена"_qs, 170},
             {u"resp_mo"_qs, u"Ответственная организация"_qs, 220},
             {u"state_text"_qs, u"Состояние"_qs, 130},
             {u"newer_ipra"_qs, u"Более новая"_qs, 170},
@@ -194,7 +194,7 @@ void DistributePage::buildDetails() {
 void DistributePage::buildAssignment() {
     pRespMO = panel(this, u"pRespMO"_qs);
     lDescSendMo =
-        named(new QLabel(u"Направившая  медицинская организация"_qs, pRespMO), u"lDescSendMo"_qs);
+        named(new QLabel(u"Направившая медицинская организация"_qs, pRespMO), u"lDescSendMo"_qs);
     lSendMo = named(new QLabel(pRespMO), u"lSendMo"_qs);
     lSendMo->setWordWrap(true);
     lSendMo->setTextInteractionFlags(Qt::TextSelectableByMouse);

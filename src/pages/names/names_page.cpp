@@ -62,8 +62,13 @@ NamesPage::NamesPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     bNamesRefresh = refreshButton(this, u"bNamesRefresh"_qs);
     dbgEmpTNames = named(new DbGrid(this), u"dbgEmpTNames"_qs);
     dbmRName = infoMemo(this, u"dbmRName"_qs);
-    bSetEvalName = named(new QPushButton(u"Добавить  в справочник"_qs, this), u"bSetEvalName"_qs);
-    lDescDictNames = named(new QLabel(u"Справочник  организаций"_qs, this), u"lDescDictNames"_qs);
+    bSetEvalName = named(new QPushButton(u"Принять как есть"_qs, this), u"bSetEvalName"_qs);
+    // What the button does, since the name it keeps is no organisation to assign.
+    bSetEvalName->setToolTip(
+        u"Наименование из ИПРА войдёт в справочник как есть, под № 0.\nОтветственной "
+        "организацией оно не предлагается: чтобы предлагалось,\nвыберите организацию "
+        "справочника и нажмите «Установить соответствие»."_qs);
+    lDescDictNames = named(new QLabel(u"Справочник организаций"_qs, this), u"lDescDictNames"_qs);
     dbgRnames = named(new DbGrid(this), u"dbgRnames"_qs);
     dbmTName = infoMemo(this, u"dbmTName"_qs);
     bSetTName = named(new QPushButton(u"Установить соответствие"_qs, this), u"bSetTName"_qs);
@@ -160,7 +165,9 @@ void NamesPage::bSetEvalNameClick() {
     DisabledWhileRunning running(bSetEvalName);
     if (!mayMatch())
         return;
-    if (!Dialogs::ask(this, u"Внести наименование в справочник?"_qs, Dialogs::Icon::Information))
+    if (!Dialogs::ask(
+            this,
+            u"Принять наименование как есть? Оно войдёт в справочник под № 0 и ответственной организацией предлагаться не будет."_qs))
         return;
     const Query& names = dm->adoqEmpTNames;
     // With no unmatched name there is no row to update.
@@ -186,8 +193,7 @@ void NamesPage::bSetTNameClick() {
     DisabledWhileRunning running(bSetTName);
     if (!mayMatch())
         return;
-    if (!Dialogs::ask(this, u"Установить соответствие со справочником?"_qs,
-                      Dialogs::Icon::Information))
+    if (!Dialogs::ask(this, u"Установить соответствие со справочником?"_qs))
         return;
     const Query& names = dm->adoqEmpTNames;
     const Query& dictionary = dm->adoqTNames;

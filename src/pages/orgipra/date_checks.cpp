@@ -33,15 +33,18 @@ QList<DateCorrection> DateCorrections(Day entered, const DateLimits& limits) {
         switch (rule) {
             case kPeriodFrom:
                 date = limits.periodFrom;
-                out.append({u"Дата выполнения не входит в период исполнения(PeriodFrom)"_qs, date});
+                out.append({u"Дата выполнения не входит в период исполнения (раньше его начала)"_qs,
+                            date});
                 break;
             case kPeriodTo:
                 date = limits.periodTo;
-                out.append({u"Дата выполнения не входит в период исполнения(PeriodTo)"_qs, date});
+                out.append(
+                    {u"Дата выполнения не входит в период исполнения (позже его окончания)"_qs,
+                     date});
                 break;
             case kIssueDate:
                 date = limits.issueDate;
-                out.append({u"Дата выполнения раньше даты разработки ИПРА(IssueDate)"_qs, date});
+                out.append({u"Дата выполнения раньше даты разработки ИПРА"_qs, date});
                 break;
             case kRules:
                 break;

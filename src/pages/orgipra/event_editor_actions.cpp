@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -94,6 +95,7 @@ void EventEditor::showStoredEvent() {
     if (!e.name.isEmpty()) {
         setMode(chbEvMan, true);
         cbEvName->setEditText(e.name);
+        cbEvName->lineEdit()->setCursorPosition(0);  // a long name shows from its start
     }
     if (e.doneDate > kNoDate)
         dtEvExDate->setDay(e.doneDate);  // the date checks run on it
@@ -104,6 +106,7 @@ void EventEditor::showStoredEvent() {
     if (!e.executorName.isEmpty()) {
         setMode(chbExMan, true);
         cbEvExecut->setEditText(e.executorName);
+        cbEvExecut->lineEdit()->setCursorPosition(0);
     }
     if (e.resultId > 0) {
         setMode(chbResVar, false);

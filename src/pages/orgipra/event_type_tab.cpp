@@ -22,8 +22,7 @@ EventTypeTab::EventTypeTab(int page, QWidget* parent) : QWidget(parent), page_(p
     lPeriodCaption = new QLabel(u"Период исполнения"_qs, this);
     lTerm = new QLabel(this);
     lTerm->setObjectName(u"lTerm"_qs + n);
-    lSubTypeCaption =
-        new QLabel(page == 0 ? u"Подтип мероприятий"_qs : u"Подгруппа мероприятий"_qs, this);
+    lSubTypeCaption = new QLabel(u"Подгруппа мероприятий"_qs, this);
     cbSubType = new QComboBox(this);
     cbSubType->setObjectName(u"cbSubType"_qs + n);
     cbSubType->setEditable(false);  // a pick list

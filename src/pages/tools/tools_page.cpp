@@ -181,7 +181,7 @@ void ToolsPage::bLoadRealNamesClick() {
 }
 
 std::optional<FileList> ToolsPage::ChooseXmlFolder() {
-    const QString folder = Dialogs::chooseFolder(this, u"Выберите папку c файлами xml"_qs,
+    const QString folder = Dialogs::chooseFolder(this, u"Выберите папку с файлами xml"_qs,
                                                  UiState::value(kLastFolderKey).toString());
     if (folder.isEmpty()) {
         return std::nullopt;

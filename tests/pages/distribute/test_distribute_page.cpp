@@ -8,14 +8,14 @@
 #include "support/layout_checks.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QCompleter>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -37,9 +37,9 @@ class TestDistributePage : public PageFixture {
         QCOMPARE(page().rgrpDistIpraItems->button(2)->text(), u"Показать только распределенные"_qs);
         QCOMPARE(list().recordCount(), 1);
         const QStringList titles = {
-            u"№ ИПРА"_qs,     u"Дата разраб."_qs, u"Фамилия"_qs, u"Имя"_qs,
-            u"Отчество"_qs,   u"Дата рожд."_qs,   u"СНИЛС"_qs,   u"№ прот"_qs,
-            u"Дата прот."_qs, u"Дата выдачи"_qs,  u"udt"_qs,     u"Ответственная организация"_qs,
+            u"№ ИПРА"_qs,     u"Дата разраб."_qs, u"Фамилия"_qs,  u"Имя"_qs,
+            u"Отчество"_qs,   u"Дата рожд."_qs,   u"СНИЛС"_qs,    u"№ прот"_qs,
+            u"Дата прот."_qs, u"Дата выдачи"_qs,  u"Изменена"_qs, u"Ответственная организация"_qs,
             u"Состояние"_qs,  u"Более новая"_qs};
         DbGrid* g = page().dbgDistrIpra;
         for (int c = 0; c < titles.size(); ++c) {

@@ -118,7 +118,7 @@ class TestDistributionRules : public QObject {
         QTest::addColumn<QString>("shown");
         QTest::newRow("endless") << u"01.01.0001"_qs << u"бессрочно"_qs;
         QTest::newRow("a date") << u"15.06.2025"_qs << u"15.06.2025"_qs;
-        QTest::newRow("no end date in the document") << u"30.12.1899"_qs << u"не указан"_qs;
+        QTest::newRow("no end date in the document") << u"30.12.1899"_qs << u"(дата не указана)"_qs;
         QTest::newRow("none") << QString() << QString();
     }
     void termText() {

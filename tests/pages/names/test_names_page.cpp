@@ -23,7 +23,8 @@ using korvel::test::TestDatabase;
 namespace {
 
 const QString kLong = QString(u'Я') + QString(399, u'ж');  // 400 characters
-const QString kAccept = u"Внести наименование в справочник?"_qs;
+const QString kAccept =
+    u"Принять наименование как есть? Оно войдёт в справочник под № 0 и ответственной организацией предлагаться не будет."_qs;
 const QString kMatch = u"Установить соответствие со справочником?"_qs;
 
 using korvel::test::NoShell;
@@ -118,9 +119,9 @@ class TestNamesPage : public QObject {
         open();
         QCOMPARE(p_->lEmpTnamesCount->text(), u"3"_qs);
         QCOMPARE(p_->lEmpTNames->text(), u"Количество не установленных наименований"_qs);
-        QCOMPARE(p_->bSetEvalName->text(), u"Добавить  в справочник"_qs);
+        QCOMPARE(p_->bSetEvalName->text(), u"Принять как есть"_qs);
         QCOMPARE(p_->bSetTName->text(), u"Установить соответствие"_qs);
-        QCOMPARE(p_->lDescDictNames->text(), u"Справочник  организаций"_qs);
+        QCOMPARE(p_->lDescDictNames->text(), u"Справочник организаций"_qs);
         QAbstractItemModel* upper = p_->dbgEmpTNames->model();
         QCOMPARE(upper->rowCount(), 3);
         const QStringList titles = {u"№"_qs, u"Наименование из ИПРА"_qs, u"№(справочник)"_qs,
@@ -228,7 +229,7 @@ class TestNamesPage : public QObject {
 
     void answeringNoChangesNothing_data() {
         QTest::addColumn<bool>("accept");
-        QTest::newRow("Добавить  в справочник") << true;
+        QTest::newRow("Принять как есть") << true;
         QTest::newRow("Установить соответствие") << false;
     }
     void answeringNoChangesNothing() {

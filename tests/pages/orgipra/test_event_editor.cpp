@@ -27,9 +27,9 @@ using korvel::test::OrgIpraFixture;
 
 namespace {
 
-const QString kFrom = u"Дата выполнения не входит в период исполнения(PeriodFrom)"_qs;
-const QString kTo = u"Дата выполнения не входит в период исполнения(PeriodTo)"_qs;
-const QString kIssue = u"Дата выполнения раньше даты разработки ИПРА(IssueDate)"_qs;
+const QString kFrom = u"Дата выполнения не входит в период исполнения (раньше его начала)"_qs;
+const QString kTo = u"Дата выполнения не входит в период исполнения (позже его окончания)"_qs;
+const QString kIssue = u"Дата выполнения раньше даты разработки ИПРА"_qs;
 
 QStringList itemsOf(const QComboBox* c) {
     QStringList out;

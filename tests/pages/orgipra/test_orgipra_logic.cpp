@@ -24,9 +24,9 @@ QString text(Day day) {
     return dayText(day);
 }
 
-const QString kFrom = u"Дата выполнения не входит в период исполнения(PeriodFrom)"_qs;
-const QString kTo = u"Дата выполнения не входит в период исполнения(PeriodTo)"_qs;
-const QString kIssue = u"Дата выполнения раньше даты разработки ИПРА(IssueDate)"_qs;
+const QString kFrom = u"Дата выполнения не входит в период исполнения (раньше его начала)"_qs;
+const QString kTo = u"Дата выполнения не входит в период исполнения (позже его окончания)"_qs;
+const QString kIssue = u"Дата выполнения раньше даты разработки ИПРА"_qs;
 
 std::unique_ptr<TDoc> doc(const QString& title, const QString& series, const QString& number,
                           const QString& issuer, Day issued) {

@@ -110,8 +110,7 @@ class TestOrgIpraPage : public QObject {
             QCOMPARE(tab->cbSubType->objectName(), u"cbSubType"_qs + n);
             QCOMPARE(tab->sgEvents->objectName(), u"sgEvents"_qs + n);
             QCOMPARE(tab->lPeriodCaption->text(), u"Период исполнения"_qs);
-            QCOMPARE(tab->lSubTypeCaption->text(),
-                     p == 0 ? u"Подтип мероприятий"_qs : u"Подгруппа мероприятий"_qs);
+            QCOMPARE(tab->lSubTypeCaption->text(), u"Подгруппа мероприятий"_qs);
             QVERIFY(!tab->cbSubType->isEditable());
             const EventGrid& g = *tab->sgEvents;
             QCOMPARE(g.columnCount(), 6);

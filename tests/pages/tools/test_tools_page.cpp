@@ -44,7 +44,7 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-const QString kFolderTitle = u"Выберите папку c файлами xml"_qs;
+const QString kFolderTitle = u"Выберите папку с файлами xml"_qs;
 
 }  // namespace
 
