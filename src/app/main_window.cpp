@@ -6,6 +6,7 @@
 #include "pages/executors/executors_page.h"
 #include "pages/names/names_page.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/overview/overview_page.h"
 #include "pages/reports/reports_page.h"
 #include "pages/tools/tools_page.h"
 #include "platform/action.h"
@@ -68,12 +69,19 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     tsOrgIpra = new OrgIpraPage(*this);
     tsExecutors = new ExecutorsPage(*this);
     tsReports = new ReportsPage(*this);
+    tsOverview = new OverviewPage;
     pcMain->addTab(tsTools, u"Импорт данных в БД"_qs);
     pcMain->addTab(tsNames, u"Названия организаций"_qs);
     pcMain->addTab(tsDistribute, u"Распределение ИПРА "_qs);
     pcMain->addTab(tsOrgIpra, u"Исполнение ИПРА"_qs);
     pcMain->addTab(tsExecutors, u"Список исполнителей"_qs);
     pcMain->addTab(tsReports, u"Отчёты"_qs);
+    pcMain->addTab(tsOverview, u"Обзор"_qs);
+    // A number of the overview opens the list it counts.
+    tsOverview->setOpenList([this](std::optional<int> org, std::optional<WorkList> list) {
+        pcMain->setCurrentWidget(tsDistribute);
+        tsDistribute->showWorkList(org, list);
+    });
     for (int i = 0; i < pcMain->count(); ++i)
         pcMain->setTabToolTip(i, pcMain->tabText(i));
     // Nothing is reachable until the level is known.
@@ -141,7 +149,8 @@ void TfMain::FormShow() {
 void TfMain::showPagesByLevel(int lvl) {
     const int tools = pcMain->indexOf(tsTools), names = pcMain->indexOf(tsNames),
               distribute = pcMain->indexOf(tsDistribute), orgIpra = pcMain->indexOf(tsOrgIpra),
-              executors = pcMain->indexOf(tsExecutors), reports = pcMain->indexOf(tsReports);
+              executors = pcMain->indexOf(tsExecutors), reports = pcMain->indexOf(tsReports),
+              overview = pcMain->indexOf(tsOverview);
     QList<int> visible;
     int first = orgIpra;
     switch (lvl) {
@@ -149,12 +158,12 @@ void TfMain::showPagesByLevel(int lvl) {
             visible = {orgIpra, executors, reports};
             break;
         case 5:
-            visible = {distribute, executors, reports};
+            visible = {distribute, executors, reports, overview};
             first = distribute;
             break;
         case 8:
         case 10:
-            visible = {tools, names, distribute, orgIpra, executors, reports};
+            visible = {tools, names, distribute, orgIpra, executors, reports, overview};
             first = distribute;
             break;
         default:

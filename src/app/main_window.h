@@ -19,6 +19,7 @@ class DistributePage;
 class OrgIpraPage;
 class ExecutorsPage;
 class ReportsPage;
+class OverviewPage;
 
 // fMain: the frame of all work after login; pages by the signed-in level.
 class TfMain : public QMainWindow, public Shell {
@@ -48,6 +49,7 @@ class TfMain : public QMainWindow, public Shell {
     OrgIpraPage* tsOrgIpra;
     ExecutorsPage* tsExecutors;
     ReportsPage* tsReports;
+    OverviewPage* tsOverview;
 
   protected:
     void showEvent(QShowEvent* event) override;

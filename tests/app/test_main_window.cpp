@@ -76,9 +76,10 @@ class TestMainWindow : public QObject {
                                  u"Список исполнителей"_qs};
         const QString reports = u"Отчёты"_qs;  // not for the levels outside 0, 5, 8, 10
         QTest::newRow("0") << 0 << QStringList{all[3], all[4], reports} << all[3];
-        QTest::newRow("5") << 5 << QStringList{all[2], all[4], reports} << all[2];
-        QTest::newRow("8") << 8 << all + QStringList{reports} << all[2];
-        QTest::newRow("10") << 10 << all + QStringList{reports} << all[2];
+        const QString overview = u"Обзор"_qs;  // for levels 5, 8 and 10
+        QTest::newRow("5") << 5 << QStringList{all[2], all[4], reports, overview} << all[2];
+        QTest::newRow("8") << 8 << all + QStringList{reports, overview} << all[2];
+        QTest::newRow("10") << 10 << all + QStringList{reports, overview} << all[2];
         QTest::newRow("3") << 3 << all << all[3];
         QTest::newRow("255") << 255 << all << all[3];
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "lists/work_lists.h"
 #include "pages/page.h"
 
 #include <QDateTime>
+#include <optional>
 #include <vector>
 
 class QButtonGroup;
@@ -55,6 +57,10 @@ class DistributePage : public Page {
     void ShowDistrDetails();
     void ShowDistrDocs(int prgid);
     void ShowDistrAddresses(int prgid);
+
+    // The list of one responsible organisation (none: the undistributed) under a work list
+    // (none: the whole list), as «Обзор» opens it: the search is cleared.
+    void showWorkList(std::optional<int> org, std::optional<WorkList> list);
 
     // The dictionary ids beside the items of cbRespMOlist.
     const std::vector<int>& RespMoIds() const { return respMoIds_; }
