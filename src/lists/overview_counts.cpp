@@ -43,7 +43,8 @@ std::vector<OverviewRow> readOverview(Query& q, Day today, int alertPeriod) {
         used << where;
     }
     const QString text =
-        u"select t.*, e.name as org_name from (select kv_ipra_mo.resp_mo_id as org_id"_qs + counts +
+        u"select t.*, e.name as org_name, e.scode as org_short from (select kv_ipra_mo.resp_mo_id as org_id"_qs +
+        counts +
         u" from (select prgid as id, enddt, resp_mo_id, state, events, sent as events_sent "
         "from k_ipra_events) kv_ipra_mo group by kv_ipra_mo.resp_mo_id) t left join rhb_exc e "
         "on e.id = t.org_id order by t.org_id is not null, e.name, t.org_id"_qs;
@@ -64,6 +65,9 @@ std::vector<OverviewRow> readOverview(Query& q, Day today, int alertPeriod) {
         r.name = !r.orgId        ? undistributedName()
                  : name.isNull() ? u"Организация № %1"_qs.arg(*r.orgId)
                                  : name.asString().trimmed();
+        const Field shortName = q[u"org_short"_qs];
+        if (r.orgId && !shortName.isNull())
+            r.shortName = shortName.asString().trimmed();
         for (const OverviewColumnInfo& c : overviewColumns())
             r.n[size_t(c.column)] = q[c.sqlName].asInteger();
         rows.push_back(std::move(r));

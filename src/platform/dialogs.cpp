@@ -1,8 +1,13 @@
 #include "platform/dialogs.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 
 namespace korvel {
 
@@ -122,6 +127,20 @@ void Dialogs::inform(QWidget* parent, const QString& text) {
         return;
     }
     QMessageBox::information(parent, QString(), text, QMessageBox::Ok);
+}
+
+void Dialogs::informSaved(QWidget* parent, const QString& path) {
+    const QString text = u"Файл сохранён: "_qs + QDir::toNativeSeparators(path);
+    if (auto* s = DialogScript::active()) {
+        s->take(DialogScript::Kind::Information, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, parent);
+    QPushButton* folder = box.addButton(u"Открыть папку"_qs, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    if (box.clickedButton() == folder)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 void Dialogs::warn(QWidget* parent, const QString& text) {

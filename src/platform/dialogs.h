@@ -22,6 +22,9 @@ class Dialogs {
     static bool askDestructive(QWidget* parent, const QString& text);
     // A plain message box with OK.
     static void inform(QWidget* parent, const QString& text);
+    // «Файл сохранён: <path>» with OK and «Открыть папку», which shows the folder in the
+    // system's file manager: a written file is never left unannounced.
+    static void informSaved(QWidget* parent, const QString& path);
     // The warning icon and one OK button: the program goes on.
     static void warn(QWidget* parent, const QString& text);
     // A plain message box with OK and a check box under the text; true when

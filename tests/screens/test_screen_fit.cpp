@@ -18,6 +18,7 @@
 #include "pages/orgipra/event_grid.h"
 #include "pages/orgipra/event_type_tab.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/overview/overview_page.h"
 #include "pages/reports/reports_page.h"
 #include "pages/tools/import_journal.h"
 #include "pages/tools/tools_page.h"
@@ -315,6 +316,19 @@ class TestScreenFit : public QObject {
         reports.bMake->click();
         QVERIFY(reports.bExport->isEnabled());
         check(w, tag + u"-reports"_qs);
+
+        // «Обзор» with the organisation of the longest name, and the list one of its numbers opens.
+        OverviewPage& overview = *w.tsOverview;
+        show(w, &overview);
+        QVERIFY(overview.twOverview->rowCount() >= 2);
+        check(w, tag + u"-overview"_qs);
+
+        // The distribution page with several rows chosen for one assignment.
+        show(w, w.tsDistribute);
+        w.tsDistribute->rgrpDistIpraItems->button(0)->click();
+        w.tsDistribute->dbgDistrIpra->selectAll();
+        QVERIFY(w.tsDistribute->selectedRows().size() >= 2);
+        check(w, tag + u"-distribution-batch"_qs);
 
         QCOMPARE(script.unanswered(), 0);
         w.close();

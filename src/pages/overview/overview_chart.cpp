@@ -48,9 +48,11 @@ QChart* OverviewChart(const std::vector<OverviewRow>& rows, int most) {
     chart->addSeries(series);
     QStringList names;
     for (const OverviewRow* r : shown) {
-        QString name = caption(r->name);
+        // The short name where there is one: the table beside holds the whole.
+        const QString full = r->shortName.isEmpty() ? r->name : r->shortName;
+        QString name = caption(full);
         for (int n = 2; names.contains(name); ++n)
-            name = caption(r->name) + u" (%1)"_qs.arg(n);
+            name = caption(full) + u" (%1)"_qs.arg(n);
         names << name;
     }
     auto* organisations = new QBarCategoryAxis;

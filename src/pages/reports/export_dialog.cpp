@@ -51,6 +51,7 @@ bool ExportWithDialog(QWidget* parent, const Report& report, const QString& sugg
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ExportReport(report, *format, path, tell);
         QApplication::restoreOverrideCursor();
+        Dialogs::informSaved(parent, path);
         return true;
     } catch (const ExportCancelled&) {
         QApplication::restoreOverrideCursor();

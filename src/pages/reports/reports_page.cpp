@@ -1,4 +1,5 @@
 #include "pages/reports/reports_page.h"
+#include "pages/search_combo.h"
 
 #include "data/dm.h"
 #include "pages/flow_layout.h"
@@ -60,14 +61,16 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
     cbBasis->addItem(u"по дате выдачи ИПРА"_qs, int(PeriodBasis::Issued));
     cbBasis->addItem(u"по сроку окончания ИПРА"_qs, int(PeriodBasis::Ending));
     const QDate today = QDate::currentDate();
-    deFrom = named(new QDateEdit(QDate(today.year(), 1, 1)), u"deFrom"_qs);
-    deTo = named(new QDateEdit(QDate(today.year(), 12, 31)), u"deTo"_qs);
+    // The last twelve months, today among them: a calendar year would be empty on 1 January.
+    deFrom = named(new QDateEdit(today.addYears(-1).addDays(1)), u"deFrom"_qs);
+    deTo = named(new QDateEdit(today), u"deTo"_qs);
     for (QDateEdit* d : {deFrom, deTo}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"dd.MM.yyyy"_qs);
     }
     cbOrg = named(new QComboBox, u"cbOrg"_qs);
     fitLongItems(cbOrg);
+    SearchByTyping(cbOrg);
     cbOrg->setMinimumContentsLength(40);
     cbGroup = named(new QComboBox, u"cbGroup"_qs);
     cbGroup->addItem(u"Все группы"_qs, 0);
@@ -276,6 +279,7 @@ void ReportsPage::saveChart(QChartView* view, const QString& name) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !ChartImage(view).save(&file, "PNG") || !file.commit())
         throw Error(CannotWriteText(path, file.errorString()));
+    Dialogs::informSaved(this, path);
 }
 
 }  // namespace korvel

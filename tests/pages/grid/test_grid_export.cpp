@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -74,6 +75,8 @@ class TestGridExport : public QObject {
         script.chooseSaveFile(file);
         QVERIFY(ExportGrid(*grid_));
         QCOMPARE(script.texts(DialogScript::Kind::SaveFile), QStringList{u"Экспорт"_qs});
+        QCOMPARE(script.texts(DialogScript::Kind::Information),
+                 QStringList{u"Файл сохранён: "_qs + QDir::toNativeSeparators(file)});
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split(u"\r\n"_qs);
@@ -90,6 +93,7 @@ class TestGridExport : public QObject {
         const QStringList refusals = script.texts(DialogScript::Kind::Refusal);
         QCOMPARE(refusals.size(), 1);
         QVERIFY(refusals.at(0).startsWith(u"Не удалось записать файл "_qs));
+        QVERIFY(script.texts(DialogScript::Kind::Information).isEmpty());
     }
 
     void menuOffersExportAndPrint() {

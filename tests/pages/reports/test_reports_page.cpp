@@ -15,6 +15,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QHorizontalStackedBarSeries>
 #include <QLineEdit>
 #include <QMap>
@@ -85,6 +86,15 @@ class TestReportsPage : public QObject {
     void cleanupTestCase() {
         dm_.reset();
         db_.reset();
+    }
+
+    // The period is the last twelve months, today among them: on 1 January a calendar year
+    // would show nothing.
+    void thePeriodStartsAsTheLastTwelveMonths() {
+        const QDate today = QDate::currentDate();
+        ReportsPage fresh(shell_);
+        QCOMPARE(fresh.deTo->date(), today);
+        QCOMPARE(fresh.deFrom->date(), today.addYears(-1).addDays(1));
     }
 
     void summaryWithItsCharts() {
@@ -161,6 +171,10 @@ class TestReportsPage : public QObject {
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), page_->cvStates->size() * page_->devicePixelRatio());
         QVERIFY(script.texts(DialogScript::Kind::Refusal).isEmpty());
+        // Each file written is said, with where it went.
+        QCOMPARE(script.texts(DialogScript::Kind::Information),
+                 (QStringList{u"Файл сохранён: "_qs + QDir::toNativeSeparators(pdf),
+                              u"Файл сохранён: "_qs + QDir::toNativeSeparators(png + u".png"_qs)}));
     }
 
     void levelZeroSeesItsOwnOrganisation() {
