@@ -30,6 +30,7 @@
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 
 namespace korvel {
 
@@ -92,6 +93,13 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
     tvReport->setMinimumHeight(140);
     tvReport->verticalHeader()->hide();
     tvReport->verticalHeader()->setDefaultSectionSize(tvReport->fontMetrics().height() + 8);
+    // Wrapped names take new heights when their columns change width.
+    auto* refit = new QTimer(this);
+    refit->setSingleShot(true);
+    refit->setInterval(0);
+    connect(refit, &QTimer::timeout, this, [this] { fitReportRows(); });
+    connect(tvReport->horizontalHeader(), &QHeaderView::sectionResized, refit,
+            qOverload<>(&QTimer::start));
     cvStates = chartView(u"cvStates"_qs);
     cvMonths = chartView(u"cvMonths"_qs);
     bSaveStates = named(new QPushButton(u"Сохранить диаграмму…"_qs), u"bSaveStates"_qs);
@@ -220,9 +228,15 @@ void ReportsPage::bMakeClick() {
     model_->setReport(nullptr);
     report_ = std::move(made);
     model_->setReport(&report_);
-    tvReport->resizeColumnsToContents();
+    // The figures as narrow as their numbers; the names share the width left and wrap, so
+    // that two organisations that begin alike are told apart (a long report keeps one line
+    // a row, its names whole in their hints).
+    QHeaderView* header = tvReport->horizontalHeader();
     for (int c = 0; c < model_->columnCount(); ++c)
-        tvReport->setColumnWidth(c, std::min(tvReport->columnWidth(c), 280));
+        header->setSectionResizeMode(c, report_.columns.at(c).kind == ColumnKind::Text
+                                            ? QHeaderView::Stretch
+                                            : QHeaderView::ResizeToContents);
+    fitReportRows();
     // The title and the period on the first line; a long line below (an organisation's name
     // of 350 characters) is cut, and the hint holds the heading whole.
     constexpr int kLongestLine = 150;
@@ -265,6 +279,14 @@ void ReportsPage::bExportClick() {
 
 void ReportsPage::bPrintClick() {
     PrintWithPreview(this, reportWithCharts());
+}
+
+void ReportsPage::fitReportRows() {
+    constexpr int kWrappedRows = 2000;
+    const bool wrap = model_->rowCount() <= kWrappedRows;
+    tvReport->setWordWrap(wrap);
+    if (wrap)
+        tvReport->resizeRowsToContents();
 }
 
 void ReportsPage::saveChart(QChartView* view, const QString& name) {

@@ -56,6 +56,8 @@ class ReportsPage : public Page {
     void saveChart(QChartView* view, const QString& name);
 
   private:
+    // Row heights for the wrapped names.
+    void fitReportRows();
     void loadOrganisations();
     void kindChanged();
     // The report with the charts, for a PDF and for print.
