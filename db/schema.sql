@@ -607,6 +607,9 @@ CREATE TABLE IF NOT EXISTS k_import_run (
     skipped    integer,
     outcome    text                                    -- done, stopped, ended early
 );
+-- The program's login that started the run (db_user is the server role, the same shared
+-- role for every desk in shared sign-in); NULL when none was signed in.
+ALTER TABLE k_import_run ADD COLUMN IF NOT EXISTS login text;
 
 -- The files of the import runs: one row for each file stored (written in the file's own
 -- transaction) or refused, with its size and the SHA-256 of its bytes. A later run passes

@@ -76,7 +76,9 @@ RunLock::RunLock(Connection& connection, const QString& kind, int waitSeconds)
     }
     held_ = true;
     QSqlQuery q =
-        run(connection_, u"insert into k_import_run(kind, client) values (?, ?) returning id"_qs,
+        run(connection_,
+            u"insert into k_import_run(kind, client, login) values (?, ?, (select m.login from "
+            "korvel_me() m)) returning id"_qs,
             {kind, clientName()});
     if (q.next())
         runId_ = q.value(0).toInt();

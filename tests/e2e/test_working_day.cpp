@@ -213,6 +213,9 @@ class TestWorkingDay : public QObject {
         QCOMPARE(rowColour(list, rowOf(list, u"id"_qs, yId_)), kIpraNew);
         QCOMPARE(audited(u"k_ipra_mo"_qs, u"INSERT"_qs, u"ADMIN"_qs), 8);
         QCOMPARE(audited(u"k_mo_names"_qs, u"INSERT"_qs, u"ADMIN"_qs), 2);
+        // The journal says who ran them by the program's login, not the server's role.
+        QCOMPARE(sql(u"select string_agg(login, ',') from k_import_run"_qs).toString(),
+                 u"ADMIN,ADMIN"_qs);
         auditStepEnds(10);
     }
 
