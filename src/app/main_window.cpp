@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/about_text.h"
+#include "app/help_dialog.h"
 #include "data/dm.h"
 #include "pages/distribute/distribute_page.h"
 #include "pages/elided_label.h"
@@ -10,10 +12,13 @@
 #include "pages/reports/reports_page.h"
 #include "pages/tools/tools_page.h"
 #include "platform/action.h"
+#include "platform/dialogs.h"
+#include "platform/version.h"
 #include "records/org.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -41,6 +46,16 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     QAction* quit = session->addAction(u"Выход"_qs);
     quit->setObjectName(u"actExit"_qs);
     connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* help = menuBar()->addMenu(u"Справка"_qs);
+    actHelp = help->addAction(u"Справка"_qs);
+    actHelp->setObjectName(u"actHelp"_qs);
+    actHelp->setShortcut(QKeySequence::HelpContents);
+    actHelp->setShortcutContext(Qt::ApplicationShortcut);
+    connect(actHelp, &QAction::triggered, this, action(this, [this] { actHelpExecute(); }));
+    actAbout = help->addAction(u"О программе"_qs);
+    actAbout->setObjectName(u"actAbout"_qs);
+    connect(actAbout, &QAction::triggered, this, action(this, [this] { actAboutExecute(); }));
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -194,6 +209,26 @@ void TfMain::actSwitchUserExecute() {
     switchUser_ = true;
     if (!close())
         switchUser_ = false;
+}
+
+void TfMain::actHelpExecute() {
+    HelpDialog help(curOrg ? curOrg->lvl : -1, this);
+    help.exec();
+}
+
+void TfMain::actAboutExecute() {
+    AboutFacts facts;
+    facts.version = QCoreApplication::applicationVersion().isEmpty()
+                        ? programVersion()
+                        : QCoreApplication::applicationVersion();
+    if (curOrg) {
+        facts.organisation = curOrg->name;
+        facts.level = curOrg->lvl;
+    }
+    facts.databaseSignIn = dm && dm->conPg.settings().auth == SignInMode::Database;
+    if (dm)
+        ReadServerFacts(dm->conPg, facts);
+    Dialogs::inform(this, AboutText(facts));
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {

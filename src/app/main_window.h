@@ -43,6 +43,8 @@ class TfMain : public QMainWindow, public Shell {
     QLabel* lDescOrg;
     QTabWidget* pcMain;
     QAction* actSwitchUser;  // «Сменить пользователя», Ctrl+Shift+L
+    QAction* actHelp;        // «Справка», F1
+    QAction* actAbout;       // «О программе»
     ToolsPage* tsTools;
     NamesPage* tsNames;
     DistributePage* tsDistribute;
@@ -61,6 +63,8 @@ class TfMain : public QMainWindow, public Shell {
     void showPagesByLevel(int lvl);
     void pageShown(int index);
     void actSwitchUserExecute();
+    void actHelpExecute();
+    void actAboutExecute();
 
     std::map<SetUpStep, std::vector<std::function<void()>>> setUps_;
     std::vector<std::function<void()>> tearDowns_;

@@ -1,3 +1,4 @@
+#include "app/help_dialog.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "app/wheel_as_arrows.h"
@@ -6,18 +7,22 @@
 #include "harness/test_database.h"
 #include "pages/tools/tools_page.h"
 #include "platform/dialogs.h"
+#include "platform/version.h"
 #include "records/org.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QWheelEvent>
 #include <memory>
 
@@ -99,6 +104,65 @@ class TestMainWindow : public QObject {
         QCOMPARE(w.windowTitle(), u"Программное обеспечение ИПРА"_qs);
         QCOMPARE(alertPeriod, quint8(3));
         QVERIFY(script.shown().isEmpty());
+    }
+
+    // F1 opens the guide at the chapter of the signed-in role; every chapter has its text.
+    void helpOpensAtTheRoleOfTheLevel_data() {
+        QTest::addColumn<int>("lvl");
+        QTest::addColumn<QString>("chapter");
+        QTest::newRow("0") << 0 << u"Организация-исполнитель (уровень 0)"_qs;
+        QTest::newRow("5") << 5 << u"Распределитель (уровень 5)"_qs;
+        QTest::newRow("8") << 8 << u"Проверяющий (уровень 8)"_qs;
+        QTest::newRow("10") << 10 << u"Полный доступ (уровень 10)"_qs;
+    }
+    void helpOpensAtTheRoleOfTheLevel() {
+        QFETCH(int, lvl);
+        QFETCH(QString, chapter);
+        signIn(lvl);
+        DialogScript script;
+        TfMain w;
+        w.resize(1366, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList seen;
+        QString opened;
+        bool done = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto* help = w.findChild<HelpDialog*>(u"fHelp"_qs);
+            QVERIFY(help);
+            opened = help->lbHelpChapters->currentItem()->text();
+            for (int i = 0; i < help->lbHelpChapters->count(); ++i) {
+                help->lbHelpChapters->setCurrentRow(i);
+                seen << help->mHelp->toPlainText().section(u'\n', 0, 0);
+            }
+            help->reject();
+            done = true;
+        });
+        QTest::keyClick(&w, Qt::Key_F1);
+        QTRY_VERIFY(done);
+        QCOMPARE(opened, chapter);
+        QCOMPARE(seen.size(), HelpDialog::chapters().size());
+        for (int i = 0; i < seen.size(); ++i)
+            QCOMPARE(seen[i], i == 0 ? u"Начало работы"_qs : HelpDialog::chapters()[i].title);
+    }
+
+    // «О программе» names the version, the server, the database and who is signed in how.
+    void aboutNamesTheServerAndTheSignIn() {
+        signIn(8);
+        DialogScript script;
+        TfMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.actAbout->trigger();
+        const QStringList shown = script.texts(DialogScript::Kind::Information);
+        QCOMPARE(shown.size(), 1);
+        const QString database = db_->scalar(u"select current_database()"_qs).toString();
+        for (const QString& line :
+             {u"Версия: "_qs + programVersion(), u"База данных: "_qs + database,
+              u"Организация: ОГБУЗ «Городская поликлиника № 2»"_qs, u"Уровень доступа: 8"_qs,
+              u"Вход: общая учётная запись сервера, логин проверяет программа"_qs})
+            QVERIFY2(shown[0].split(u'\n').contains(line), qPrintable(shown[0]));
+        QVERIFY2(shown[0].contains(u"Сервер: "_qs), qPrintable(shown[0]));
     }
 
     // The program's own order: the window is built before the data module
