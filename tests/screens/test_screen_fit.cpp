@@ -3,6 +3,7 @@
 // addresses, two documents, a representative, all four event types. Nothing may be cut or
 // overlap (layoutProblems). With KORVEL_SCREENSHOTS set to a folder, each screen is saved
 // there as a PNG, to be looked at.
+#include "app/help_dialog.h"
 #include "app/main_window.h"
 #include "data/dm.h"
 #include "harness/test_database.h"
@@ -329,6 +330,20 @@ class TestScreenFit : public QObject {
         w.tsDistribute->dbgDistrIpra->selectAll();
         QVERIFY(w.tsDistribute->selectedRows().size() >= 2);
         check(w, tag + u"-distribution-batch"_qs);
+
+        // «Справка» over the window, at three quarters of it.
+        {
+            HelpDialog help(10, &w);
+            help.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&help));
+            QTest::qWait(20);
+            const QString shots = qEnvironmentVariable("KORVEL_SCREENSHOTS");
+            if (!shots.isEmpty())
+                help.grab().save(shots + u'/' + tag + u"-help.png"_qs);
+            for (const QString& problem : layoutProblems(&help))
+                problems_ << tag + u"-help: "_qs + problem;
+            QVERIFY(help.width() <= window.width() && help.height() <= window.height());
+        }
 
         QCOMPARE(script.unanswered(), 0);
         w.close();

@@ -51,9 +51,10 @@ OverviewPage::OverviewPage(QWidget* parent) : Page(parent) {
             action(this, [this] { bOverviewExportClick(); }));
 
     twOverview = named(new QTableWidget(this), u"twOverview"_qs);
+    // The numbers' titles on two lines, so that the names keep the width.
     QStringList titles{u"Ответственная организация"_qs};
     for (const OverviewColumnInfo& c : overviewColumns())
-        titles << c.caption;
+        titles << QString(c.caption).replace(u' ', u'\n');
     twOverview->setColumnCount(int(titles.size()));
     twOverview->setHorizontalHeaderLabels(titles);
     twOverview->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -67,7 +68,6 @@ OverviewPage::OverviewPage(QWidget* parent) : Page(parent) {
     h->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < twOverview->columnCount(); ++c)
         h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    twOverview->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(twOverview, &QTableWidget::cellClicked, this,
             action(this, [this](int row, int column) { twOverviewCellClick(row, column); }));
     connect(twOverview, &QTableWidget::cellActivated, this,
@@ -136,6 +136,11 @@ void OverviewPage::fillTable() {
     }
     twOverview->setSortingEnabled(true);
     twOverview->resizeRowsToContents();
+    // A name of 350 characters keeps to three lines on a narrow screen; its hint holds it whole.
+    const int most = 3 * twOverview->fontMetrics().lineSpacing() + 8;
+    for (int r = 0; r < twOverview->rowCount(); ++r)
+        if (twOverview->rowHeight(r) > most)
+            twOverview->setRowHeight(r, most);
 }
 
 void OverviewPage::twOverviewCellClick(int row, int column) {

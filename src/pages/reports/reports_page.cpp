@@ -232,10 +232,13 @@ void ReportsPage::bMakeClick() {
     // that two organisations that begin alike are told apart (a long report keeps one line
     // a row, its names whole in their hints).
     QHeaderView* header = tvReport->horizontalHeader();
-    for (int c = 0; c < model_->columnCount(); ++c)
-        header->setSectionResizeMode(c, report_.columns.at(c).kind == ColumnKind::Text
-                                            ? QHeaderView::Stretch
-                                            : QHeaderView::ResizeToContents);
+    bool stretched = false;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const bool name = report_.columns.at(c).kind == ColumnKind::Text && !stretched;
+        stretched = stretched || name;
+        header->setSectionResizeMode(c,
+                                     name ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
     fitReportRows();
     // The title and the period on the first line; a long line below (an organisation's name
     // of 350 characters) is cut, and the hint holds the heading whole.
@@ -285,8 +288,15 @@ void ReportsPage::fitReportRows() {
     constexpr int kWrappedRows = 2000;
     const bool wrap = model_->rowCount() <= kWrappedRows;
     tvReport->setWordWrap(wrap);
-    if (wrap)
-        tvReport->resizeRowsToContents();
+    if (!wrap)
+        return;
+    tvReport->resizeRowsToContents();
+    // At most three lines a row, so that a long name leaves room for the others; the hint
+    // holds it whole.
+    const int most = 3 * tvReport->fontMetrics().lineSpacing() + 8;
+    for (int r = 0; r < model_->rowCount(); ++r)
+        if (tvReport->rowHeight(r) > most)
+            tvReport->setRowHeight(r, most);
 }
 
 void ReportsPage::saveChart(QChartView* view, const QString& name) {

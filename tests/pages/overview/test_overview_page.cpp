@@ -33,7 +33,7 @@ class TestOverviewPage : public QObject {
 
     static int columnOf(const QTableWidget* t, const QString& title) {
         for (int c = 0; c < t->columnCount(); ++c)
-            if (t->horizontalHeaderItem(c)->text() == title)
+            if (t->horizontalHeaderItem(c)->text().replace(u'\n', u' ') == title)
                 return c;
         return -1;
     }
