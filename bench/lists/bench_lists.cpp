@@ -12,7 +12,7 @@
 // - sign-in until the first screen of the page is painted;
 // - a search by SNILS, by surname prefix and by IPRA-number part, from the
 //   typed text to the rows painted on the distribution page;
-// - the work-list counts;
+// - the work-list counts, and «Обзор» (every organisation's numbers, table and chart);
 // - «Показать все » against psql fetching the same rows as the same account,
 //   the time until its first screen is painted and the peak resident memory;
 // - a case click with 300 events until the visible event grid is painted.
@@ -32,6 +32,7 @@
 #include "pages/orgipra/event_grid.h"
 #include "pages/orgipra/event_type_tab.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/overview/overview_page.h"
 #include "platform/process_setup.h"
 #include "records/deadline_alert.h"
 #include "records/org.h"
@@ -43,6 +44,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -262,6 +264,19 @@ int main(int argc, char** argv) {
 
             const double counts = medianMs(runs, [&] { page.listDistr()->refreshCounts(); });
             allMet &= judge(desk, u"work-list counts over every IPRA"_qs, counts, 300, u"ms"_qs);
+
+            // «Обзор»: every organisation's numbers read, the table filled and the chart made.
+            {
+                OverviewPage overview;
+                overview.resize(1885, 925);
+                overview.show();
+                const double o = medianMs(runs, [&] {
+                    overview.tsOverviewShow();
+                    overview.twOverview->viewport()->repaint();
+                });
+                allMet &= judge(desk, u"«Обзор» over every IPRA, table and chart"_qs, o, 300,
+                                u"ms"_qs, u"%1 rows"_qs.arg(overview.rows().size()));
+            }
 
             const AllList a = showAll(db, desk, page, *tdm, 1, false);
             allMet &=

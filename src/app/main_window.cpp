@@ -6,6 +6,7 @@
 #include "pages/distribute/distribute_page.h"
 #include "pages/elided_label.h"
 #include "pages/executors/executors_page.h"
+#include "pages/font_scheme.h"
 #include "pages/names/names_page.h"
 #include "pages/orgipra/orgipra_page.h"
 #include "pages/overview/overview_page.h"
@@ -31,10 +32,7 @@ namespace korvel {
 TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(u"fMain"_qs);
     setWindowTitle(u"Программное обеспечение ИПРА"_qs);
-    QFont f(u"Tahoma"_qs);
-    f.setPixelSize(16);
-    f.setBold(true);
-    setFont(f);
+    ApplyFontScheme();
 
     QMenu* session = menuBar()->addMenu(u"Файл"_qs);
     actSwitchUser = session->addAction(u"Сменить пользователя"_qs);
@@ -61,11 +59,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     lDescOrg = new ElidedLabel(central);
     lDescOrg->setObjectName(u"lDescOrg"_qs);
-    QFont orgFont(u"Tahoma"_qs);
-    orgFont.setPixelSize(21);
-    orgFont.setBold(true);
-    orgFont.setItalic(true);
-    lDescOrg->setFont(orgFont);
+    lDescOrg->setFont(HeadingFont());
 
     pcMain = new QTabWidget(central);
     pcMain->setObjectName(u"pcMain"_qs);
@@ -103,6 +97,7 @@ TfMain::TfMain(QWidget* parent) : QMainWindow(parent) {
     for (int i = 0; i < pcMain->count(); ++i)
         pcMain->setTabVisible(i, false);
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) { pageShown(index); });
+    MarkCaptions(this);
 }
 
 TfMain::~TfMain() {

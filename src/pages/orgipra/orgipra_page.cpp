@@ -86,12 +86,7 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     dbgOrgIpra = new DbGrid(this);
     dbgOrgIpra->setObjectName(u"dbgOrgIpra"_qs);
     AddSheetAction(*dbgOrgIpra);
-    QFont cells(u"Tahoma"_qs);
-    cells.setBold(true);
-    dbgOrgIpra->setFont(cells);
-    QFont titles(cells);
-    titles.setPointSizeF(cells.pointSizeF() + 1);
-    dbgOrgIpra->horizontalHeader()->setFont(titles);
+    // The program's one font scheme, as in the distribution list (no font of its own).
     dbgOrgIpra->setRowColours([this](int row, bool selected) {
         return CaseRowColours(dbgOrgIpra->rawValue(row, u"state"_qs),
                               dbgOrgIpra->rawValue(row, u"strenddt"_qs), selected, Today(),
