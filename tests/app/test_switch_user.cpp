@@ -129,7 +129,7 @@ class TestSwitchUser : public QObject {
         QCOMPARE(seen.size(), 2);
         const QString five =
             u"Импорт данных в БД|Названия организаций|Распределение ИПРА |"
-            "Исполнение ИПРА|Список исполнителей|Отчёты"_qs;
+            "Исполнение ИПРА|Список исполнителей|Отчёты|Обзор"_qs;
         QCOMPARE(seen[0].tabs.join(u'|'), five);
         QCOMPARE(seen[0].org, u"ОГБУЗ «Городская поликлиника № 2»"_qs);
         QCOMPARE(seen[0].title, u"ИПРА-10"_qs);
