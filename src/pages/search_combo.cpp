@@ -32,8 +32,12 @@ void SearchByTyping(QComboBox* combo) {
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->lineEdit()->setPlaceholderText(u"Выберите из списка или введите часть названия"_qs);
-    combo->lineEdit()->setClearButtonEnabled(false);
+    // A combo switched back from free text gets a new line edit: the search is set up on it
+    // again, the completer made for the old one goes.
+    if (auto* old = combo->findChild<QCompleter*>(u"searchByTyping"_qs, Qt::FindDirectChildrenOnly))
+        old->deleteLater();
     auto* completer = new QCompleter(combo->model(), combo);
+    completer->setObjectName(u"searchByTyping"_qs);
     completer->setFilterMode(Qt::MatchContains);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionMode(QCompleter::PopupCompletion);
@@ -44,9 +48,14 @@ void SearchByTyping(QComboBox* combo) {
         settle(combo);
         combo->lineEdit()->setCursorPosition(0);
     });
+    if (combo->property("searchByTyping").toBool())
+        return;
+    combo->setProperty("searchByTyping", true);
     // A long name chosen shows from its start, as a pick list shows it.
-    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
-                     [combo] { combo->lineEdit()->setCursorPosition(0); });
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
+        if (combo->isEditable() && combo->lineEdit())
+            combo->lineEdit()->setCursorPosition(0);
+    });
 }
 
 }  // namespace korvel
