@@ -642,6 +642,11 @@ $$;
 GRANT EXECUTE ON FUNCTION korvel_is_secret(text), korvel_me(), korvel_level(), korvel_org(),
     korvel_own_ipra(integer), korvel_signed_in(), korvel_keep_columns()
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
+-- The IPRA's state and deadlines (db/schema.sql), in the lists, counts and reports.
+GRANT EXECUTE ON FUNCTION korvel_ipra_state(integer, integer, integer, integer),
+    korvel_no_end(date), korvel_alert_end(date, integer),
+    korvel_ending_soon(integer, date, date, integer), korvel_overdue(integer, date, date)
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
 GRANT EXECUTE ON FUNCTION korvel_reads_all(), korvel_desk_org()
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
 -- The search and the lists' marks fold names and SNILS through these, and find a part of

@@ -201,6 +201,50 @@ CREATE INDEX IF NOT EXISTS k_evdt_prgid_typeid_idx ON k_evdt (prgid, typeid);
 CREATE INDEX IF NOT EXISTS k_evdt_exid_idx ON k_evdt (exid);
 CREATE INDEX IF NOT EXISTS k_evdt_typeid_stypeid_idx ON k_evdt (typeid, stypeid);
 
+-- The IPRA's state and its deadlines, the one rule of the lists, the colours, the reports and
+-- the charts (the program's own copy, records/ipra_marks.h, follows it case by case). Plain
+-- SQL functions, so that the planner writes them into the statement that calls them and an
+-- index on the end date still serves.
+--
+-- The state from the events counted by state (also per group of measures).
+CREATE OR REPLACE FUNCTION korvel_ipra_state(events integer, returned integer, sent integer,
+                                             accepted integer) RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE
+        WHEN returned > 0 THEN 2
+        WHEN sent > 0 THEN 3
+        WHEN events > 0 AND accepted = events THEN 4
+        ELSE 1
+    END
+$$;
+
+-- No end date: none at all, the "no date" day 30.12.1899, or the endless 01.01.0001.
+CREATE OR REPLACE FUNCTION korvel_no_end(enddt date) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT enddt IS NULL OR enddt = DATE '1899-12-30' OR enddt = DATE '0001-01-01'
+$$;
+
+-- The last day within `period` whole months of `today` (days / 30.4375, truncated).
+CREATE OR REPLACE FUNCTION korvel_alert_end(today date, period integer) RETURNS date
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT today + (ceil((period + 1) * 30.4375)::integer - 1)
+$$;
+
+-- Ending soon: the end is today or ahead, within the alert period, and the IPRA is neither
+-- returned (2: its organisation already has work on it) nor wholly accepted (4).
+CREATE OR REPLACE FUNCTION korvel_ending_soon(state integer, enddt date, today date,
+                                              period integer) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT enddt >= today AND enddt <= public.korvel_alert_end(today, period)
+           AND NOT public.korvel_no_end(enddt) AND coalesce(state, 0) NOT IN (2, 4)
+$$;
+
+-- Overdue: a real end date has passed and not everything is accepted.
+CREATE OR REPLACE FUNCTION korvel_overdue(state integer, enddt date, today date) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT enddt < today AND NOT public.korvel_no_end(enddt) AND coalesce(state, 0) <> 4
+$$;
+
 -- One row per IPRA: its events totalled by state, kept by the triggers below
 -- under every write of k_evdt (one statement adds or takes away what it
 -- wrote, whoever runs it), so that a list reads one row per IPRA instead of

@@ -1,6 +1,7 @@
 // Import speed of the program itself, on databases of its own.
 //
 //   bench_import [N ...]        (default: 1000 5000)
+//   bench_import --server N     (the server's time a new file, by function)
 //
 // For each N: writes N generated IPRA files (about 10 KB each) and times their parse alone.
 // Then, three times over: runs "korvel import FOLDER --jobs 1" (the program, as a scheduler
@@ -19,6 +20,7 @@
 #include "import/ipra_apply.h"
 #include "measured_runs.h"
 #include "psql_floor.h"
+#include "server_cost.h"
 #include "support/ipra_generator.h"
 
 #include <QCoreApplication>
@@ -222,12 +224,14 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments[1] == kRunOption)
         return RunMeasured(arguments[2], arguments[3]);
+    // --server N: only what the server spends on each of N new files, by function.
+    const bool serverOnly = arguments.size() == 3 && arguments[1] == u"--server"_qs;
     std::vector<int> sizes;
-    for (const QString& a : arguments.mid(1)) {
+    for (const QString& a : arguments.mid(serverOnly ? 2 : 1)) {
         bool ok = false;
         const int n = a.toInt(&ok);
         if (!ok || n <= 0) {
-            QTextStream(stderr) << "usage: bench_import [N ...]\n";
+            QTextStream(stderr) << "usage: bench_import [N ...] | --server N\n";
             return 2;
         }
         sizes.push_back(n);
@@ -258,6 +262,12 @@ int main(int argc, char** argv) {
     // The import signs in as the demo data's level-10 login.
     qputenv("KORVEL_LOGIN", "ADMIN");
     qputenv("KORVEL_LOGIN_PASSWORD", "DEMO10");
+    if (serverOnly) {
+        const QString folder = root.path() + u"/server"_qs;
+        if (WriteIpraFolder(folder, sizes.front(), {1, 40}).size() != sizes.front())
+            qFatal("cannot write the files");
+        return PrintServerCost(folder, sizes.front(), kRounds);
+    }
     std::vector<Figures> all;
     for (int n : sizes)
         all.push_back(measure(n, root.path()));

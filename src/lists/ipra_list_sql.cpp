@@ -3,7 +3,7 @@
 #include "data/query.h"
 #include "lists/ipra_search.h"
 #include "lists/person_ipras.h"
-#include "reports/state_names.h"
+#include "records/ipra_states.h"
 
 #include <algorithm>
 
@@ -37,11 +37,13 @@ SqlCondition IpraListSql::where() const {
 
 namespace {
 
-// The state in words, the same words the reports print.
+// The state in words, the same words the reports print; an IPRA nobody is responsible for
+// yet says so instead.
 QString stateTextSql() {
-    QString c = u"case state"_qs;
+    QString c = u"case when resp_mo_id is null then '%1'"_qs.arg(
+        ipraMarkInfo(IpraMark::Undistributed).name);
     for (int s = 1; s <= 4; ++s)
-        c += u" when %1 then '%2'"_qs.arg(s).arg(IpraStateName(s));
+        c += u" when state = %1 then '%2'"_qs.arg(s).arg(IpraStateName(s));
     return c + u" end"_qs;
 }
 

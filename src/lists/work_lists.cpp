@@ -1,22 +1,20 @@
 #include "lists/work_lists.h"
 
 #include "data/query.h"
-#include "records/deadline_alert.h"
 
 namespace korvel {
 
 namespace {
 
-// Parameters :wl_today and :wl_alert_end, the last day the alert period
-// reaches (the program's one months rule, records/deadline_alert.h); `row`
-// names the kv_ipra_mo row.
+// Parameters :wl_today and :wl_period, the alert period in whole months; `row` names the
+// kv_ipra_mo row. The deadlines are the server's functions of the one rule
+// (records/ipra_marks.h).
 QString conditionSql(WorkList list, const QString& row) {
     switch (list) {
         case WorkList::Expiring:
-            return u"%1.enddt between :wl_today and :wl_alert_end and %1.state <> 4"_qs.arg(row);
+            return u"korvel_ending_soon(%1.state, %1.enddt, :wl_today, :wl_period)"_qs.arg(row);
         case WorkList::Overdue:
-            return u"%1.enddt < :wl_today and %1.enddt > date '0001-01-01' and %1.state <> 4"_qs
-                .arg(row);
+            return u"korvel_overdue(%1.state, %1.enddt, :wl_today)"_qs.arg(row);
         case WorkList::Returned:
             return u"%1.state = 2"_qs.arg(row);
         case WorkList::NotStarted:
@@ -28,8 +26,7 @@ QString conditionSql(WorkList list, const QString& row) {
 }
 
 QList<std::pair<QString, QVariant>> periodParams(Day today, int alertPeriod) {
-    return {{u"wl_today"_qs, dateOfDay(today)},
-            {u"wl_alert_end"_qs, dateOfDay(AlertPeriodDays(today, alertPeriod).last)}};
+    return {{u"wl_today"_qs, dateOfDay(today)}, {u"wl_period"_qs, alertPeriod}};
 }
 
 }  // namespace

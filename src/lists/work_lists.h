@@ -25,10 +25,10 @@ const std::array<WorkListInfo, kWorkListCount>& workLists();
 
 // The condition on kv_ipra_mo rows of one work list, for `today` and the
 // alert period (whole months):
-// - «Срок истекает»: the end date is today or ahead and within the alert
-//   period, and not every event is accepted (state 4);
-// - «Просрочено»: the end date has passed (an IPRA without end never
-//   passes), not every event accepted;
+// - «Срок истекает»: ending soon (records/ipra_marks.h: the end is today or
+//   ahead within the alert period, the state neither 2 nor 4);
+// - «Просрочено»: overdue (a real end date has passed, the state not 4; an
+//   IPRA without an end date never is);
 // - «Возвращено»: an event was returned (state 2);
 // - «Не начато»: no event recorded yet;
 // - «Ожидает проверки»: an event is closed and sent, waiting for review.

@@ -1,34 +1,52 @@
 #pragma once
 
+#include "records/ipra_states.h"
+
 #include <QColor>
 #include <QStringView>
 #include <optional>
 
 namespace korvel {
 
+// The colours of records/ipra_states.h as the pages draw them.
+inline QColor colourOf(const Rgb& c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+// A mark's brush and text.
+inline QColor MarkColour(IpraMark mark) {
+    return colourOf(ipraMarkInfo(mark).colour);
+}
+inline QColor MarkTextColour(IpraMark) {
+    return QColor(Qt::black);
+}
+
 // The state colours of the event grids (event states 0 to 3, by the text of a grid's state
-// column) and of the case lists (IPRA states 1 to 4 take the colour of event state n - 1).
+// column) and of the case lists (IPRA states 1 to 4).
 inline std::optional<QColor> EventStateColour(QStringView state) {
-    if (state == u"0")
-        return QColor(250, 234, 180);
-    if (state == u"1")
-        return QColor(255, 128, 64);
-    if (state == u"2")
-        return QColor(133, 205, 129);
-    if (state == u"3")
-        return QColor(184, 238, 245);
+    bool ok = false;
+    const int code = state.toInt(&ok);
+    if (!ok || state.size() != 1)
+        return std::nullopt;
+    if (const std::optional<Rgb> c = EventStateRgb(code))
+        return colourOf(*c);
     return std::nullopt;
 }
 
 inline std::optional<QColor> IpraStateColour(int state) {
-    if (state < 1 || state > 4)
-        return std::nullopt;
-    return EventStateColour(QString::number(state - 1));
+    if (const std::optional<Rgb> c = IpraStateRgb(state))
+        return colourOf(*c);
+    return std::nullopt;
 }
 
 // An end date within the alert period.
 inline QColor DeadlineColour() {
-    return QColor(255, 174, 201);
+    return MarkColour(IpraMark::EndingSoon);
+}
+
+// A real end date that has passed.
+inline QColor OverdueColour() {
+    return MarkColour(IpraMark::Overdue);
 }
 
 }  // namespace korvel

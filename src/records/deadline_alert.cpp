@@ -3,6 +3,7 @@
 #include "data/dm.h"
 #include "records/event_detail.h"
 #include "records/event_group.h"
+#include "records/ipra_marks.h"
 #include "records/org.h"
 #include "records/query_read.h"
 
@@ -69,6 +70,28 @@ bool TEventGroup::DeadlineAlert(const std::vector<std::unique_ptr<TEventDetail>>
         returned += e->state == 1;
     }
     return GroupDeadlineAlert(*this, events, returned);
+}
+
+std::optional<IpraMark> TEventGroup::DeadlineMark(
+    const std::vector<std::unique_ptr<TEventDetail>>& loaded, Day today, int period) const {
+    int events = 0;
+    int returned = 0;
+    int sent = 0;
+    int accepted = 0;
+    for (const auto& e : loaded) {
+        if (e->prgId != prgId || e->typeId != typeId)
+            continue;
+        ++events;
+        returned += e->state == 1;
+        sent += e->state == 2;
+        accepted += e->state == 3;
+    }
+    const int state = IpraStateOfEvents(events, returned, sent, accepted);
+    if (Overdue(state, periodTo, today))
+        return IpraMark::Overdue;
+    if (EndingSoon(state, periodTo, today, period))
+        return IpraMark::EndingSoon;
+    return std::nullopt;
 }
 
 }  // namespace korvel

@@ -5,6 +5,9 @@
 
 #include "data/days.h"
 #include "records/bounded_text.h"
+#include "records/ipra_states.h"
+
+#include <optional>
 
 #include <QString>
 #include <QtGlobal>
@@ -29,6 +32,10 @@ struct TEventGroup {
     bool DeadlineAlert() const;  // deadline_alert.cpp
     // The same from events already read (the case's eventDetails), without asking the server.
     bool DeadlineAlert(const std::vector<std::unique_ptr<TEventDetail>>& loaded) const;
+    // The deadline mark of the group by the IPRA lists' rule (records/ipra_marks.h), with the
+    // state its loaded events give and its period end: ending soon, overdue, or none.
+    std::optional<IpraMark> DeadlineMark(const std::vector<std::unique_ptr<TEventDetail>>& loaded,
+                                         Day today, int period) const;
 };
 
 }  // namespace korvel

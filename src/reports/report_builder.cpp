@@ -2,10 +2,10 @@
 
 #include "data/errors.h"
 #include "data/query.h"
-#include "pages/orgipra/event_types.h"
 #include "records/deadline_alert.h"
+#include "records/event_types.h"
+#include "records/ipra_states.h"
 #include "reports/report_sql.h"
-#include "reports/state_names.h"
 
 namespace korvel {
 
@@ -75,12 +75,10 @@ void overdue(Connection& con, const ReportRequest& r, const ReportContext& c, Re
                    {u"Группа мероприятий"_qs, ColumnKind::Text},
                    {u"Состояние"_qs, ColumnKind::Text},
                    {u"Срок"_qs, ColumnKind::Text}};
-    const DayRange alert = AlertPeriodDays(c.today, c.alertPeriod);
     Query q(con, u"adoqRepOverdue"_qs, OverdueSql(r.basis));
     bindPeriod(q, r);
     q.setDay(u"today"_qs, c.today);
-    q.setDay(u"alert_from"_qs, alert.first);
-    q.setDay(u"alert_to"_qs, alert.last);
+    q.setInteger(u"alert_period"_qs, c.alertPeriod);
     CloseOnExit closer(q);
     q.open();
     for (q.first(); !q.eof(); q.next()) {

@@ -1,7 +1,7 @@
 #include "reports/report_request.h"
 
 #include "data/errors.h"
-#include "pages/orgipra/event_types.h"
+#include "records/event_types.h"
 #include "records/org.h"
 
 namespace korvel {

@@ -32,10 +32,11 @@ const QString kEventCounts =
 // A group of an IPRA is done when it has events and every one of them is accepted.
 const QString kGroupOpen = u"NOT coalesce(ev.n > 0 AND ev.accepted = ev.n, false)"_qs;
 
-// Overdue: a group not done whose IPRA's end date (a real one, not the endless 01.01.0001)
-// has passed. %1 is the end date column.
-QString overdue(const QString& endDate) {
-    return u"(%1 <> DATE '0001-01-01' AND %1 < :today AND %2)"_qs.arg(endDate, kGroupOpen);
+// The deadlines are the server's functions of the one rule (records/ipra_marks.h), taken
+// from the IPRA's state; a group of it is listed while it is not done.
+QString deadlineOf(const QString& state, const QString& endDate) {
+    return u"(korvel_overdue(%1, %2, :today) OR korvel_ending_soon(%1, %2, :today, :alert_period))"_qs
+        .arg(state, endDate);
 }
 
 }  // namespace
@@ -49,8 +50,8 @@ QString SummarySql(PeriodBasis basis) {
     return uR"(WITH counted AS (
     SELECT t.resp_mo_id, t.typeid, count(*) AS ipras, count(*) FILTER (WHERE t.n > 0) AS with_events,
            sum(t.sent) AS sent, sum(t.returned) AS returned, sum(t.accepted) AS accepted,
-           count(*) FILTER (WHERE t.open AND t.enddt <> DATE '0001-01-01' AND t.enddt < :today)
-               AS overdue
+           count(*) FILTER (WHERE korvel_overdue(
+               korvel_ipra_state(t.n, t.returned, t.sent, t.accepted), t.enddt, :today)) AS overdue
     FROM k_ipra_tally t
     WHERE %1 BETWEEN :from AND :to
       AND (:org = 0 OR t.resp_mo_id = :org)
@@ -90,24 +91,22 @@ ORDER BY f.all_orgs, x.name, f.resp_mo_id, f.all_groups, f.typeid)"_qs.arg(when)
 }
 
 QString OverdueSql(PeriodBasis basis) {
-    // The list takes the state as kv_ipra_mo gives it; "due soon" is the lists' deadline
-    // alert: an end date inside the alert period, unless the IPRA has returned events.
+    // The list takes the state as kv_ipra_mo gives it, and overdue and "due soon" as the
+    // lists and the row colours have them.
     return uR"(WITH %1,
 %2
 SELECT concat_ws(' ', v.lname, v.fname, v.sname) AS person, v.snils, v.prgnum, v.enddt,
        coalesce(x.name, v.resp_mo) AS resp, g.typeid, v.state,
-       CASE WHEN v.enddt < :today THEN 1 ELSE 0 END AS is_overdue
+       CASE WHEN korvel_overdue(v.state, v.enddt, :today) THEN 1 ELSE 0 END AS is_overdue
 FROM ipra i
 JOIN kv_ipra_mo v ON v.id = i.id
 JOIN k_ipra_evnt g ON g.prgid = i.id
 LEFT JOIN ev ON ev.prgid = g.prgid AND ev.typeid = g.typeid
 LEFT JOIN rhb_exc x ON x.id = v.resp_mo_id
 WHERE (:grp = 0 OR g.typeid = :grp)
-  AND (%3
-       OR (v.enddt >= :today AND v.enddt BETWEEN :alert_from AND :alert_to
-           AND v.state <> 2 AND %4))
+  AND %3 AND %4
 ORDER BY v.enddt, person, v.prgnum, array_position(ARRAY[2, 3, 4, 99], g.typeid))"_qs.arg(
-        periodIpras(basis), kEventCounts, overdue(u"v.enddt"_qs), kGroupOpen);
+        periodIpras(basis), kEventCounts, deadlineOf(u"v.state"_qs, u"v.enddt"_qs), kGroupOpen);
 }
 
 QString ResultsSql(PeriodBasis basis) {
@@ -168,7 +167,8 @@ QString MonthsChartSql() {
             AS integer) AS ym,
        CAST(count(*) AS integer) AS n
 FROM k_ipra_mo m
-WHERE m.enddt >= :from AND m.enddt < :after AND (:org = 0 OR m.resp_mo_id = :org)
+WHERE m.enddt >= :from AND m.enddt < :after AND NOT korvel_no_end(m.enddt)
+  AND (:org = 0 OR m.resp_mo_id = :org)
 GROUP BY 1)"_qs;
 }
 

@@ -110,9 +110,10 @@ void DistributePage::buildList() {
     dbgDistrIpra = named(new DbGrid(this), u"dbgDistrIpra"_qs);
     AddSheetAction(*dbgDistrIpra);
     dbgDistrIpra->setRowColours([this](int row, bool selected) {
-        return distrRowColours(dbgDistrIpra->rawValue(row, u"state"_qs),
-                               dbgDistrIpra->rawValue(row, u"strenddt"_qs), selected, Today(),
-                               alertPeriod);
+        const QVariant resp = dbgDistrIpra->rawValue(row, u"resp_mo_id"_qs);
+        return distrRowColours(
+            dbgDistrIpra->rawValue(row, u"state"_qs), resp.isValid() && !resp.isNull(),
+            dbgDistrIpra->rawValue(row, u"strenddt"_qs), selected, Today(), alertPeriod);
     });
     // The panels follow the current row however it moved; a click on the row already
     // current shows it afresh, as a click always did.

@@ -2,6 +2,7 @@
 
 #include "data/days.h"
 #include "pages/grid/grid_column.h"
+#include "pages/ipra_row_marks.h"
 #include "pages/state_colours.h"
 
 #include <QColor>
@@ -14,18 +15,15 @@ namespace korvel {
 // highlight, shared with the execution page's list.
 QColor ipraStateColour(int state);  // invalid for any other state
 inline const QColor kDeadlineColour = DeadlineColour();
+inline const QColor kOverdueColour = OverdueColour();
+inline const QColor kUndistributedColour = MarkColour(IpraMark::Undistributed);
 
-// strenddt (DD.MM.YYYY) as a day; none when it is NULL or no such date.
-std::optional<Day> endDayOf(const QVariant& strEndDt);
-
-// The deadline alert of a list row: its end date lies at most `period`
-// whole months from today, either way, and its state is not 2 ("returned").
-// A row without an end date raises none.
+// The deadline mark of a list row (records/ipra_marks.h): the end is near, or has passed.
 bool distrRowAlert(const QVariant& state, const QVariant& strEndDt, Day today, int period);
 
-// How dbgDistrIpra draws a row: the state colour with black text, the
-// highlight when selected, and the deadline colour over both.
-RowColours distrRowColours(const QVariant& state, const QVariant& strEndDt, bool selected,
-                           Day today, int period);
+// How dbgDistrIpra draws a row: the colour of its mark (records/ipra_marks.h); the
+// highlight when selected, unless the end is near or has passed, which shows over it.
+RowColours distrRowColours(const QVariant& state, bool distributed, const QVariant& strEndDt,
+                           bool selected, Day today, int period);
 
 }  // namespace korvel

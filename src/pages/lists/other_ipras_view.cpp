@@ -2,7 +2,7 @@
 
 #include "pages/state_colours.h"
 #include "pages/widgets.h"
-#include "reports/state_names.h"
+#include "records/ipra_states.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -3,7 +3,7 @@
 #include "pages/flow_layout.h"
 #include "pages/state_colours.h"
 #include "pages/widgets.h"
-#include "reports/state_names.h"
+#include "records/ipra_states.h"
 
 #include <QLabel>
 
@@ -26,23 +26,39 @@ QLabel* chip(QWidget* parent, const QColor& colour, const QString& text, const Q
 }  // namespace
 
 QString StateLegend::alertText() {
-    return u"Близок срок окончания"_qs;
+    return ipraMarkInfo(IpraMark::EndingSoon).name;
 }
 
 QString StateLegend::alertHint() {
     return u"Срок окончания в пределах периода оповещения"_qs;
 }
 
+QString StateLegend::overdueHint() {
+    return u"Срок окончания прошёл, а приняты не все мероприятия"_qs;
+}
+
 StateLegend::StateLegend(QWidget* parent) : QWidget(parent) {
     setObjectName(u"pLegend"_qs);
     auto* row = new FlowLayout(this, 6);
     row->setContentsMargins(0, 0, 0, 0);
-    for (int s = 1; s <= 4; ++s)
-        row->addWidget(
-            chip(this, *IpraStateColour(s), IpraStateName(s), u"lLegendState%1"_qs.arg(s)));
-    QLabel* alert = chip(this, DeadlineColour(), alertText(), u"lLegendAlert"_qs);
-    alert->setToolTip(alertHint());
-    row->addWidget(alert);
+    // Every mark a row or a group's tab can show, by the one table of them.
+    for (const IpraMarkInfo& m : ipraMarks()) {
+        QString name;
+        if (const int s = int(m.mark) + 1; s <= 4)
+            name = u"lLegendState%1"_qs.arg(s);
+        else if (m.mark == IpraMark::Undistributed)
+            name = u"lLegendUndistributed"_qs;
+        else if (m.mark == IpraMark::EndingSoon)
+            name = u"lLegendAlert"_qs;
+        else
+            name = u"lLegendOverdue"_qs;
+        QLabel* l = chip(this, colourOf(m.colour), m.name, name);
+        if (m.mark == IpraMark::EndingSoon)
+            l->setToolTip(alertHint());
+        else if (m.mark == IpraMark::Overdue)
+            l->setToolTip(overdueHint());
+        row->addWidget(l);
+    }
     QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred);
     grows.setHeightForWidth(true);
     setSizePolicy(grows);

@@ -4,8 +4,8 @@
 
 namespace korvel {
 
-// What the row colours of the IPRA lists mean: one chip per IPRA state and
-// one for the deadline highlight.
+// What the row colours of the IPRA lists and the groups' tabs mean: one chip per mark
+// (records/ipra_states.h): the four states, undistributed, ending soon, overdue.
 class StateLegend : public QWidget {
     Q_OBJECT
   public:
@@ -14,6 +14,7 @@ class StateLegend : public QWidget {
     // The alert chip's words, and the rule they stand for in its hint.
     static QString alertText();
     static QString alertHint();
+    static QString overdueHint();
 };
 
 }  // namespace korvel

@@ -7,11 +7,10 @@
 
 namespace korvel {
 
-// The colours of one row of the case list (dbgOrgIpraDrawColumnCell): the IPRA state's
-// colour with black text; the deadline colour instead when the state is not 2 and the end
-// date (strenddt, DD.MM.YYYY) lies within `period` whole months of today, ahead or behind;
-// the grid's own highlight for the selected row. A row without a state colour, and an end
-// date that is NULL or no date at all, keep the grid's normal colours.
+// The colours of one row of the case list (dbgOrgIpraDrawColumnCell): the colour of the
+// row's mark (records/ipra_marks.h: overdue, ending soon, else the IPRA state) with its text
+// colour; the grid's own highlight for the selected row. A row without a mark keeps the
+// grid's normal colours.
 RowColours CaseRowColours(const QVariant& state, const QVariant& endDateText, bool selected,
                           Day today, int period);
 

@@ -2,7 +2,7 @@
 
 #include "pages/layout_helpers.h"
 #include "pages/orgipra/event_grid.h"
-#include "pages/orgipra/event_types.h"
+#include "records/event_types.h"
 
 #include <QComboBox>
 #include <QGridLayout>

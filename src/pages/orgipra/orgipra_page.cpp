@@ -19,11 +19,11 @@
 #include "pages/orgipra/event_grid.h"
 #include "pages/orgipra/event_tab_widget.h"
 #include "pages/orgipra/event_type_tab.h"
-#include "pages/orgipra/event_types.h"
 #include "pages/orgipra/named_ids.h"
 #include "platform/action.h"
 #include "records/deadline_alert.h"
 #include "records/event_detail.h"
+#include "records/event_types.h"
 #include "records/org.h"
 #include "records/prg.h"
 

@@ -13,11 +13,12 @@
 #include "pages/orgipra/event_grid.h"
 #include "pages/orgipra/event_tab_widget.h"
 #include "pages/orgipra/event_type_tab.h"
-#include "pages/orgipra/event_types.h"
 #include "pages/orgipra/named_ids.h"
 #include "pages/orgipra/orgipra_page.h"
 #include "pages/state_colours.h"
 #include "platform/dialogs.h"
+#include "records/deadline_alert.h"
+#include "records/event_types.h"
 #include "records/org.h"
 #include "records/prg.h"
 
@@ -91,8 +92,9 @@ void OrgIpraPage::showEventTypes() {
         if (page < 0)
             continue;
         EventTypeTab* tab = eventTabs[size_t(page)];
-        pcEvnts->setPageColour(
-            page, group->DeadlineAlert(CurrentCase->eventDetails) ? DeadlineColour() : QColor());
+        const std::optional<IpraMark> mark =
+            group->DeadlineMark(CurrentCase->eventDetails, Today(), alertPeriod);
+        pcEvnts->setPageColour(page, mark ? MarkColour(*mark) : QColor());
         tab->lTerm->setText(PeriodText(group->periodFrom, group->periodTo));
         const auto of = subtypes.find(group->typeId);
         FillSubtypes(group->typeId, of == subtypes.end() ? NamedIds{} : of->second);

@@ -1,7 +1,7 @@
 #include "pages/reports/report_charts.h"
 
 #include "pages/state_colours.h"
-#include "reports/state_names.h"
+#include "records/ipra_states.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -21,19 +21,21 @@ class TestDistributeDetails : public PageFixture {
         QTest::addColumn<int>("endInDays");   // 99999: 01.01.0001; -99999: no sender row
         QTest::addColumn<int>("eventState");  // -1: no events
         QTest::addColumn<QColor>("colour");
-        const QColor s1(250, 234, 180), s2(255, 128, 64), s3(133, 205, 129), s4(184, 238, 245);
-        QTest::newRow("0001-01-01 never") << 255 << 99999 << -1 << s1;
+        // The rows are not distributed (the page opens on those): their own colour, under
+        // the deadlines; an accepted or returned IPRA is never near its end.
+        const QColor none = kUndistributedColour;
+        QTest::newRow("0001-01-01 never") << 255 << 99999 << -1 << none;
         QTest::newRow("within, ahead") << 3 << 80 << -1 << kDeadlineColour;
-        QTest::newRow("within, behind") << 3 << -80 << 3 << kDeadlineColour;
-        QTest::newRow("beyond, ahead") << 3 << 130 << 2 << s3;
-        QTest::newRow("beyond, behind") << 3 << -130 << -1 << s1;
-        QTest::newRow("state 2 never") << 3 << 10 << 1 << s2;
-        QTest::newRow("state 4 within") << 3 << 10 << 3 << kDeadlineColour;
-        QTest::newRow("state 4 beyond") << 3 << 400 << 3 << s4;
+        QTest::newRow("accepted, behind") << 3 << -80 << 3 << none;
+        QTest::newRow("beyond, ahead") << 3 << 130 << 2 << none;
+        QTest::newRow("beyond, behind") << 3 << -130 << -1 << kOverdueColour;
+        QTest::newRow("state 2 never") << 3 << 10 << 1 << none;
+        QTest::newRow("state 4 within") << 3 << 10 << 3 << none;
+        QTest::newRow("state 4 beyond") << 3 << 400 << 3 << none;
         QTest::newRow("period 0, 29 days") << 0 << 29 << -1 << kDeadlineColour;
-        QTest::newRow("period 0, 32 days") << 0 << 32 << -1 << s1;
-        QTest::newRow("period 0, 29 days behind") << 0 << -29 << -1 << kDeadlineColour;
-        QTest::newRow("end date missing") << 255 << -99999 << -1 << s1;
+        QTest::newRow("period 0, 32 days") << 0 << 32 << -1 << none;
+        QTest::newRow("period 0, 29 days behind") << 0 << -29 << -1 << kOverdueColour;
+        QTest::newRow("end date missing") << 255 << -99999 << -1 << none;
     }
     void rowColoursAndTheDeadlineAlert() {
         QFETCH(int, period);
@@ -57,8 +59,9 @@ class TestDistributeDetails : public PageFixture {
         QCOMPARE(pixelOfRow(0), colour);
         clickRow(0);
         QVERIFY(script.shown().isEmpty());
-        // Selected: the alert colour over the highlight, else the highlight.
-        QCOMPARE(pixelOfRow(0), colour == kDeadlineColour ? kDeadlineColour : kHighlight);
+        // Selected: a deadline's colour over the highlight, else the highlight.
+        QCOMPARE(pixelOfRow(0),
+                 colour == kDeadlineColour || colour == kOverdueColour ? colour : kHighlight);
     }
 
     void detailsOfOwnerAndRepresentative() {

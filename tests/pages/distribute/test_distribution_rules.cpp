@@ -50,15 +50,27 @@ class TestDistributionRules : public QObject {
             << QVariant(1) << endless << false << 255 << QColor(250, 234, 180) << kBlack;
         QTest::newRow("60 days ahead")
             << QVariant(1) << endText(60) << false << 3 << kDeadlineColour << kBlack;
+        // An accepted IPRA shows «Принято» whatever its end date.
+        QTest::newRow("accepted, 60 days behind")
+            << QVariant(4) << endText(-60) << false << 3 << QColor(184, 238, 245) << kBlack;
+        QTest::newRow("accepted, 10 days ahead")
+            << QVariant(4) << endText(10) << false << 3 << QColor(184, 238, 245) << kBlack;
+        // Past the end is overdue, in its own colour, however long ago.
         QTest::newRow("60 days behind")
-            << QVariant(4) << endText(-60) << false << 3 << kDeadlineColour << kBlack;
+            << QVariant(1) << endText(-60) << false << 3 << kOverdueColour << kBlack;
+        QTest::newRow("returned, behind")
+            << QVariant(2) << endText(-1) << false << 3 << kOverdueColour << kBlack;
+        QTest::newRow("overdue, selected")
+            << QVariant(1) << endText(-1) << true << 3 << kOverdueColour << kBlack;
         // 121 days are 3.98 months, 122 days 4.008.
         QTest::newRow("last day of the period")
             << QVariant(1) << endText(121) << false << 3 << kDeadlineColour << kBlack;
         QTest::newRow("first day past it")
             << QVariant(1) << endText(122) << false << 3 << QColor(250, 234, 180) << kBlack;
         QTest::newRow("past it behind")
-            << QVariant(3) << endText(-122) << false << 3 << QColor(133, 205, 129) << kBlack;
+            << QVariant(3) << endText(-122) << false << 3 << kOverdueColour << kBlack;
+        QTest::newRow("no date, 30.12.1899") << QVariant(1) << QVariant(u"30.12.1899"_qs) << false
+                                             << 255 << QColor(250, 234, 180) << kBlack;
         QTest::newRow("state 2 never alerts")
             << QVariant(2) << endText(10) << false << 3 << QColor(255, 128, 64) << kBlack;
         QTest::newRow("state 2 selected")
@@ -72,7 +84,7 @@ class TestDistributionRules : public QObject {
         QTest::newRow("period 0: 31 days")
             << QVariant(1) << endText(31) << false << 0 << QColor(250, 234, 180) << kBlack;
         QTest::newRow("period 0: 30 days behind")
-            << QVariant(1) << endText(-30) << false << 0 << kDeadlineColour << kBlack;
+            << QVariant(1) << endText(-30) << false << 0 << kOverdueColour << kBlack;
         QTest::newRow("period 0: today")
             << QVariant(1) << endText(0) << false << 0 << kDeadlineColour << kBlack;
         QTest::newRow("no end date")
@@ -89,10 +101,26 @@ class TestDistributionRules : public QObject {
         QFETCH(int, period);
         QFETCH(QColor, background);
         QFETCH(QColor, foreground);
-        const RowColours c = distrRowColours(state, strEndDt, selected, kToday, period);
+        const RowColours c = distrRowColours(state, true, strEndDt, selected, kToday, period);
         QCOMPARE(c.background, background);
         QCOMPARE(c.foreground, foreground);
-        QCOMPARE(distrRowAlert(state, strEndDt, kToday, period), background == kDeadlineColour);
+        QCOMPARE(distrRowAlert(state, strEndDt, kToday, period),
+                 background == kDeadlineColour || background == kOverdueColour);
+    }
+
+    // An IPRA nobody is responsible for yet has its own colour, unless its end is near or
+    // has passed; selected, it takes the highlight like any other.
+    void undistributedRows() {
+        const QVariant far = endText(400);
+        QCOMPARE(distrRowColours(1, false, far, false, kToday, 3).background, kUndistributedColour);
+        QCOMPARE(distrRowColours(1, false, QVariant(u"30.12.1899"_qs), false, kToday, 3).background,
+                 kUndistributedColour);
+        QCOMPARE(distrRowColours(1, false, endText(10), false, kToday, 3).background,
+                 kDeadlineColour);
+        QCOMPARE(distrRowColours(1, false, endText(-10), false, kToday, 3).background,
+                 kOverdueColour);
+        QCOMPARE(distrRowColours(1, false, far, true, kToday, 3).background, kNone);
+        QVERIFY(kUndistributedColour != ipraStateColour(1));
     }
 
     void endDates_data() {

@@ -7,8 +7,8 @@
 #include "pages/orgipra/event_editor.h"
 #include "pages/orgipra/event_grid.h"
 #include "pages/orgipra/event_type_tab.h"
-#include "pages/orgipra/event_types.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "records/event_types.h"
 #include "records/org.h"
 
 #include <QApplication>

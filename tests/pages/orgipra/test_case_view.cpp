@@ -108,7 +108,8 @@ class TestCaseView : public QObject {
         const int name = page.dbgOrgIpra->columnOf(u"lname"_qs);
         QCOMPARE(f_->caseListPixel(f_->caseRow(ahead), name), QColor(255, 174, 201));
         QCOMPARE(f_->caseListPixel(f_->caseRow(returned), name), QColor(255, 128, 64));
-        QCOMPARE(f_->caseListPixel(f_->caseRow(ended), name), QColor(250, 234, 180));
+        // Past its end: overdue, in its own colour.
+        QCOMPARE(f_->caseListPixel(f_->caseRow(ended), name), QColor(235, 87, 87));
         QCOMPARE(f_->caseListPixel(f_->caseRow(accepted), name),
                  page.dbgOrgIpra->palette().color(QPalette::Highlight));
         dm->adoqOrgIpra.moveTo(f_->caseRow(ahead));
@@ -216,7 +217,7 @@ class TestCaseView : public QObject {
         const int id = f_->caseFor(
             28, {u"2:2020-01-01:%1"_qs.arg(isoIn(61)), u"3:2020-01-01:%1"_qs.arg(isoIn(130)),
                  u"4:2020-01-01:%1"_qs.arg(isoIn(-61)), u"99:2020-01-01:%1"_qs.arg(isoIn(10))});
-        // Every event of type 99 was returned: no mark, whatever its dates.
+        // Type 99's events were returned (state 2): not ending soon, like a list row.
         f_->event(id, 99, 9, 1);
         f_->event(id, 99, 9, 1);
         OrgIpraPage& page = f_->openPage(28, 0);
@@ -225,7 +226,8 @@ class TestCaseView : public QObject {
         const QColor face = QApplication::palette().color(QPalette::Button);
         QCOMPARE(page.pcEvnts->pageColour(0), pink);
         QCOMPARE(page.pcEvnts->pageColour(1), face);
-        QCOMPARE(page.pcEvnts->pageColour(2), pink);
+        // A group whose period has passed is overdue, as a list row would be.
+        QCOMPARE(page.pcEvnts->pageColour(2), QColor(235, 87, 87));
         QCOMPARE(page.pcEvnts->pageColour(3), face);
         QCOMPARE(page.pcEvnts->colouredTabBar()->tabColour(0), pink);
         QVERIFY(!page.pcEvnts->colouredTabBar()->tabColour(3).isValid());

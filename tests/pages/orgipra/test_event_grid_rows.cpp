@@ -1,9 +1,9 @@
 #include "pages/orgipra/event_cell_delegate.h"
 #include "pages/orgipra/event_grid_rows.h"
-#include "pages/orgipra/event_types.h"
 #include "pages/orgipra/id_lookup.h"
 #include "pages/state_colours.h"
 #include "records/event_detail.h"
+#include "records/event_types.h"
 
 #include <QPalette>
 #include <QTest>

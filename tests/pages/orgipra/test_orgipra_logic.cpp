@@ -62,7 +62,7 @@ class TestOrgIpraLogic : public QObject {
         QTest::addColumn<QColor>("background");
         const QVariant none;
         const QColor yellow(250, 234, 180), orange(255, 128, 64), green(133, 205, 129),
-            blue(184, 238, 245), pink(255, 174, 201), keep;
+            blue(184, 238, 245), pink(255, 174, 201), red(235, 87, 87), keep;
         QTest::newRow("state 1 far") << QVariant(1) << 400 << none << 2 << false << yellow;
         QTest::newRow("state 2 far") << QVariant(2) << 400 << none << 2 << false << orange;
         QTest::newRow("state 3 far") << QVariant(3) << 400 << none << 2 << false << green;
@@ -71,11 +71,18 @@ class TestOrgIpraLogic : public QObject {
             << QVariant(1) << 45 << none << 2 << false << pink;
         QTest::newRow("state 2 keeps its colour")
             << QVariant(2) << 45 << none << 2 << false << orange;
-        QTest::newRow("state 1 ended 100 days ago: 3 months")
-            << QVariant(1) << -100 << none << 2 << false << yellow;
-        QTest::newRow("state 1 ended 60 days ago: 1 month")
-            << QVariant(1) << -60 << none << 2 << false << pink;
-        QTest::newRow("state 4, today, period 0") << QVariant(4) << 0 << none << 0 << false << pink;
+        // Past its end a case is overdue however long ago, unless all is accepted.
+        QTest::newRow("state 1 ended 100 days ago: overdue")
+            << QVariant(1) << -100 << none << 2 << false << red;
+        QTest::newRow("state 1 ended 60 days ago: overdue")
+            << QVariant(1) << -60 << none << 2 << false << red;
+        QTest::newRow("state 2 ended: overdue") << QVariant(2) << -1 << none << 2 << false << red;
+        QTest::newRow("state 4, today, period 0") << QVariant(4) << 0 << none << 0 << false << blue;
+        QTest::newRow("state 4 ended: «Принято»")
+            << QVariant(4) << -60 << none << 2 << false << blue;
+        QTest::newRow("state 3, today, period 0") << QVariant(3) << 0 << none << 0 << false << pink;
+        QTest::newRow("no date 30.12.1899")
+            << QVariant(1) << 0 << QVariant(u"30.12.1899"_qs) << 255 << false << yellow;
         QTest::newRow("no state colour, far") << QVariant(7) << 400 << none << 2 << false << keep;
         QTest::newRow("NULL state within") << QVariant() << 10 << none << 2 << false << pink;
         QTest::newRow("selected overrides the alert")

@@ -1,0 +1,36 @@
+#include "pages/ipra_row_marks.h"
+
+#include "pages/state_colours.h"
+
+#include <QDate>
+
+namespace korvel {
+
+std::optional<Day> endDayOf(const QVariant& strEndDt) {
+    if (strEndDt.isNull() || !strEndDt.isValid())
+        return std::nullopt;
+    const QDate d = QDate::fromString(strEndDt.toString().trimmed(), u"dd.MM.yyyy"_qs);
+    if (!d.isValid())
+        return std::nullopt;
+    return dayOfDate(d);
+}
+
+std::optional<IpraMark> ListRowMark(const QVariant& state, bool distributed,
+                                    const QVariant& strEndDt, Day today, int period) {
+    std::optional<int> code;
+    if (state.isValid() && !state.isNull()) {
+        bool ok = false;
+        const int i = state.toInt(&ok);
+        if (ok)
+            code = i;
+    }
+    return IpraRowMark(code, distributed, endDayOf(strEndDt), today, period);
+}
+
+RowColours MarkRowColours(std::optional<IpraMark> mark) {
+    if (!mark)
+        return {};
+    return {MarkColour(*mark), MarkTextColour(*mark)};
+}
+
+}  // namespace korvel
