@@ -322,14 +322,23 @@ CREATE OR REPLACE TRIGGER k_evdt_count_delete AFTER DELETE ON k_evdt
 CREATE OR REPLACE TRIGGER k_evdt_count_truncate AFTER TRUNCATE ON k_evdt
     FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_events_count();
 
--- The place of an IPRA (end date, responsible organisation) follows its k_ipra_mo row; a new
--- IPRA gets its row at once. Statement triggers, like those of the events: a statement of
--- one row, as the import writes, costs one small write more.
+-- The place of an IPRA (end date, responsible organisation) follows its k_ipra_mo row, in
+-- this table and in the summary's (k_ipra_tally, below); a new IPRA gets its rows in both at
+-- once. One statement trigger a table and statement feeds both kept tables, so that a new
+-- IPRA costs one call for its prg row and one for its k_ipra_mo row. The summary's rows are
+-- put right first, in the order of the IPRAs, as the writes of events lock them.
 CREATE OR REPLACE FUNCTION k_ipra_events_place() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    touched integer[];
+    one integer;
 BEGIN
     IF TG_TABLE_NAME = 'prg' THEN
         IF TG_OP = 'INSERT' THEN
+            -- New IPRAs: nothing can refer to them yet (the foreign keys), so one row each.
+            DELETE FROM public.k_ipra_tally t USING new_rows n WHERE t.prgid = n.id;
+            INSERT INTO public.k_ipra_tally
+            SELECT id, 0, prgdt, NULL, NULL, 0, 0, 0, 0, false FROM new_rows ORDER BY id;
             INSERT INTO public.k_ipra_events (prgid)
             SELECT id FROM new_rows ORDER BY id
             ON CONFLICT (prgid) DO NOTHING;
@@ -338,10 +347,30 @@ BEGIN
         ELSE
             DELETE FROM public.k_ipra_events;
         END IF;
-    ELSIF TG_OP = 'TRUNCATE' THEN
+        RETURN NULL;
+    END IF;
+    IF TG_OP = 'TRUNCATE' THEN
         UPDATE public.k_ipra_events SET enddt = NULL, resp_mo_id = NULL
         WHERE enddt IS NOT NULL OR resp_mo_id IS NOT NULL;
+        RETURN NULL;
+    END IF;
+    -- The summary's rows of every IPRA the statement touched, from k_ipra_mo as it is now.
+    IF TG_OP = 'INSERT' THEN
+        SELECT array_agg(DISTINCT prgid ORDER BY prgid) INTO touched FROM new_rows;
     ELSIF TG_OP = 'DELETE' THEN
+        SELECT array_agg(DISTINCT prgid ORDER BY prgid) INTO touched FROM old_rows;
+    ELSE
+        SELECT array_agg(DISTINCT prgid ORDER BY prgid) INTO touched
+        FROM (SELECT prgid FROM new_rows UNION ALL SELECT prgid FROM old_rows) a;
+    END IF;
+    FOREACH one IN ARRAY coalesce(touched, '{}') LOOP
+        PERFORM public.korvel_tally_lock(one);
+    END LOOP;
+    UPDATE public.k_ipra_tally t SET enddt = k.enddt, resp_mo_id = k.resp_mo_id
+    FROM unnest(touched) a (prgid)
+    LEFT JOIN public.k_ipra_mo k ON k.prgid = a.prgid
+    WHERE t.prgid = a.prgid AND (t.enddt, t.resp_mo_id) IS DISTINCT FROM (k.enddt, k.resp_mo_id);
+    IF TG_OP = 'DELETE' THEN
         UPDATE public.k_ipra_events t SET enddt = NULL, resp_mo_id = NULL
         FROM (SELECT DISTINCT prgid FROM old_rows ORDER BY prgid) o
         WHERE t.prgid = o.prgid AND (t.enddt IS NOT NULL OR t.resp_mo_id IS NOT NULL);
@@ -838,45 +867,20 @@ END
 $$;
 DROP FUNCTION IF EXISTS korvel_tally_whole(integer);
 
--- The end date and responsible organisation of every row of p_prgid, as k_ipra_mo has them.
-CREATE OR REPLACE FUNCTION korvel_tally_place(p_prgid integer) RETURNS void
-LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
-BEGIN
-    IF p_prgid IS NULL THEN
-        RETURN;
-    END IF;
-    PERFORM public.korvel_tally_lock(p_prgid);
-    UPDATE public.k_ipra_tally t
-    SET (enddt, resp_mo_id) = (SELECT m.enddt, m.resp_mo_id FROM public.k_ipra_mo m
-                               WHERE m.prgid = p_prgid)
-    WHERE t.prgid = p_prgid;
-END
-$$;
+-- Kept by k_ipra_events_place now, for a whole statement at once.
+DROP FUNCTION IF EXISTS korvel_tally_place(integer);
 
--- A row of prg, k_ipra_mo, k_ipra_evnt or k_evdt changed: the rows of the IPRAs (and
+-- A row of prg, k_ipra_evnt or k_evdt changed: the rows of the IPRAs (and
 -- groups) it belonged to before and after are put right. Runs with its owner's rights, so
 -- that a desk that may change an event, but not this table, keeps the figures right.
 CREATE OR REPLACE FUNCTION korvel_tally_row() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 BEGIN
     IF TG_TABLE_NAME = 'prg' THEN
-        IF TG_OP = 'INSERT' THEN
-            -- A new IPRA: nothing can refer to it yet (the foreign keys), so its one row.
-            DELETE FROM public.k_ipra_tally WHERE prgid = NEW.id;
-            INSERT INTO public.k_ipra_tally
-            VALUES (NEW.id, 0, NEW.prgdt, NULL, NULL, 0, 0, 0, 0, false);
-        ELSE
-            PERFORM public.korvel_tally_ipra(OLD.id);
-            IF TG_OP = 'UPDATE' AND NEW.id <> OLD.id THEN
-                PERFORM public.korvel_tally_ipra(NEW.id);
-            END IF;
-        END IF;
-    ELSIF TG_TABLE_NAME = 'k_ipra_mo' THEN
-        IF TG_OP <> 'INSERT' THEN
-            PERFORM public.korvel_tally_place(OLD.prgid);
-        END IF;
-        IF TG_OP <> 'DELETE' AND (TG_OP = 'INSERT' OR NEW.prgid <> OLD.prgid) THEN
-            PERFORM public.korvel_tally_place(NEW.prgid);
+        -- A new IPRA's row comes with its k_ipra_events row (k_ipra_events_place).
+        PERFORM public.korvel_tally_ipra(OLD.id);
+        IF TG_OP = 'UPDATE' AND NEW.id <> OLD.id THEN
+            PERFORM public.korvel_tally_ipra(NEW.id);
         END IF;
     ELSE
         -- k_ipra_evnt or k_evdt: a group's figures.
@@ -924,11 +928,11 @@ BEGIN
 END
 $$;
 
-CREATE OR REPLACE TRIGGER prg_tally AFTER INSERT OR DELETE OR UPDATE OF id, prgdt ON prg
+-- New IPRAs, and every write of k_ipra_mo, reach this table through the statement triggers
+-- of k_ipra_events (k_ipra_events_place), one call for both tables.
+CREATE OR REPLACE TRIGGER prg_tally AFTER DELETE OR UPDATE OF id, prgdt ON prg
     FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
-CREATE OR REPLACE TRIGGER k_ipra_mo_tally
-    AFTER INSERT OR DELETE OR UPDATE OF prgid, enddt, resp_mo_id ON k_ipra_mo
-    FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
+DROP TRIGGER IF EXISTS k_ipra_mo_tally ON k_ipra_mo;
 CREATE OR REPLACE TRIGGER k_ipra_evnt_tally AFTER UPDATE OF prgid, typeid ON k_ipra_evnt
     FOR EACH ROW EXECUTE FUNCTION korvel_tally_row();
 CREATE OR REPLACE TRIGGER k_ipra_evnt_tally_insert AFTER INSERT ON k_ipra_evnt

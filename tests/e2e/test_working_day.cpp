@@ -45,7 +45,7 @@ using namespace korvel::test;
 namespace {
 
 const QColor kIpraNew(250, 234, 180), kIpraReturned(255, 128, 64), kIpraSent(133, 205, 129),
-    kIpraAccepted(184, 238, 245);
+    kIpraAccepted(184, 238, 245), kUndistributed(214, 214, 224);
 const QColor kEventReturned(255, 128, 64), kEventSent(133, 205, 129), kEventAccepted(184, 238, 245);
 const QString kHospital = u"ОГБУЗ «Городская больница № 1»"_qs;  // the MO login's organisation
 const QString kTypedName = u"Гидрокинезотерапия"_qs;
@@ -154,14 +154,17 @@ class TestWorkingDay : public QObject {
         dm_ = std::make_unique<Tdm>(db_->settings());
         QVERIFY(folder_.isValid());
         // Eight documents naming two senders: enough for one of each kind the day needs.
-        options_.seed = 3;
+        options_.seed = 2;
         options_.senderCount = 2;
+        // Dated around the real today, so that some IPRAs are neither near nor past their end.
+        options_.today = QDate::currentDate();
         QCOMPARE(WriteIpraFolder(folder_.path(), 8, options_).size(), 8);
         bool haveX = false, haveY = false;
         for (int i = 0; i < 8; ++i) {
             const GeneratedIpra g = GenerateIpra(i, options_);
-            // End dates far from today, so the rows show their state colours.
-            if (g.endDate.isValid() && WholeMonthsBetween(dayOfDate(g.endDate), Today()) <= 3)
+            // End dates far ahead, so the rows show their state colours.
+            if (g.endDate.isValid() && (g.endDate < QDate::currentDate() ||
+                                        WholeMonthsBetween(dayOfDate(g.endDate), Today()) <= 3))
                 continue;
             const bool hasType2 = g.groups.front().typeId == 34;
             if (!haveX && g.senderName == GeneratedSenderName(1) && hasType2 &&
@@ -206,11 +209,11 @@ class TestWorkingDay : public QObject {
         xId_ = idOf(x_);
         yId_ = idOf(y_);
         QVERIFY(xId_ > 0 && yId_ > 0);
-        // The distribution list now shows every new IPRA in the colour of state 1.
+        // The distribution list now shows every new IPRA in the colour of the undistributed.
         openTab(window_->tsDistribute);
         DbGrid* list = window_->tsDistribute->dbgDistrIpra;
         QCOMPARE(list->model()->rowCount(), 8);
-        QCOMPARE(rowColour(list, rowOf(list, u"id"_qs, yId_)), kIpraNew);
+        QCOMPARE(rowColour(list, rowOf(list, u"id"_qs, yId_)), kUndistributed);
         QCOMPARE(audited(u"k_ipra_mo"_qs, u"INSERT"_qs, u"ADMIN"_qs), 8);
         QCOMPARE(audited(u"k_mo_names"_qs, u"INSERT"_qs, u"ADMIN"_qs), 2);
         // The journal says who ran them by the program's login, not the server's role.
@@ -287,14 +290,17 @@ class TestWorkingDay : public QObject {
             QCOMPARE(rowOf(d.dbgDistrIpra, u"id"_qs, id), -1);  // left the undistributed list
         }
         QCOMPARE(d.dbgDistrIpra->model()->rowCount(), 6);
-        // The rows left are undistributed, in state 1; those far from their end in its colour.
+        // The rows left are undistributed, in state 1; those far ahead of their end (or
+        // without one) in the colour of the undistributed.
         int far = 0;
         for (int r = 0; r < d.dbgDistrIpra->model()->rowCount(); ++r) {
             const QDate end = QDate::fromString(
                 d.dbgDistrIpra->rawValue(r, u"strenddt"_qs).toString(), u"dd.MM.yyyy"_qs);
-            if (WholeMonthsBetween(dayOfDate(end), Today()) <= alertPeriod)
+            if (end.isValid() && end.year() > 1899 &&
+                (end < QDate::currentDate() ||
+                 WholeMonthsBetween(dayOfDate(end), Today()) <= alertPeriod))
                 continue;
-            QCOMPARE(rowColour(d.dbgDistrIpra, r), kIpraNew);
+            QCOMPARE(rowColour(d.dbgDistrIpra, r), kUndistributed);
             ++far;
         }
         QVERIFY(far > 0);

@@ -400,6 +400,12 @@ class TestEventEditorStates : public QObject {
         const int first = f_->caseFor(33, {u"99:2020-03-01:2020-12-31"_qs}, u"2020-03-03"_qs);
         const int middle = f_->caseFor(33, {u"99:2020-03-01:2020-12-31"_qs}, u"2020-02-02"_qs);
         const int last = f_->caseFor(33, {u"99:2020-03-01:2020-12-31"_qs}, u"2020-01-01"_qs);
+        // Far from their end, so that the rows show their states' colours.
+        f_->db().exec(
+            u"update k_ipra_mo set enddt = current_date + 400 where prgid in (%1, %2, %3)"_qs
+                .arg(first)
+                .arg(middle)
+                .arg(last));
         f_->openPage(33, 0);
         const Query& q = dm->adoqOrgIpra;
         QCOMPARE(f_->caseRow(middle), 1);
