@@ -332,16 +332,20 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     touched integer[];
     one integer;
+    r record;
 BEGIN
+    -- A statement that reads the transition table is planned again on every call, one that
+    -- does not keeps its plan: the transition table is read once, into the IPRAs' ids.
     IF TG_TABLE_NAME = 'prg' THEN
         IF TG_OP = 'INSERT' THEN
             -- New IPRAs: nothing can refer to them yet (the foreign keys), so one row each.
-            DELETE FROM public.k_ipra_tally t USING new_rows n WHERE t.prgid = n.id;
-            INSERT INTO public.k_ipra_tally
-            SELECT id, 0, prgdt, NULL, NULL, 0, 0, 0, 0, false FROM new_rows ORDER BY id;
-            INSERT INTO public.k_ipra_events (prgid)
-            SELECT id FROM new_rows ORDER BY id
-            ON CONFLICT (prgid) DO NOTHING;
+            FOR r IN SELECT id, prgdt FROM new_rows ORDER BY id LOOP
+                DELETE FROM public.k_ipra_tally WHERE prgid = r.id;
+                INSERT INTO public.k_ipra_tally
+                VALUES (r.id, 0, r.prgdt, NULL, NULL, 0, 0, 0, 0, false);
+                INSERT INTO public.k_ipra_events (prgid) VALUES (r.id)
+                ON CONFLICT (prgid) DO NOTHING;
+            END LOOP;
         ELSIF TG_OP = 'DELETE' THEN
             DELETE FROM public.k_ipra_events t USING old_rows o WHERE t.prgid = o.id;
         ELSE
@@ -354,7 +358,8 @@ BEGIN
         WHERE enddt IS NOT NULL OR resp_mo_id IS NOT NULL;
         RETURN NULL;
     END IF;
-    -- The summary's rows of every IPRA the statement touched, from k_ipra_mo as it is now.
+    -- Every IPRA the statement touched (an update may move a row to another IPRA: both),
+    -- in order, its place taken from k_ipra_mo as it is now.
     IF TG_OP = 'INSERT' THEN
         SELECT array_agg(DISTINCT prgid ORDER BY prgid) INTO touched FROM new_rows;
     ELSIF TG_OP = 'DELETE' THEN
@@ -363,30 +368,26 @@ BEGIN
         SELECT array_agg(DISTINCT prgid ORDER BY prgid) INTO touched
         FROM (SELECT prgid FROM new_rows UNION ALL SELECT prgid FROM old_rows) a;
     END IF;
+    -- One IPRA at a time, each statement by its key, so that the kept plans stay those of
+    -- one row however the tables grow.
     FOREACH one IN ARRAY coalesce(touched, '{}') LOOP
         PERFORM public.korvel_tally_lock(one);
-    END LOOP;
-    UPDATE public.k_ipra_tally t SET enddt = k.enddt, resp_mo_id = k.resp_mo_id
-    FROM unnest(touched) a (prgid)
-    LEFT JOIN public.k_ipra_mo k ON k.prgid = a.prgid
-    WHERE t.prgid = a.prgid AND (t.enddt, t.resp_mo_id) IS DISTINCT FROM (k.enddt, k.resp_mo_id);
-    IF TG_OP = 'DELETE' THEN
-        UPDATE public.k_ipra_events t SET enddt = NULL, resp_mo_id = NULL
-        FROM (SELECT DISTINCT prgid FROM old_rows ORDER BY prgid) o
-        WHERE t.prgid = o.prgid AND (t.enddt IS NOT NULL OR t.resp_mo_id IS NOT NULL);
-    ELSE
-        -- An update may move a row to another IPRA: the one it left has none now.
-        IF TG_OP = 'UPDATE' THEN
+        SELECT k.enddt, k.resp_mo_id INTO r FROM public.k_ipra_mo k WHERE k.prgid = one;
+        IF NOT FOUND THEN
+            -- The IPRA has no row now: no place.
+            UPDATE public.k_ipra_tally t SET enddt = NULL, resp_mo_id = NULL
+            WHERE t.prgid = one AND (t.enddt IS NOT NULL OR t.resp_mo_id IS NOT NULL);
             UPDATE public.k_ipra_events t SET enddt = NULL, resp_mo_id = NULL
-            FROM (SELECT DISTINCT prgid FROM old_rows ORDER BY prgid) o
-            WHERE t.prgid = o.prgid AND (t.enddt IS NOT NULL OR t.resp_mo_id IS NOT NULL)
-              AND NOT EXISTS (SELECT 1 FROM new_rows n WHERE n.prgid = o.prgid);
+            WHERE t.prgid = one AND (t.enddt IS NOT NULL OR t.resp_mo_id IS NOT NULL);
+            CONTINUE;
         END IF;
+        UPDATE public.k_ipra_tally t SET enddt = r.enddt, resp_mo_id = r.resp_mo_id
+        WHERE t.prgid = one AND (t.enddt, t.resp_mo_id) IS DISTINCT FROM (r.enddt, r.resp_mo_id);
         INSERT INTO public.k_ipra_events AS t (prgid, enddt, resp_mo_id)
-        SELECT prgid, enddt, resp_mo_id FROM new_rows ORDER BY prgid
+        VALUES (one, r.enddt, r.resp_mo_id)
         ON CONFLICT (prgid) DO UPDATE SET enddt = excluded.enddt, resp_mo_id = excluded.resp_mo_id
         WHERE (t.enddt, t.resp_mo_id) IS DISTINCT FROM (excluded.enddt, excluded.resp_mo_id);
-    END IF;
+    END LOOP;
     RETURN NULL;
 END
 $$;
