@@ -8,13 +8,11 @@
 // runs it: one request a file) into a fresh database made from the template korvel_seeded
 // of the cluster scripts/db-start.sh runs (source its env.sh first; start it with --durable,
 // so that a commit waits for the disk as on a production server), then again for the
-// re-import (every file unchanged), "--jobs 8" into another fresh database, the same
-// "--jobs 1" import with import/store=statements (the store's statements one by one in the
-// file's transaction), psql sending the same rows as one statement a file (the floor, see
-// psql_floor.h), and the import with every statement committing on its own (see
-// measured_runs.h). The best of each figure is kept, so that a passing load elsewhere on the
-// machine weighs less.
-// Prints the figures and checks the targets; the exit status is 0 when all are met.
+// re-import (every file unchanged), "--jobs 8" into another fresh database, psql sending
+// the same rows as one statement a file (the floor, see psql_floor.h), and the store's
+// statements one by one, each committing on its own (see measured_runs.h). The best of each figure
+// is kept, so that a passing load elsewhere on the machine weighs less. Prints the figures and
+// checks the targets; the exit status is 0 when all are met.
 #include "child_process.h"
 #include "harness/test_database.h"
 #include "import/ipra_apply.h"
@@ -46,13 +44,12 @@ constexpr int kRounds = 3;
 struct Figures {
     int files = 0;
     double parseSeconds = 0;
-    double roundTripTx = 1e9;        // seconds, one prepared statement inside a transaction
-    double roundTripAuto = 1e9;      // the same, committing on its own
-    double newSeconds = 1e9;         // --jobs 1
-    double parallelSeconds = 1e9;    // --jobs 8, into a database of its own
-    double reSeconds = 1e9;          // every file unchanged, --jobs 8
-    double statementsSeconds = 1e9;  // --jobs 1, import/store=statements
-    double psqlSeconds = 1e9;        // the floor: psql, one statement a file
+    double roundTripTx = 1e9;      // seconds, one prepared statement inside a transaction
+    double roundTripAuto = 1e9;    // the same, committing on its own
+    double newSeconds = 1e9;       // --jobs 1
+    double parallelSeconds = 1e9;  // --jobs 8, into a database of its own
+    double reSeconds = 1e9;        // every file unchanged, --jobs 8
+    double psqlSeconds = 1e9;      // the floor: psql, one statement a file
     double literalSeconds = 1e9;
     double statementsPerFile = 0;    // counted by the server in the literal run
     double transactionsPerFile = 0;  // counted by the server in the new import
@@ -82,9 +79,8 @@ qint64 settledCommits(TestDatabase& db) {
     return last;
 }
 
-// The settings file of the runs (none) and the one of the statement-by-statement store.
+// The settings file of the runs (none).
 QString noSettings;
-QString statementsSettings;
 
 ChildRun korvelImport(const QString& folder, const TestDatabase& db, bool quiet = false,
                       int jobs = 1, const QString& settings = noSettings) {
@@ -149,13 +145,6 @@ Figures measure(int n, const QString& root) {
             f.parallelPeakKiB = std::max(f.parallelPeakKiB, parallel.peakKiB);
         }
         {
-            TestDatabase other(TestDatabase::Content::Seeded, u"bench%1r%2st"_qs.arg(n).arg(round));
-            const ChildRun statements = korvelImport(folder, other, false, 1, statementsSettings);
-            if (other.count(u"prg"_qs) != n)
-                qFatal("korvel import with import/store=statements did not store every file");
-            f.statementsSeconds = std::min(f.statementsSeconds, statements.seconds);
-        }
-        {
             TestDatabase other(TestDatabase::Content::Seeded,
                                u"bench%1r%2psql"_qs.arg(n).arg(round));
             const ChildRun psql = RunPsqlScript(script, other.name(), u"ADMIN"_qs, u"DEMO10"_qs);
@@ -188,7 +177,6 @@ void print(const Figures& f) {
     };
     out << "\n" << f.files << " files (best of " << kRounds << ")\n";
     line("new import, --jobs 1 (one request a file)", rate(f.newSeconds));
-    line("new import, --jobs 1, import/store=statements", rate(f.statementsSeconds));
     line("psql floor: one statement and transaction a file", rate(f.psqlSeconds));
     line("new import, --jobs 8", rate(f.parallelSeconds));
     line("re-import, every file unchanged, --jobs 8", rate(f.reSeconds));
@@ -252,12 +240,6 @@ int main(int argc, char** argv) {
     // No settings file of the user's: the connection comes with --dsn and the environment.
     QTemporaryDir root;
     noSettings = root.path() + u"/none.ini"_qs;
-    statementsSettings = root.path() + u"/statements.ini"_qs;
-    {
-        QFile file(statementsSettings);
-        if (!file.open(QIODevice::WriteOnly) || file.write("[import]\nstore=statements\n") < 0)
-            qFatal("cannot write %s", qPrintable(statementsSettings));
-    }
     qputenv("KORVEL_SETTINGS", noSettings.toLocal8Bit());
     // The import signs in as the demo data's level-10 login.
     qputenv("KORVEL_LOGIN", "ADMIN");

@@ -6,6 +6,7 @@
 #include "import/collect_xml_files.h"
 #include "import/ipra_apply.h"
 #include "import/storable_check.h"
+#include "store/statement_store.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -50,21 +51,21 @@ double roundTrip(bool inTransaction) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kRuns; ++i)
-        TPRG::FindByMseId(u"00000000-0000-0000-0000-%1"_qs.arg(i, 12, 10, QChar(u'0')));
+        test::FindProgramme(u"00000000-0000-0000-0000-%1"_qs.arg(i, 12, 10, QChar(u'0')));
     const double s = seconds(t) / kRuns;
     if (transaction)
         transaction->commit();
     return s;
 }
 
-// The import without its transaction per file: the same steps, each statement committing
-// on its own.
+// The store's statements one by one (the tests' measure, store/statement_store.h), each
+// committing on its own.
 int importLiterally(const QString& folder, QuietReport& report) {
     int added = 0;
     for (const QString& path : XmlFileList(folder, report).toStringList()) {
         TPRG record;
         if (ReadIpraRecord(path, record).isRead() && WhyNotStorable(record).isEmpty())
-            record.Save(added);
+            test::StoreByStatements(record, added);
     }
     return added;
 }

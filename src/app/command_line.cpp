@@ -204,7 +204,6 @@ int runFileCommand(const QStringList& arguments) {
         settings.limits = ConfiguredReadLimits(arguments, env);
         settings.statementTimeoutSeconds =
             LoadStatementTimeout(settingsFilePath(cli, env), settings.statementTimeoutSeconds);
-        settings.store = LoadStoreMode(settingsFilePath(cli, env));
         ConnectionSettings connection = resolveConnectionSettings(cli, env);
         // A scheduled run must not wait forever on a statement stuck behind another's lock.
         connection.statementTimeoutSeconds = settings.statementTimeoutSeconds;

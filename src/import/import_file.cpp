@@ -124,17 +124,6 @@ void storeInOneRequest(int seq, const QString& path, const IpraReadResult& read,
     }
 }
 
-// The store's statements in the file's transaction: its commands travel with its finds, and
-// a find that its own writes answer is not sent.
-void storeStatementByStatement(int seq, const QString& path, const IpraReadResult& read,
-                               TPRG& record, int& fileAdded, RunFiles& run) {
-    Transaction transaction(dm->conPg, Transaction::Commands::DeferCommands);
-    record.Save(fileAdded, run.overrides, StoreFinds::KnownRows);
-    if (run.ledger)
-        run.ledger->recordStored(seq, path, read.size, read.sha256, record.id);
-    transaction.commit();
-}
-
 }  // namespace
 
 FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read, RunFiles& run) {
@@ -170,10 +159,11 @@ FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read
     logSkippedGroups(path, record, run.report);
     int fileAdded = 0;
     try {
-        if (run.settings.store == ImportSettings::Store::OneRequest)
-            storeInOneRequest(seq, path, read.result, record, fileAdded, run);
+        if (run.settings.storeFile)
+            run.settings.storeFile(record, fileAdded, run.overrides,
+                                   {run.ledger, seq, path, read.result.size, read.result.sha256});
         else
-            storeStatementByStatement(seq, path, read.result, record, fileAdded, run);
+            storeInOneRequest(seq, path, read.result, record, fileAdded, run);
     } catch (const CommitInDoubt& e) {
         endInDoubt(e, path, seq, fileAdded, run);
     } catch (const Error&) {

@@ -74,11 +74,9 @@ RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles
                             const SenderNameOverrides& overrides, const ImportSettings& settings) {
     RunLock lock(dm->conPg, u"import"_qs, settings.waitSeconds);
     report.log(ImportStartLine());
-    ImportSettings effective = settings;
-    if (effective.store == ImportSettings::Store::OneRequest && !storesInOneRequest(dm->conPg)) {
-        report.log(NoOneRequestStoreLine());
-        effective.store = ImportSettings::Store::Statements;
-    }
+    const ImportSettings& effective = settings;
+    if (!effective.storeFile && !storesInOneRequest(dm->conPg))
+        throw DbError(NoOneRequestStoreLine());
     RunOutcome outcome;
     if (const std::optional<FileList> files = chooseFiles()) {
         FileLedger ledger(dm->conPg, lock.runId(), std::make_shared<StoredContents>(files->size()));

@@ -24,18 +24,4 @@ int LoadStatementTimeout(const QString& settingsFile, int fallback) {
     return seconds;
 }
 
-ImportSettings::Store LoadStoreMode(const QString& settingsFile) {
-    if (!QFileInfo::exists(settingsFile))
-        return ImportSettings::Store::OneRequest;
-    const QSettings settings(settingsFile, QSettings::IniFormat);
-    const QString key = u"import/store"_qs;
-    const QString value = settings.value(key, u"request"_qs).toString().trimmed();
-    if (value == u"request"_qs)
-        return ImportSettings::Store::OneRequest;
-    if (value == u"statements"_qs)
-        return ImportSettings::Store::Statements;
-    throw SettingsError(u"Файл настроек %1, ключ %2: нужно request или statements"_qs.arg(
-        QDir::toNativeSeparators(settingsFile), key));
-}
-
 }  // namespace korvel

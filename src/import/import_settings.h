@@ -1,12 +1,28 @@
 #pragma once
 
 #include "import/read_limits.h"
+#include "records/prg.h"
 
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace korvel {
+
+class FileLedger;
+
+// Where a stored file's ledger row goes: the run's ledger (none outside a run) and the
+// file's place in the list, path, size and hash.
+struct StoredFileRow {
+    FileLedger* ledger;
+    int seq;
+    const QString& path;
+    qint64 size;
+    const QByteArray& sha256;
+};
+using FileStore = std::function<void(TPRG& record, int& added, const SenderNameOverrides& overrides,
+                                     const StoredFileRow& row)>;
 
 // How an import run treats its files, beyond the file list.
 struct ImportSettings {
@@ -24,19 +40,14 @@ struct ImportSettings {
     // Files stored at once, each worker on a connection of its own (--jobs); 1: one by one
     // on the run's own connection.
     int jobs = 1;
-    // How a file's rows go to the server: in one prepared request that stores them all and
-    // commits on its own, or as the store's statements one by one in the file's
-    // transaction (settings: import/store=statements), which the benchmark compares with it.
-    // The rows are the same.
-    enum class Store { OneRequest, Statements };
-    Store store = Store::OneRequest;
+    // A file's rows go to the server in one prepared request that stores them all and
+    // commits on its own (korvel_store_ipra). The tests set another store here to compare
+    // the rows with it; the program never does.
+    FileStore storeFile;
 };
 
 // The statement timeout of the settings file; the default when the key is absent. Throws
 // SettingsError naming the key when its value is not a whole number of at least 0.
 int LoadStatementTimeout(const QString& settingsFile, int fallback);
-// import/store of the settings file: "request" (the default) or "statements". Throws
-// SettingsError naming the key for another value.
-ImportSettings::Store LoadStoreMode(const QString& settingsFile);
 
 }  // namespace korvel

@@ -53,10 +53,11 @@ inline QString RunEndedEarlyText() {
     return u"прервана"_qs;
 }
 
-// A database provisioned before the one-request store: the run goes on without it.
+// A database provisioned before the one-request store, or a login without the right to
+// call it: nothing is stored.
 inline QString NoOneRequestStoreLine() {
-    return u"В базе данных нет функции korvel_store_ipra: файлы записываются по одному оператору "
-           "(медленнее). Обновите схему базы данных (korvel-provision)."_qs;
+    return u"В базе данных нет функции korvel_store_ipra или нет права её вызывать: файлы не "
+           "загружены. Обновите схему базы данных (korvel-provision)."_qs;
 }
 
 // The closing count of a run's files, whatever became of them.

@@ -4,7 +4,6 @@
 #include "records/address.h"
 #include "records/bounded_text.h"
 #include "records/doc.h"
-#include "records/store_finds.h"
 
 #include <QtGlobal>
 #include <memory>
@@ -30,20 +29,6 @@ struct TPerson {
     // Take ownership of a (non-null) address or document, appending it; returns it.
     TAddress& AddAddress(std::unique_ptr<TAddress> address);
     TDoc& AddDocument(std::unique_ptr<TDoc> document);
-
-    // Store members (FindPerson, Save, SaveAddresses, SaveDocuments) are declared here and
-    // defined in person_store.cpp.
-
-    // The id of the person row of programme `prgId` and type `personType`, or 0.
-    static qint32 FindPerson(qint32 prgId, quint8 personType);
-    // Overwrites the row found by (prgId, personType), or inserts it; then the addresses
-    // (one row per type code) and the documents (one row per person). `knownAbsent`: the
-    // caller knows there is no such row (see StoreFinds), so it is not looked for.
-    void Save(StoreFinds finds = StoreFinds::AsWritten, bool knownAbsent = false);
-    // With `answerFromWrites` (a person this Save created, StoreFinds::KnownRows) a find
-    // whose answer the loop's own writes settle is not sent.
-    void SaveAddresses(bool answerFromWrites);
-    void SaveDocuments(bool answerFromWrites);
 };
 
 }  // namespace korvel

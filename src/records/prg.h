@@ -17,8 +17,8 @@ namespace korvel {
 struct TEventDetail;  // records/event_detail.h
 class Query;          // data/query.h
 
-// Sender names by document identifier (configuration): Save puts the name in place of the
-// one the document gives.
+// Sender names by document identifier (configuration): the store puts the name in place of
+// the one the document gives.
 using SenderNameOverrides = QHash<QString, QString>;
 
 // One IPRA programme: the programme row and everything below it. The owner's names, SNILS
@@ -51,30 +51,16 @@ struct TPRG {
     std::vector<std::unique_ptr<TEventDetail>> eventDetails;  // the case loader's
     Day endDate = kNoDate;
 
-    // Store members (FindByMseId, InsertPrg, Save, SaveEventGroups, SaveMo) are declared
-    // here and defined in prg_store.cpp.
-    //
-    // Save stores the record through the data module: the programme row when it is new
-    // (then adds one to `newRecords`), its groups, the organisation row and the persons. It
-    // runs its statements as they come; the caller decides whether they share a transaction.
-    void Save(int& newRecords, const SenderNameOverrides& overrides = {},
-              StoreFinds finds = StoreFinds::AsWritten);
-    // The sender-name rules of Save's first steps: the override table's name for the
+    // The sender-name rules of the store's first steps: the override table's name for the
     // document's Id, and no name for a document without one.
     void ApplySenderRules(const SenderNameOverrides& overrides);
-    static qint32 FindByMseId(const QString& mseId);  // 0 when no row has it
-    void InsertPrg();
-    // With `answerFromWrites` (a programme this Save created, StoreFinds::KnownRows) a find
-    // is answered by what the loop has written.
-    void SaveEventGroups(bool answerFromWrites);  // a group without a stored code is left out
-    void SaveMo(bool answerFromWrites);
-    // The same rows as Save, in one request (prg_request.cpp): `request` is a query with
+    // Stores the record in one request (prg_request.cpp): `request` is a query with
     // the parameter :file that stores the record by the database's korvel_store_ipra and
     // returns its prg_id and created (dm->adoqStoreIpra, or the file ledger's, which records
     // the file in the same statement). One statement commits on its own, all or nothing.
     // Sets `id`; the ids of the persons are not read back.
     void SaveInOneRequest(int& newRecords, const SenderNameOverrides& overrides, Query& request);
-    // The values Save would bind, as the JSON document korvel_store_ipra reads.
+    // The record's values as the JSON document korvel_store_ipra reads.
     QString StoreDocument() const;
     // The stored code of a document's group type: 34→2, 35→3, 36→4, 37→99; none otherwise.
     static std::optional<qint32> StoredGroupType(qint32 documentCode);

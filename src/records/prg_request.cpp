@@ -46,12 +46,34 @@ QJsonObject personDocument(const TPerson& person) {
 
 }  // namespace
 
+void TPRG::ApplySenderRules(const SenderNameOverrides& overrides) {
+    if (const auto found = overrides.constFind(mseId.text()); found != overrides.constEnd())
+        senderName = *found;
+    if (mseId.isEmpty())
+        senderName.clear();
+}
+
+std::optional<qint32> TPRG::StoredGroupType(qint32 documentCode) {
+    switch (documentCode) {
+        case 34:
+            return 2;
+        case 35:
+            return 3;
+        case 36:
+            return 4;
+        case 37:
+            return 99;
+        default:
+            return std::nullopt;
+    }
+}
+
 QString TPRG::StoreDocument() const {
     QJsonArray groups;
     for (const auto& group : eventGroups) {
         const std::optional<qint32> typeId = StoredGroupType(group->typeId);
         if (!typeId)
-            continue;  // as Save leaves it out
+            continue;  // the execution page has no tab for it; the import logs it
         groups.append(
             QJsonObject{{u"typeid"_qs, *typeId},
                         {u"need"_qs, group->need},

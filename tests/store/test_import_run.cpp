@@ -7,6 +7,7 @@
 #include "import/collect_xml_files.h"
 #include "import/import_run.h"
 #include "import/run_texts.h"
+#include "store/statement_store.h"
 #include "store/store_test_support.h"
 
 #include <QDir>
@@ -401,24 +402,24 @@ class TestImportRun : public QObject {
     // again and looks at the file's ledger row to tell whether the file went in; either way
     // the run ends there, and the log says the truth.
     void commitWhoseAnswerIsLostIsLookedUp_data() {
-        QTest::addColumn<int>("store");
+        QTest::addColumn<bool>("statements");
         QTest::addColumn<int>("cut");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("verdict");
-        for (const auto store :
-             {ImportSettings::Store::OneRequest, ImportSettings::Store::Statements}) {
-            const char* way =
-                store == ImportSettings::Store::OneRequest ? "one request" : "statements";
+        // The tests' store statement by statement, in the file's transaction, beside the
+        // program's one request: the lost COMMIT of a transaction is looked up alike.
+        for (const bool statements : {false, true}) {
+            const char* way = statements ? "statements" : "one request";
             QTest::addRow("%s: committed, answer lost", way)
-                << int(store) << int(CuttingProxy::Cut::AfterCommitAnswered) << true
+                << statements << int(CuttingProxy::Cut::AfterCommitAnswered) << true
                 << u"после повторного соединения файл найден в базе: он загружен"_qs;
             QTest::addRow("%s: commit never arrived", way)
-                << int(store) << int(CuttingProxy::Cut::BeforeCommit) << false
+                << statements << int(CuttingProxy::Cut::BeforeCommit) << false
                 << u"после повторного соединения файла в базе нет: он не загружен"_qs;
         }
     }
     void commitWhoseAnswerIsLostIsLookedUp() {
-        QFETCH(int, store);
+        QFETCH(bool, statements);
         QFETCH(int, cut);
         QFETCH(bool, stored);
         QFETCH(QString, verdict);
@@ -430,8 +431,9 @@ class TestImportRun : public QObject {
         const QStringList files = {file(u"1.xml"_qs, generated(1)), file(u"2.xml"_qs, generated(2)),
                                    file(u"3.xml"_qs, generated(3))};
         ImportSettings settingsOfRun;
-        settingsOfRun.store = ImportSettings::Store(store);
-        if (settingsOfRun.store == ImportSettings::Store::OneRequest)
+        if (statements)
+            StoreFilesByStatements(settingsOfRun);
+        if (!statements)
             proxy.cutAt(FullIpra(2).id.toLatin1(), 1, CuttingProxy::Cut(cut));
         else
             proxy.cutAtCommit(2, CuttingProxy::Cut(cut));

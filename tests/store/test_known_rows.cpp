@@ -1,5 +1,6 @@
 #include "data/dm.h"
 #include "import/ipra_apply.h"
+#include "store/statement_store.h"
 #include "store_test_support.h"
 
 #include <QTest>
@@ -32,7 +33,7 @@ void store(TestDatabase& db, const QList<GeneratedIpra>& documents, StoreFinds f
         Transaction transaction(module.conPg, finds == StoreFinds::KnownRows
                                                   ? Transaction::Commands::DeferCommands
                                                   : Transaction::Commands::SendAtOnce);
-        record.Save(added, {}, finds);
+        StoreByStatements(record, added, {}, finds);
         transaction.commit();
     }
 }

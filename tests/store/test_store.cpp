@@ -24,13 +24,16 @@ TPRG recordOf(const QByteArray& xml) {
     return record;
 }
 
-// Stores one document as the import does; returns the new-record count of that Save.
+// Stores one record as the import does, in one request; adds its new-record count.
+void save(TPRG& record, int& added, const SenderNameOverrides& overrides = {}) {
+    record.SaveInOneRequest(added, overrides, dm->adoqStoreIpra);
+}
+
+// Stores one document as the import does; returns the new-record count of that store.
 int store(const QByteArray& xml, const SenderNameOverrides& overrides = {}) {
     TPRG record = recordOf(xml);
     int added = 0;
-    Transaction transaction(dm->conPg);
-    record.Save(added, overrides);
-    transaction.commit();
+    save(record, added, overrides);
     return added;
 }
 
@@ -254,7 +257,7 @@ class TestStore : public QObject {
         TPRG record = recordOf(fixtureData(u"ipra_complete.xml"_qs));
         record.mseId = QString();
         int added = 0;
-        record.Save(added, {{QString(), u"по пустому ключу"_qs}});
+        save(record, added, {{QString(), u"по пустому ключу"_qs}});
         QCOMPARE(added, 1);
         QCOMPARE(rows(*db_,
                       u"select concat_ws('|', mseid, send_mo) from prg join k_ipra_mo on "
@@ -266,15 +269,16 @@ class TestStore : public QObject {
         TPRG record = recordOf(fixtureData(u"ipra_complete.xml"_qs));
         record.eventGroups.clear();
         int added = 0;
-        record.Save(added);
+        save(record, added);
         QCOMPARE(db_->count(u"k_ipra_evnt"_qs), 0);
         QCOMPARE(db_->count(u"k_ipra_mo"_qs), 1);
         QCOMPARE(db_->count(u"k_person"_qs), 1);
         QCOMPARE(db_->count(u"k_address"_qs), 2);
         QCOMPARE(db_->count(u"k_doc"_qs), 1);
         QCOMPARE(record.id, 1);
-        QCOMPARE(record.owner->id, 1);
-        QCOMPARE(record.owner->prgId, 1);
+        // The ids below the programme stay the server's; the owner's row is the programme's.
+        QCOMPARE(rows(*db_, u"select concat_ws('|', id, prgid, ptype) from k_person"_qs),
+                 QStringList{u"1|1|0"_qs});
     }
 
     void repeatedGroupAndAddressCodesLeaveTheLaterOne() {

@@ -1,8 +1,10 @@
-// A file's rows go to the server in one request (korvel_store_ipra) or as the store's
-// statements one by one: the same fixture set imported both ways, new and again, leaves the
-// same rows in every table, the audit trail and the file ledger included.
+// A file's rows go to the server in one request (korvel_store_ipra); the tests' store of the
+// same rows statement by statement (store/statement_store.h) is the measure: the same
+// fixture set imported both ways, new and again, leaves the same rows in every table, the
+// audit trail and the file ledger included.
 #include "data/dm.h"
 #include "import/import_run.h"
+#include "store/statement_store.h"
 #include "store_test_support.h"
 
 #include <QDir>
@@ -52,12 +54,13 @@ struct Pass {
     bool force = false;
 };
 
-void importPasses(TestDatabase& db, const QList<Pass>& passes, ImportSettings::Store store,
+void importPasses(TestDatabase& db, const QList<Pass>& passes, bool byStatements,
                   const SenderNameOverrides& overrides) {
     Tdm module(signedIn(db));
     for (const Pass& pass : passes) {
         ImportSettings settings;
-        settings.store = store;
+        if (byStatements)
+            StoreFilesByStatements(settings);
         settings.force = pass.force;
         RecordingReport report;
         RunImportCommand(
@@ -130,8 +133,8 @@ class TestStoreRequest : public QObject {
 
         TestDatabase request(TestDatabase::Content::Seeded, u"request"_qs);
         TestDatabase statements(TestDatabase::Content::Seeded, u"statements"_qs);
-        importPasses(request, passes, ImportSettings::Store::OneRequest, overrides);
-        importPasses(statements, passes, ImportSettings::Store::Statements, overrides);
+        importPasses(request, passes, false, overrides);
+        importPasses(statements, passes, true, overrides);
         const QStringList expected = everyRow(statements);
         QVERIFY(request.count(u"prg"_qs) > 0);
         QVERIFY(request.count(u"k_audit"_qs) > 0);

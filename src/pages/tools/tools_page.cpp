@@ -147,7 +147,6 @@ void ToolsPage::bLoadXMLClick() {
     const SenderNameOverrides overrides = ConfiguredSenderNameOverrides(arguments, env);
     ImportSettings settings;
     settings.limits = ConfiguredReadLimits(arguments, env);
-    settings.store = LoadStoreMode(settingsFilePath(parseCommandLine(arguments), env));
     {
         const Running running(*this);
         std::optional<FileList> files;
