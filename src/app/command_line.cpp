@@ -2,6 +2,7 @@
 
 #include "app/command_sign_in.h"
 #include "app/login_check.h"
+#include "app/run_settings.h"
 #include "platform/version.h"
 
 #include "data/connection_settings.h"
@@ -195,21 +196,22 @@ int runFileCommand(const QStringList& arguments) {
             return 2;
         }
     }
-    warnAboutExposedSettings(err, settingsFilePath(cli, env));
     TerminalReport report;
     try {
         const bool import = cli.rest.at(0) == kImport;
-        const SenderNameOverrides overrides =
-            import ? ConfiguredSenderNameOverrides(arguments, env) : SenderNameOverrides();
-        settings.limits = ConfiguredReadLimits(arguments, env);
-        settings.statementTimeoutSeconds =
-            LoadStatementTimeout(settingsFilePath(cli, env), settings.statementTimeoutSeconds);
-        ConnectionSettings connection = resolveConnectionSettings(cli, env);
-        // A scheduled run must not wait forever on a statement stuck behind another's lock.
-        connection.statementTimeoutSeconds = settings.statementTimeoutSeconds;
-        Tdm module(connection);
+        // The command line, the environment and the settings file (read this once), resolved
+        // into what the run is handed.
+        SettingsValues file = SettingsValues::Read(settingsFilePath(cli, env));
+        warnAboutExposedSettings(err, file.path(),
+                                 !file.value(u"connection/password"_qs).toString().isEmpty());
+        const RunSettings run =
+            ResolveRunSettings(cli, env, std::move(file), import, settings.statementTimeoutSeconds);
+        const SenderNameOverrides& overrides = run.overrides;
+        settings.limits = run.limits;
+        settings.statementTimeoutSeconds = run.statementTimeoutSeconds;
+        Tdm module(run.connection);
         // Both commands belong to the page «Импорт данных в БД»: levels 8 and 10.
-        SignInForCommand(module, cli, env, {8, 10});
+        SignInForCommand(module, run.file, env, {8, 10});
         requireMatchingVersion(module);
         const FileListSource files = [&] {
             return std::optional<FileList>(XmlFileList(folder, report));

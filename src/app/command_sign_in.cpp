@@ -3,6 +3,7 @@
 #include "app/login_check.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/settings_values.h"
 #include "platform/version.h"
 
 #include <QSettings>
@@ -12,6 +13,11 @@ namespace korvel {
 
 TOrg SignInForCommand(Tdm& dm, const CommandLineSettings& cli, const QProcessEnvironment& env,
                       const QList<int>& levels) {
+    return SignInForCommand(dm, SettingsValues::Read(settingsFilePath(cli, env)), env, levels);
+}
+
+TOrg SignInForCommand(Tdm& dm, const SettingsValues& file, const QProcessEnvironment& env,
+                      const QList<int>& levels) {
     QString login, password;
     const ConnectionSettings& connection = dm.conPg.settings();
     if (connection.auth == SignInMode::Database) {
@@ -19,12 +25,8 @@ TOrg SignInForCommand(Tdm& dm, const CommandLineSettings& cli, const QProcessEnv
         login = connection.user;
         password = connection.password;
     } else {
-        const QString path = settingsFilePath(cli, env);
-        if (!path.isEmpty()) {
-            QSettings file(path, QSettings::IniFormat);
-            login = file.value(u"signin/login"_qs).toString();
-            password = file.value(u"signin/password"_qs).toString();
-        }
+        login = file.value(u"signin/login"_qs).toString();
+        password = file.value(u"signin/password"_qs).toString();
         if (env.contains(u"KORVEL_LOGIN"_qs))
             login = env.value(u"KORVEL_LOGIN"_qs);
         if (env.contains(u"KORVEL_LOGIN_PASSWORD"_qs))

@@ -9,6 +9,7 @@
 namespace korvel {
 
 class Tdm;
+class SettingsValues;
 
 // Signs a command in as a login of k_login, as the login dialog does, without asking.
 // Shared mode: the login and password come from the settings file ([signin] login,
@@ -20,6 +21,9 @@ class Tdm;
 // password is not a hash, the version differs, or the level is not among `levels`; the
 // command then exits with 1.
 TOrg SignInForCommand(Tdm& dm, const CommandLineSettings& cli, const QProcessEnvironment& env,
+                      const QList<int>& levels);
+// The same with the settings file as read once at start (data/settings_values.h).
+TOrg SignInForCommand(Tdm& dm, const SettingsValues& file, const QProcessEnvironment& env,
                       const QList<int>& levels);
 
 }  // namespace korvel

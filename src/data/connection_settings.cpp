@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include "data/settings_values.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -46,15 +48,21 @@ QString settingsFilePath(const CommandLineSettings& cli, const QProcessEnvironme
 
 ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
                                              const QProcessEnvironment& env) {
-    ConnectionSettings s;
-    QString auth;
     const QString path = settingsFilePath(cli, env);
     if (!cli.settingsFile.isEmpty() && !QFileInfo::exists(path))
         throw SettingsError(QStringLiteral("Файл настроек не найден: %1").arg(path));
-    if (QFileInfo::exists(path)) {
-        QSettings file(path, QSettings::IniFormat);
-        if (file.status() != QSettings::NoError)
-            throw SettingsError(QStringLiteral("Файл настроек не читается: %1").arg(path));
+    return resolveConnectionSettings(cli, env, SettingsValues::Read(path));
+}
+
+ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
+                                             const QProcessEnvironment& env,
+                                             const SettingsValues& file) {
+    ConnectionSettings s;
+    QString auth;
+    const QString path = file.path();
+    if (!cli.settingsFile.isEmpty() && !file.exists())
+        throw SettingsError(QStringLiteral("Файл настроек не найден: %1").arg(path));
+    if (file.exists()) {
         s.dataSource = file.value(QStringLiteral("connection/dsn")).toString();
         s.user = file.value(QStringLiteral("connection/user"), s.user).toString();
         s.password = file.value(QStringLiteral("connection/password")).toString();

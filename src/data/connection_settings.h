@@ -8,6 +8,8 @@
 
 namespace korvel {
 
+class SettingsValues;
+
 // Where the program finds its database: an ODBC data-source name (or a full
 // ODBC connection string), the account and its password. No password is built
 // in; when none is given the driver's own means (libpq's PGPASSFILE, .pgpass)
@@ -59,5 +61,9 @@ class MissingDataSourceError : public SettingsError {
 
 ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
                                              const QProcessEnvironment& env);
+// The same from the settings file as read once at start (data/settings_values.h).
+ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
+                                             const QProcessEnvironment& env,
+                                             const SettingsValues& file);
 
 }  // namespace korvel

@@ -1,6 +1,7 @@
 #include "import/import_settings.h"
 
 #include "data/errors.h"
+#include "data/settings_values.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,9 +10,13 @@
 namespace korvel {
 
 int LoadStatementTimeout(const QString& settingsFile, int fallback) {
-    if (!QFileInfo::exists(settingsFile))
+    return LoadStatementTimeout(SettingsValues::Read(settingsFile), fallback);
+}
+
+int LoadStatementTimeout(const SettingsValues& settings, int fallback) {
+    if (!settings.exists())
         return fallback;
-    const QSettings settings(settingsFile, QSettings::IniFormat);
+    const QString settingsFile = settings.path();
     const QString key = u"import/statement_timeout_seconds"_qs;
     const QVariant value = settings.value(key);
     if (!value.isValid())

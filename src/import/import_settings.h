@@ -11,6 +11,7 @@
 namespace korvel {
 
 class FileLedger;
+class SettingsValues;
 
 // Where a stored file's ledger row goes: the run's ledger (none outside a run) and the
 // file's place in the list, path, size and hash.
@@ -49,5 +50,7 @@ struct ImportSettings {
 // The statement timeout of the settings file; the default when the key is absent. Throws
 // SettingsError naming the key when its value is not a whole number of at least 0.
 int LoadStatementTimeout(const QString& settingsFile, int fallback);
+// The same from the settings file as read once (data/settings_values.h).
+int LoadStatementTimeout(const SettingsValues& settings, int fallback);
 
 }  // namespace korvel

@@ -4,6 +4,8 @@
 #include "data/errors.h"
 
 #include <QFileInfo>
+#include "data/settings_values.h"
+
 #include <QSettings>
 
 namespace korvel {
@@ -108,7 +110,8 @@ qsizetype endOfDeclaration(const Units& u, qsizetype i) {
     return i;
 }
 
-int positiveSetting(QSettings& settings, const QString& key, const QString& file, int fallback) {
+int positiveSetting(const SettingsValues& settings, const QString& key, const QString& file,
+                    int fallback) {
     const QVariant value = settings.value(key);
     if (!value.isValid())
         return fallback;
@@ -150,10 +153,14 @@ int MostAttributesOnAnElement(const QByteArray& document, int stopAbove) {
 }
 
 IpraReadLimits LoadReadLimits(const QString& settingsFile) {
+    return LoadReadLimits(SettingsValues::Read(settingsFile));
+}
+
+IpraReadLimits LoadReadLimits(const SettingsValues& settings) {
     IpraReadLimits limits;
-    if (!QFileInfo::exists(settingsFile))
+    if (!settings.exists())
         return limits;
-    QSettings settings(settingsFile, QSettings::IniFormat);
+    const QString settingsFile = settings.path();
     limits.maxFileBytes = qint64(positiveSetting(settings, u"import/max_file_mb"_qs, settingsFile,
                                                  int(limits.maxFileBytes / (1024 * 1024)))) *
                           1024 * 1024;

@@ -8,6 +8,8 @@
 
 namespace korvel {
 
+class SettingsValues;
+
 // What a single file may cost the reader. A file past a limit is refused with a reason and
 // the run goes on: a scheduled run must not hang on a pipe or a device named *.xml, nor run
 // out of memory on a huge file, nor spend minutes on one document.
@@ -25,6 +27,8 @@ struct IpraReadLimits {
 IpraReadLimits ConfiguredReadLimits(const QStringList& arguments,
                                     const QProcessEnvironment& environment);
 IpraReadLimits LoadReadLimits(const QString& settingsFile);
+// The same from the settings file as read once (data/settings_values.h).
+IpraReadLimits LoadReadLimits(const SettingsValues& settings);
 
 // The largest number of attributes any one element of `document` carries, counted in one
 // pass over the raw text (8-bit encodings, UTF-16 and UTF-32 alike), stopping early once

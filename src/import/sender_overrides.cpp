@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include "data/settings_values.h"
+
 #include <QSettings>
 
 namespace korvel {
@@ -25,15 +27,11 @@ SettingsError badLine(const QString& file, const QString& key, const QString& wh
 }
 
 // QSettings trims an unquoted value and cuts it at ';' or ',': the names are checked in the
-// file itself to begin with a quote, so that nothing of them is lost unnoticed.
-void requireQuotedValues(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        throw SettingsError(u"Файл настроек не читается: %1"_qs.arg(path));
-    }
+// file's text to begin with a quote, so that nothing of them is lost unnoticed.
+void requireQuotedValues(const SettingsValues& settings) {
     bool inSection = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& raw : settings.text().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(u'[')) {
             inSection = line == u'[' + kSection + u']';
             continue;
@@ -44,7 +42,7 @@ void requireQuotedValues(const QString& path) {
         const qsizetype equals = line.indexOf(u'=');
         const QString key = line.left(equals).trimmed();
         if (equals < 0 || !line.mid(equals + 1).trimmed().startsWith(u'"')) {
-            throw badLine(path, key, u"название должно быть в двойных кавычках"_qs);
+            throw badLine(settings.path(), key, u"название должно быть в двойных кавычках"_qs);
         }
     }
 }
@@ -52,24 +50,24 @@ void requireQuotedValues(const QString& path) {
 }  // namespace
 
 SenderNameOverrides LoadSenderNameOverrides(const QString& settingsFile) {
+    return LoadSenderNameOverrides(SettingsValues::Read(settingsFile));
+}
+
+SenderNameOverrides LoadSenderNameOverrides(const SettingsValues& settings) {
     SenderNameOverrides table;
-    if (!QFileInfo::exists(settingsFile)) {
+    if (!settings.exists()) {
         return table;
     }
-    requireQuotedValues(settingsFile);
-    QSettings settings(settingsFile, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        throw SettingsError(u"Файл настроек не читается: %1"_qs.arg(settingsFile));
-    }
-    settings.beginGroup(kSection);
-    for (const QString& key : settings.childKeys()) {
+    requireQuotedValues(settings);
+    for (const QString& key : settings.childKeys(kSection)) {
         if (!isDocumentId(key)) {
-            throw badLine(settingsFile, key,
+            throw badLine(settings.path(), key,
                           u"ключ должен быть идентификатором ИПРА из 36 строчных знаков"_qs);
         }
-        const QVariant name = settings.value(key);
+        const QVariant name = settings.value(kSection + u'/' + key);
         if (name.typeId() != QMetaType::QString) {  // "a", "b" reads as a list
-            throw badLine(settingsFile, key, u"название должно быть одно, в двойных кавычках"_qs);
+            throw badLine(settings.path(), key,
+                          u"название должно быть одно, в двойных кавычках"_qs);
         }
         table.insert(key, name.toString());
     }

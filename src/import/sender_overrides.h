@@ -8,6 +8,8 @@
 
 namespace korvel {
 
+class SettingsValues;
+
 // The sender-name override table from the settings file: section [sender_overrides], one
 // line per document identifier (a 36-character lower-case GUID), the name in double
 // quotes so that leading blanks, commas and semicolons stay part of it; a quote inside is
@@ -19,6 +21,8 @@ namespace korvel {
 // No file, or no such section, gives no rows. Throws SettingsError naming the line when an
 // identifier is malformed or a name is not quoted.
 SenderNameOverrides LoadSenderNameOverrides(const QString& settingsFile);
+// The same from the settings file as read once (data/settings_values.h).
+SenderNameOverrides LoadSenderNameOverrides(const SettingsValues& settings);
 
 // The table of the settings file the program's arguments and environment point at (the
 // same file the connection settings come from).

@@ -15,7 +15,13 @@ QString exposedSettingsWarning(const QString& settingsPath) {
         !readableByOthers(settingsPath))
         return {};
     const QSettings file(settingsPath, QSettings::IniFormat);
-    if (file.value(u"connection/password"_qs).toString().isEmpty())
+    return exposedSettingsWarning(settingsPath,
+                                  !file.value(u"connection/password"_qs).toString().isEmpty());
+}
+
+QString exposedSettingsWarning(const QString& settingsPath, bool holdsPassword) {
+    if (!holdsPassword || settingsPath.isEmpty() || !QFileInfo(settingsPath).isFile() ||
+        !readableByOthers(settingsPath))
         return {};
     const QString shown = QDir::toNativeSeparators(settingsPath);
     return u"Файл настроек %1 содержит пароль и доступен для чтения другим пользователям. "
@@ -25,6 +31,13 @@ QString exposedSettingsWarning(const QString& settingsPath) {
 void warnAboutExposedSettings(QWidget* parent, const QString& settingsPath) {
     if (const QString text = exposedSettingsWarning(settingsPath); !text.isEmpty())
         Dialogs::warn(parent, text);
+}
+
+void warnAboutExposedSettings(QTextStream& err, const QString& settingsPath, bool holdsPassword) {
+    if (const QString text = exposedSettingsWarning(settingsPath, holdsPassword); !text.isEmpty()) {
+        err << text << '\n';
+        err.flush();
+    }
 }
 
 void warnAboutExposedSettings(QTextStream& err, const QString& settingsPath) {

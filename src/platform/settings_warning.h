@@ -15,5 +15,8 @@ QString exposedSettingsWarning(const QString& settingsPath);
 // or on a stream (the command line's standard error). Nothing when there is no warning.
 void warnAboutExposedSettings(QWidget* parent, const QString& settingsPath);
 void warnAboutExposedSettings(QTextStream& err, const QString& settingsPath);
+// The same for a file already read, whose holding a password the caller has seen.
+QString exposedSettingsWarning(const QString& settingsPath, bool holdsPassword);
+void warnAboutExposedSettings(QTextStream& err, const QString& settingsPath, bool holdsPassword);
 
 }  // namespace korvel

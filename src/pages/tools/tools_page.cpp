@@ -2,6 +2,7 @@
 
 #include "data/connection_settings.h"
 #include "data/dm.h"
+#include "data/settings_values.h"
 #include "import/collect_xml_files.h"
 #include "import/harvest_run.h"
 #include "import/import_run.h"
@@ -137,16 +138,27 @@ void ToolsPage::appendLog(const QString& line) {
     Memo->appendPlainText(line);
 }
 
+namespace {
+
+// The settings file of this start, read afresh for each run (the window may stay open while
+// it is edited), once.
+SettingsValues runSettingsFile() {
+    return SettingsValues::Read(settingsFilePath(parseCommandLine(QCoreApplication::arguments()),
+                                                 QProcessEnvironment::systemEnvironment()));
+}
+
+}  // namespace
+
 void ToolsPage::bLoadXMLClick() {
     if (running_) {
         return;
     }
-    // Read first: a faulty table stops the command before anything is stored.
-    const QStringList arguments = QCoreApplication::arguments();
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const SenderNameOverrides overrides = ConfiguredSenderNameOverrides(arguments, env);
+    // Read first, once for the run: a faulty table stops the command before anything is
+    // stored.
+    const SettingsValues file = runSettingsFile();
+    const SenderNameOverrides overrides = LoadSenderNameOverrides(file);
     ImportSettings settings;
-    settings.limits = ConfiguredReadLimits(arguments, env);
+    settings.limits = LoadReadLimits(file);
     {
         const Running running(*this);
         std::optional<FileList> files;
@@ -172,8 +184,7 @@ void ToolsPage::bLoadRealNamesClick() {
         return;
     }
     ImportSettings settings;
-    settings.limits = ConfiguredReadLimits(QCoreApplication::arguments(),
-                                           QProcessEnvironment::systemEnvironment());
+    settings.limits = LoadReadLimits(runSettingsFile());
     const Running running(*this);
     RunHarvestCommand(
         *this, [this] { return ChooseXmlFolder(); }, settings);
