@@ -330,6 +330,8 @@ CREATE OR REPLACE TRIGGER k_evdt_count_truncate AFTER TRUNCATE ON k_evdt
 CREATE OR REPLACE FUNCTION k_ipra_events_place() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
+    -- Up to this many IPRAs a statement are put right one by one, more set-wise.
+    kFew CONSTANT integer := 32;
     touched integer[];
     one integer;
     r record;
@@ -339,6 +341,15 @@ BEGIN
     IF TG_TABLE_NAME = 'prg' THEN
         IF TG_OP = 'INSERT' THEN
             -- New IPRAs: nothing can refer to them yet (the foreign keys), so one row each.
+            SELECT array_agg(id ORDER BY id) INTO touched FROM new_rows;
+            IF cardinality(touched) > kFew THEN
+                DELETE FROM public.k_ipra_tally WHERE prgid = ANY (touched);
+                INSERT INTO public.k_ipra_tally
+                SELECT id, 0, prgdt, NULL, NULL, 0, 0, 0, 0, false FROM new_rows ORDER BY id;
+                INSERT INTO public.k_ipra_events (prgid) SELECT unnest(touched)
+                ON CONFLICT (prgid) DO NOTHING;
+                RETURN NULL;
+            END IF;
             FOR r IN SELECT id, prgdt FROM new_rows ORDER BY id LOOP
                 DELETE FROM public.k_ipra_tally WHERE prgid = r.id;
                 INSERT INTO public.k_ipra_tally
@@ -368,8 +379,32 @@ BEGIN
         SELECT array_agg(DISTINCT prgid ORDER BY prgid) INTO touched
         FROM (SELECT prgid FROM new_rows UNION ALL SELECT prgid FROM old_rows) a;
     END IF;
-    -- One IPRA at a time, each statement by its key, so that the kept plans stay those of
-    -- one row however the tables grow.
+    IF cardinality(touched) > kFew THEN
+        -- Many IPRAs (a fill, a batch assignment): each table in one statement.
+        FOREACH one IN ARRAY touched LOOP
+            PERFORM public.korvel_tally_lock(one);
+        END LOOP;
+        UPDATE public.k_ipra_tally t SET enddt = m.enddt, resp_mo_id = m.resp_mo_id
+        FROM (SELECT a.prgid, k.enddt, k.resp_mo_id
+              FROM unnest(touched) a (prgid)
+              LEFT JOIN public.k_ipra_mo k ON k.prgid = a.prgid) m
+        WHERE t.prgid = m.prgid
+          AND (t.enddt, t.resp_mo_id) IS DISTINCT FROM (m.enddt, m.resp_mo_id);
+        UPDATE public.k_ipra_events t SET enddt = NULL, resp_mo_id = NULL
+        FROM unnest(touched) a (prgid)
+        WHERE t.prgid = a.prgid AND (t.enddt IS NOT NULL OR t.resp_mo_id IS NOT NULL)
+          AND NOT EXISTS (SELECT 1 FROM public.k_ipra_mo k WHERE k.prgid = t.prgid);
+        INSERT INTO public.k_ipra_events AS t (prgid, enddt, resp_mo_id)
+        SELECT k.prgid, k.enddt, k.resp_mo_id
+        FROM unnest(touched) a (prgid)
+        JOIN public.k_ipra_mo k ON k.prgid = a.prgid
+        ORDER BY k.prgid
+        ON CONFLICT (prgid) DO UPDATE SET enddt = excluded.enddt, resp_mo_id = excluded.resp_mo_id
+        WHERE (t.enddt, t.resp_mo_id) IS DISTINCT FROM (excluded.enddt, excluded.resp_mo_id);
+        RETURN NULL;
+    END IF;
+    -- A few IPRAs (the import's one, an assignment): one at a time, each statement by its
+    -- key, so that the kept plans stay those of one row however the tables grow.
     FOREACH one IN ARRAY coalesce(touched, '{}') LOOP
         PERFORM public.korvel_tally_lock(one);
         SELECT k.enddt, k.resp_mo_id INTO r FROM public.k_ipra_mo k WHERE k.prgid = one;

@@ -11,9 +11,9 @@ QString listsFillSql(int ipras, int eventsPerIpra) {
 ALTER TABLE k_ipra_mo DISABLE TRIGGER k_ipra_mo_audit;
 ALTER TABLE k_evdt DISABLE TRIGGER k_evdt_audit;
 -- Nor are the summary's figures (k_ipra_tally), whose row triggers would work each IPRA
--- out anew for every row written; they are counted once at the end.
+-- out anew for every row written; they are counted once at the end. (The place of both
+-- kept tables follows k_ipra_mo by one statement trigger, set-wise for a fill.)
 ALTER TABLE prg DISABLE TRIGGER prg_tally;
-ALTER TABLE k_ipra_mo DISABLE TRIGGER k_ipra_mo_tally;
 ALTER TABLE k_evdt DISABLE TRIGGER k_evdt_tally;
 )SQL"_qs + FillNamesSql() +
            uR"SQL(
@@ -84,7 +84,6 @@ DROP TABLE fill_names;
 ALTER TABLE k_ipra_mo ENABLE TRIGGER k_ipra_mo_audit;
 ALTER TABLE k_evdt ENABLE TRIGGER k_evdt_audit;
 ALTER TABLE prg ENABLE TRIGGER prg_tally;
-ALTER TABLE k_ipra_mo ENABLE TRIGGER k_ipra_mo_tally;
 ALTER TABLE k_evdt ENABLE TRIGGER k_evdt_tally;
 SELECT korvel_tally_rebuild();
 ANALYZE;
