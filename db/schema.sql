@@ -341,16 +341,16 @@ BEGIN
     IF TG_TABLE_NAME = 'prg' THEN
         IF TG_OP = 'INSERT' THEN
             -- New IPRAs: nothing can refer to them yet (the foreign keys), so one row each.
-            SELECT array_agg(id ORDER BY id) INTO touched FROM new_rows;
-            IF cardinality(touched) > kFew THEN
-                DELETE FROM public.k_ipra_tally WHERE prgid = ANY (touched);
-                INSERT INTO public.k_ipra_tally
-                SELECT id, 0, prgdt, NULL, NULL, 0, 0, 0, 0, false FROM new_rows ORDER BY id;
-                INSERT INTO public.k_ipra_events (prgid) SELECT unnest(touched)
-                ON CONFLICT (prgid) DO NOTHING;
-                RETURN NULL;
-            END IF;
-            FOR r IN SELECT id, prgdt FROM new_rows ORDER BY id LOOP
+            FOR r IN SELECT id, prgdt, count(*) OVER () AS n FROM new_rows ORDER BY id LOOP
+                IF r.n > kFew THEN
+                    SELECT array_agg(id ORDER BY id) INTO touched FROM new_rows;
+                    DELETE FROM public.k_ipra_tally WHERE prgid = ANY (touched);
+                    INSERT INTO public.k_ipra_tally
+                    SELECT id, 0, prgdt, NULL, NULL, 0, 0, 0, 0, false FROM new_rows ORDER BY id;
+                    INSERT INTO public.k_ipra_events (prgid) SELECT unnest(touched)
+                    ON CONFLICT (prgid) DO NOTHING;
+                    RETURN NULL;
+                END IF;
                 DELETE FROM public.k_ipra_tally WHERE prgid = r.id;
                 INSERT INTO public.k_ipra_tally
                 VALUES (r.id, 0, r.prgdt, NULL, NULL, 0, 0, 0, 0, false);
