@@ -2,6 +2,9 @@
 
 #include "app/connection_dialog.h"
 
+#include "data/errors.h"
+#include "data/settings_values.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -10,11 +13,10 @@ namespace korvel {
 namespace {
 
 // What the settings file alone says.
-ConnectionSettings fileSettings(const QString& path) {
+ConnectionSettings fileSettings(const SettingsValues& file) {
     ConnectionSettings s;
-    if (!QFileInfo::exists(path))
+    if (!file.exists())
         return s;
-    QSettings file(path, QSettings::IniFormat);
     s.dataSource = file.value(u"connection/dsn"_qs).toString();
     s.user = file.value(u"connection/user"_qs, s.user).toString();
     s.password = file.value(u"connection/password"_qs).toString();
@@ -34,10 +36,16 @@ std::optional<ConnectionSettings> askAndSave(const ConnectionSettings& shown,
 
 std::optional<ConnectionSettings> startSettings(const CommandLineSettings& cli,
                                                 const QProcessEnvironment& env, QWidget* parent) {
+    return startSettings(cli, env, SettingsValues::Read(settingsFilePath(cli, env)), parent);
+}
+
+std::optional<ConnectionSettings> startSettings(const CommandLineSettings& cli,
+                                                const QProcessEnvironment& env,
+                                                const SettingsValues& file, QWidget* parent) {
     try {
-        return resolveConnectionSettings(cli, env);
+        return resolveConnectionSettings(cli, env, file);
     } catch (const MissingDataSourceError&) {
-        ConnectionSettings shown = fileSettings(settingsFilePath(cli, env));
+        ConnectionSettings shown = fileSettings(file);
         if (!cli.user.isEmpty())
             shown.user = cli.user;
         return askAndSave(shown, cli, env, parent);
@@ -51,7 +59,7 @@ std::optional<ConnectionSettings> editSettings(const CommandLineSettings& cli,
         shown = resolveConnectionSettings(cli, env);
     } catch (const SettingsError&) {
     }
-    shown.password = fileSettings(settingsFilePath(cli, env)).password;
+    shown.password = fileSettings(SettingsValues::Read(settingsFilePath(cli, env))).password;
     return askAndSave(shown, cli, env, parent);
 }
 

@@ -7,6 +7,7 @@
 #include "data/connection_settings.h"
 #include "data/dm.h"
 #include "data/errors.h"
+#include "data/settings_values.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
 #include "platform/qt_translations.h"
@@ -33,9 +34,13 @@ int runGui(int& argc, char** argv) {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     try {
         cli = parseCommandLine(QCoreApplication::arguments());
-        warnAboutExposedSettings(nullptr, settingsFilePath(cli, env));
+        // The settings file, read this once for the start.
+        const QString path = settingsFilePath(cli, env);
+        const SettingsValues file = SettingsValues::Read(path);
+        warnAboutExposedSettings(nullptr, path,
+                                 !file.value(u"connection/password"_qs).toString().isEmpty());
         // A first start without settings asks for them.
-        const std::optional<ConnectionSettings> start = startSettings(cli, env);
+        const std::optional<ConnectionSettings> start = startSettings(cli, env, file);
         if (!start)
             return 0;
         settings = *start;

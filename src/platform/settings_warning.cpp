@@ -33,6 +33,11 @@ void warnAboutExposedSettings(QWidget* parent, const QString& settingsPath) {
         Dialogs::warn(parent, text);
 }
 
+void warnAboutExposedSettings(QWidget* parent, const QString& settingsPath, bool holdsPassword) {
+    if (const QString text = exposedSettingsWarning(settingsPath, holdsPassword); !text.isEmpty())
+        Dialogs::warn(parent, text);
+}
+
 void warnAboutExposedSettings(QTextStream& err, const QString& settingsPath, bool holdsPassword) {
     if (const QString text = exposedSettingsWarning(settingsPath, holdsPassword); !text.isEmpty()) {
         err << text << '\n';

@@ -18,5 +18,6 @@ void warnAboutExposedSettings(QTextStream& err, const QString& settingsPath);
 // The same for a file already read, whose holding a password the caller has seen.
 QString exposedSettingsWarning(const QString& settingsPath, bool holdsPassword);
 void warnAboutExposedSettings(QTextStream& err, const QString& settingsPath, bool holdsPassword);
+void warnAboutExposedSettings(QWidget* parent, const QString& settingsPath, bool holdsPassword);
 
 }  // namespace korvel
