@@ -5,7 +5,6 @@
 ALTER TABLE k_ipra_mo DISABLE TRIGGER k_ipra_mo_audit;
 ALTER TABLE k_evdt DISABLE TRIGGER k_evdt_audit;
 ALTER TABLE prg DISABLE TRIGGER prg_tally;
-ALTER TABLE k_ipra_mo DISABLE TRIGGER k_ipra_mo_tally;
 ALTER TABLE k_evdt DISABLE TRIGGER k_evdt_tally;
 ALTER TABLE k_ipra_evnt DISABLE TRIGGER k_ipra_evnt_tally_insert;
 
@@ -61,7 +60,6 @@ WHERE m.resp_mo_id IS NOT NULL;
 ALTER TABLE k_ipra_mo ENABLE TRIGGER k_ipra_mo_audit;
 ALTER TABLE k_evdt ENABLE TRIGGER k_evdt_audit;
 ALTER TABLE prg ENABLE TRIGGER prg_tally;
-ALTER TABLE k_ipra_mo ENABLE TRIGGER k_ipra_mo_tally;
 ALTER TABLE k_evdt ENABLE TRIGGER k_evdt_tally;
 ALTER TABLE k_ipra_evnt ENABLE TRIGGER k_ipra_evnt_tally_insert;
 SELECT korvel_tally_rebuild();

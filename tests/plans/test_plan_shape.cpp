@@ -224,8 +224,7 @@ class TestPlanShape : public QObject {
         addList(u"one organisation's"_qs, {}, u"prgdt"_qs, responsibleOrgCondition(2));
 
         // The work-list counts, of every IPRA and of one organisation, with each search.
-        const QVariantHash period{{u"wl_today"_qs, today},
-                                  {u"wl_alert_end"_qs, today.addMonths(3)}};
+        const QVariantHash period{{u"wl_today"_qs, today}, {u"wl_period"_qs, 3}};
         for (const SqlCondition& where : {SqlCondition{}, responsibleOrgCondition(2)}) {
             for (int i = -1; i < kSearches.size(); ++i) {
                 SqlCondition search;
@@ -260,8 +259,7 @@ class TestPlanShape : public QObject {
                                  {u"org"_qs, org},
                                  {u"grp"_qs, 0},
                                  {u"today"_qs, today},
-                                 {u"alert_from"_qs, today},
-                                 {u"alert_to"_qs, today.addMonths(3)},
+                                 {u"alert_period"_qs, 3},
                                  {u"after"_qs, QDate(2031, 1, 1)},
                                  {u"prgid"_qs, caseId_}};
             const QString of = org ? u" of one organisation"_qs : QString();
