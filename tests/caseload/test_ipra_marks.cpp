@@ -8,6 +8,7 @@
 #include "lists/work_lists.h"
 #include "records/deadline_alert.h"
 #include "records/ipra_marks.h"
+#include "reports/report_sql.h"
 
 #include <QTest>
 #include <memory>
@@ -193,6 +194,7 @@ class TestIpraMarks : public QObject {
                           .arg(sqlDate(endOf(c)))
                           .arg(c.distributed ? QString::number(org) : u"NULL"_qs)
                           .arg(id));
+            rows.group(id, 2, u"2020-01-01"_qs, u"2030-12-31"_qs);
             if (*c.state > 1)
                 rows.event(id, 2, 1, *c.state - 1);  // event state n - 1 gives IPRA state n
             stored.emplace_back(id, &c);
@@ -222,6 +224,21 @@ class TestIpraMarks : public QObject {
         const WorkListCounts counts = readWorkListCounts(q, {}, kToday, period);
         QCOMPARE(counts.of(WorkList::Expiring), soon);
         QCOMPARE(counts.of(WorkList::Overdue), overdue);
+        // The summary report's overdue IPRAs (every organisation, every group) are the same.
+        Query summary(dm_->conPg, u"adoqTestSummary"_qs, SummarySql(PeriodBasis::Issued));
+        summary.setDay(u"from"_qs, dayOfDate(QDate(2000, 1, 1)));
+        summary.setDay(u"to"_qs, dayOfDate(QDate(2100, 1, 1)));
+        summary.setInteger(u"org"_qs, 0);
+        summary.setInteger(u"grp"_qs, 0);
+        summary.setDay(u"today"_qs, kToday);
+        summary.open();
+        int total = -1;
+        for (summary.first(); !summary.eof(); summary.next())
+            if (summary[u"all_orgs"_qs].asInteger() == 1 &&
+                summary[u"all_groups"_qs].asInteger() == 1)
+                total = summary[u"overdue"_qs].asInteger();
+        summary.close();
+        QCOMPARE(total, overdue);
     }
 };
 
