@@ -4,6 +4,7 @@
 #include "harness/test_database.h"
 #include "lists/ipra_list_sql.h"
 #include "lists/ipra_search.h"
+#include "records/ipra_states.h"
 
 #include <QTest>
 #include <memory>
@@ -148,6 +149,25 @@ insert into k_ipra_mo (prgid, send_mo, enddt) select id, 'ГБ', '2030-01-01' fr
         const QStringList rows = tags(searched);
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows, tags(narrowed));
+    }
+
+    // «Состояние» in words: an IPRA nobody is responsible for yet says so, the others their
+    // state, in the words of the one table of states.
+    void theStateInWords() {
+        IpraListSql list;
+        list.setOwn({}, u"prgdt"_qs);
+        Query& q = dm_->adoqTmp;
+        list.applyTo(q);
+        const CloseOnExit closer(q);
+        q.open();
+        int undistributed = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            const bool none = q[u"resp_mo_id"_qs].isNull();
+            undistributed += none;
+            QCOMPARE(q[u"state_text"_qs].asString(),
+                     none ? u"Не распределена"_qs : IpraStateName(q[u"state"_qs].asInteger()));
+        }
+        QVERIFY(undistributed > 0);
     }
 
     void onlyKnownColumnsSort() {
