@@ -30,8 +30,8 @@ class TestSettingsOnce : public QObject {
         return path;
     }
 
-    int run(const QString& folder, const QString& settings) {
-        return runFileCommand({u"korvel"_qs, u"import"_qs, folder, u"--settings"_qs, settings,
+    int run(const QString& folder, const QString& settings, const QString& command = u"import"_qs) {
+        return runFileCommand({u"korvel"_qs, command, folder, u"--settings"_qs, settings,
                                u"--dsn"_qs, db_->settings().dataSource, u"--jobs"_qs, u"1"_qs});
     }
 
@@ -54,6 +54,11 @@ class TestSettingsOnce : public QObject {
         QCOMPARE(run(folder, settings), 0);
         QCOMPARE(SettingsValues::readsSoFar() - before, 1);
         QCOMPARE(db_->count(u"prg"_qs), 3);
+        // The harvest of the same folder likewise.
+        const int harvestBefore = SettingsValues::readsSoFar();
+        QCOMPARE(run(folder, settings, u"harvest"_qs), 0);
+        QCOMPARE(SettingsValues::readsSoFar() - harvestBefore, 1);
+        QVERIFY(db_->count(u"k_mo_names"_qs) > 0);
     }
 
     // A wrong value stops the run before it connects, named once (file and key), after the
