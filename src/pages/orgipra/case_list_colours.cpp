@@ -5,11 +5,10 @@
 namespace korvel {
 
 RowColours CaseRowColours(const QVariant& state, const QVariant& endDateText, bool selected,
-                          Day today, int period) {
+                          Day today, int period, bool distributed) {
     if (selected)
         return {};  // the highlight wins over everything
-    // The organisation's own cases: each has its responsible organisation.
-    return MarkRowColours(ListRowMark(state, true, endDateText, today, period));
+    return MarkRowColours(ListRowMark(state, distributed, endDateText, today, period));
 }
 
 }  // namespace korvel

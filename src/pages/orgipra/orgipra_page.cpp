@@ -88,9 +88,10 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     AddSheetAction(*dbgOrgIpra);
     // The program's one font scheme, as in the distribution list (no font of its own).
     dbgOrgIpra->setRowColours([this](int row, bool selected) {
+        const QVariant resp = dbgOrgIpra->rawValue(row, u"resp_mo_id"_qs);
         return CaseRowColours(dbgOrgIpra->rawValue(row, u"state"_qs),
                               dbgOrgIpra->rawValue(row, u"strenddt"_qs), selected, Today(),
-                              alertPeriod);
+                              alertPeriod, !resp.isValid() || !resp.isNull());
     });
     // The case shown follows the current row: at once on a click, a moment after the
     // keys (or the wheel) stop moving it, so that holding a key does not load every case

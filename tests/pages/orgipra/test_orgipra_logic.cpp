@@ -112,6 +112,18 @@ class TestOrgIpraLogic : public QObject {
         QCOMPARE(c.foreground, background.isValid() ? QColor(Qt::black) : QColor());
     }
 
+    // A reviewer's list may hold an IPRA nobody is responsible for yet: its own colour,
+    // unless its end is near or past.
+    void undistributedCaseRow() {
+        const Day today = d(2024, 6, 15);
+        QCOMPARE(CaseRowColours(1, text(today + 400), false, today, 2, false).background,
+                 QColor(214, 214, 224));
+        QCOMPARE(CaseRowColours(1, text(today - 1), false, today, 2, false).background,
+                 QColor(235, 87, 87));
+        QCOMPARE(CaseRowColours(1, text(today + 400), false, today, 2, true).background,
+                 QColor(250, 234, 180));
+    }
+
     void documentLines() {
         const auto owner =
             doc(u"Паспорт"_qs, u"34 05"_qs, u"123456"_qs, u"ОВД г. Костромы"_qs, d(2005, 3, 9));
