@@ -49,7 +49,7 @@ struct WorkListCounts {
 // has them. `search` may name any column of kv_ipra_mo. `q` is a free query; it is
 // left closed.
 // The statement of readWorkListCounts, with the parameters of `where` and `search` and the
-// period's :wl_today and :wl_alert_end.
+// period's :wl_today and :wl_period (the alert period in whole months).
 QString workListCountsSql(const SqlCondition& where, const SqlCondition& search = {});
 WorkListCounts readWorkListCounts(Query& q, const SqlCondition& where, Day today, int alertPeriod,
                                   const SqlCondition& search = {});
