@@ -737,6 +737,9 @@ CREATE TABLE IF NOT EXISTS k_import_file (
     prgid    integer REFERENCES prg (id) ON DELETE SET NULL,
     UNIQUE (run_id, seq)
 );
+-- A file name that is not UTF-8 (windows-1251 on a shared folder): path shows each byte
+-- that is not as \xHH, path_bytes holds the name's own bytes.
+ALTER TABLE k_import_file ADD COLUMN IF NOT EXISTS path_bytes bytea;
 CREATE INDEX IF NOT EXISTS k_import_file_stored_idx ON k_import_file (sha256)
     WHERE outcome = 'stored';
 CREATE INDEX IF NOT EXISTS k_import_file_prgid_idx ON k_import_file (prgid);

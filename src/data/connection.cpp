@@ -1,5 +1,6 @@
 #include "data/connection.h"
 
+#include "data/connection_string.h"
 #include "data/deferred_commands.h"
 #include "data/errors.h"
 
@@ -44,31 +45,10 @@ bool meansRefusedAccount(const QSqlError& e) {
                QRegularExpression(QStringLiteral("role \"[^\"]*\" is not permitted to log in")));
 }
 
+// Without keepalives a server host that vanished mid-statement leaves the client waiting
+// for hours (the system's default is two hours of silence before the first probe).
 QString connectionString(const ConnectionSettings& s) {
-    // A bare name is a data source; anything with "=" is a connection string
-    // (e.g. "DRIVER={…};SERVER=…;DATABASE=…") that QODBC takes as it stands. QODBC puts
-    // "DSN=" before a bare name only, so the options below follow the name itself.
-    //
-    // Without keepalives a server host that vanished mid-statement leaves the client
-    // waiting for hours (the system's default is two hours of silence before the first
-    // probe). libpq's options travel through psqlODBC's pqopt; a string that brings its
-    // own pqopt keeps it.
-    if (s.keepaliveSeconds <= 0 || s.dataSource.contains(u"pqopt", Qt::CaseInsensitive))
-        return s.dataSource;
-    constexpr int kProbes = 3;
-    const int interval = qBound(1, s.keepaliveSeconds / 6, 10);
-    // Data sent and not acknowledged for as long is a lost connection, too.
-    const int unacknowledgedMs = (s.keepaliveSeconds + interval * kProbes) * 1000;
-    QString text = s.dataSource;
-    if (!text.endsWith(u';'))
-        text += u';';
-    return text + QStringLiteral(
-                      "pqopt={keepalives=1 keepalives_idle=%1 keepalives_interval=%2 "
-                      "keepalives_count=%3 tcp_user_timeout=%4}")
-                      .arg(s.keepaliveSeconds)
-                      .arg(interval)
-                      .arg(kProbes)
-                      .arg(unacknowledgedMs);
+    return OdbcConnectionText(s.dataSource, s.keepaliveSeconds);
 }
 
 bool meansStatementTimeout(const QSqlError& e) {

@@ -3,9 +3,9 @@
 #include "import/run_texts.h"
 #include "import/safe_text.h"
 
+#include "platform/file_names.h"
+
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QSet>
 
 namespace korvel {
@@ -19,7 +19,7 @@ class XmlFileSearch {
     bool search(const QString& folder) {
         // A folder reached again (a link named "….xml" pointing up) is not searched twice:
         // it would never end.
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        const QString canonical = CanonicalPath(folder);
         if (visited_.contains(canonical)) {
             return true;
         }
@@ -28,28 +28,24 @@ class XmlFileSearch {
         if (!prefix.endsWith(QDir::separator())) {
             prefix += QDir::separator();
         }
-        // Entries as the file system lists them, unsorted; an iterator rather than
-        // QDir::entryList, which would hold a file information record per entry of a
-        // folder of thousands while the search goes.
-        QDirIterator entries(folder,
-                             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        while (entries.hasNext()) {
-            entries.next();
-            const QString name = entries.fileName();
-            if (name.endsWith(u".xml"_qs, Qt::CaseSensitive)) {
+        // Entries as the file system lists them, unsorted and by their bytes: a name that
+        // is not UTF-8 is listed too, where Qt's own listing would leave it out unsaid.
+        bool stopped = false;
+        ForEachEntry(folder, [&](const QString& name) {
+            if (name.endsWith(u".xml"_qs, Qt::CaseInsensitive)) {
                 const QString path = prefix + name;
-                if (entries.fileInfo().isDir() && !search(path)) {
+                if (StatFile(path).isDir && !search(path)) {
+                    stopped = true;
                     return false;
                 }
                 files_.append(prefix, name);
                 report_.log(SafeText(path));
             }
             report_.breathe();
-            if (report_.stopRequested()) {
-                return false;
-            }
-        }
-        return true;
+            stopped = report_.stopRequested();
+            return !stopped;
+        });
+        return !stopped;
     }
 
   private:

@@ -1,6 +1,8 @@
 #include "import/file_ledger.h"
 
 #include "data/connection.h"
+#include "import/safe_text.h"
+#include "platform/file_names.h"
 #include "records/query_read.h"
 
 namespace korvel {
@@ -32,24 +34,28 @@ FileLedger::FileLedger(Connection& connection, int runId, std::shared_ptr<Stored
                    "null"_qs),
       insertStored_(
           connection, u"adocFileStored"_qs,
-          u"insert into k_import_file(run_id, seq, path, size, sha256, outcome, prgid) "
-          "values (:run_id, :seq, :path, nullif(:size, -1), nullif(:sha256, ''), 'stored', "
+          u"insert into k_import_file(run_id, seq, path, path_bytes, size, sha256, outcome, prgid) "
+          "values (:run_id, :seq, :path, decode(nullif(:path_bytes, ''), 'hex'), nullif(cast(:size as bigint), -1), nullif(:sha256, ''), 'stored', "
           ":prgid)"_qs),
       // The same ledger row as above, after the programme's rows, in the same statement.
       storeAndInsert_(
           connection, u"adoqFileStoreIpra"_qs,
           u"with s as (select prg_id, created from korvel_store_ipra(cast(:file as jsonb))) "
-          "insert into k_import_file(run_id, seq, path, size, sha256, outcome, prgid) select "
-          ":run_id, :seq, :path, nullif(:size, -1), nullif(:sha256, ''), 'stored', s.prg_id "
+          "insert into k_import_file(run_id, seq, path, path_bytes, size, sha256, outcome, prgid) select "
+          ":run_id, :seq, :path, decode(nullif(:path_bytes, ''), 'hex'), nullif(cast(:size as bigint), -1), nullif(:sha256, ''), 'stored', s.prg_id "
           "from s returning prgid as prg_id, (select created from s) as created"_qs),
       insertRefused_(
           connection, u"adocFileRefused"_qs,
-          u"insert into k_import_file(run_id, seq, path, size, sha256, outcome, reason) "
-          "values (:run_id, :seq, :path, nullif(:size, -1), nullif(:sha256, ''), 'refused', "
+          u"insert into k_import_file(run_id, seq, path, path_bytes, size, sha256, outcome, reason) "
+          "values (:run_id, :seq, :path, decode(nullif(:path_bytes, ''), 'hex'), nullif(cast(:size as bigint), -1), nullif(:sha256, ''), 'refused', "
           ":reason)"_qs),
       stored_(connection, u"adoqFileStored"_qs,
               u"select count(*) as n from k_import_file where run_id = :run_id and seq = :seq "
               "and outcome = 'stored'"_qs),
+      committed_(connection, u"adoqRunFilesCommitted"_qs,
+                 u"select count(*) filter (where outcome = 'stored') as stored, count(*) filter "
+                 "(where outcome = 'refused') as refused from k_import_file where run_id = "
+                 ":run_id"_qs),
       storedThisRun_(std::move(stored)) {}
 
 bool FileLedger::storedBefore(const QByteArray& sha256, bool askServer) {
@@ -87,7 +93,11 @@ void FileLedger::setFile(Statement& s, int seq, const QString& path, qint64 size
                          const QByteArray& sha256) {
     s.setInteger(u"run_id"_qs, runId_);
     s.setInteger(u"seq"_qs, seq);
-    s.setText(u"path"_qs, path);
+    // A name that is not UTF-8 goes as its readable form and its bytes: two such names
+    // differ in the ledger as on the disk.
+    const bool raw = HoldsRawBytes(path);
+    s.setText(u"path"_qs, raw ? SafeText(path) : path);
+    s.setText(u"path_bytes"_qs, raw ? QString::fromLatin1(NativeName(path).toHex()) : QString());
     s.setBigInt(u"size"_qs, qMax<qint64>(size, -1));  // -1: not known
     s.setText(u"sha256"_qs, QString::fromLatin1(sha256));
 }
@@ -116,6 +126,12 @@ bool FileLedger::wasStored(int seq) {
     stored_.setInteger(u"run_id"_qs, runId_);
     stored_.setInteger(u"seq"_qs, seq);
     return QueryRead(stored_)[u"n"_qs].asInteger() > 0;
+}
+
+FileLedger::Committed FileLedger::committed() {
+    committed_.setInteger(u"run_id"_qs, runId_);
+    const QueryRead read(committed_);
+    return {read[u"stored"_qs].asInteger(), read[u"refused"_qs].asInteger()};
 }
 
 }  // namespace korvel

@@ -50,6 +50,13 @@ class FileLedger {
     // file's row (and so the file) was committed.
     bool wasStored(int seq);
 
+    // How many of the run's files its committed rows hold as stored and as refused.
+    struct Committed {
+        int stored = 0;
+        int refused = 0;
+    };
+    Committed committed();
+
   private:
     void setFile(Statement& s, int seq, const QString& path, qint64 size, const QByteArray& sha256);
 
@@ -60,6 +67,7 @@ class FileLedger {
     Query storeAndInsert_;
     Command insertRefused_;
     Query stored_;
+    Query committed_;
     // The contents the run has stored, for those the server was asked about before: a second
     // file of the same content in one run is unchanged, as it would be had the server been
     // asked in its turn.

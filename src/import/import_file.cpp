@@ -10,8 +10,10 @@
 #include "import/unread_file.h"
 #include "platform/file_move.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace korvel {
 namespace {
@@ -39,26 +41,49 @@ template <class E>
 // The connection went while the file's commit was under way: the server may have
 // committed it. Its ledger row, written in the same transaction, tells which, once the
 // connection is open again; the run ends either way (its lock went with the session).
+// A server that went down is back within seconds, after its crash recovery; until then
+// every connection is refused ("the database system is starting up"), so the check is tried
+// again for up to this long.
+constexpr qint64 kInDoubtCheckMs = 60000;
+constexpr unsigned long kInDoubtRetryMs = 500;
+
+// Whether the `seq`-th file's row is committed, asked on a connection opened again.
+bool storedAfterAll(int seq, RunFiles& run) {
+    const QDeadlineTimer deadline(kInDoubtCheckMs);
+    for (;;) {
+        try {
+            dm->conPg.ensureOpen();
+            return run.ledger->wasStored(seq);
+        } catch (const Error&) {
+            if (deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(kInDoubtRetryMs);
+    }
+}
+
 [[noreturn]] void endInDoubt(const CommitInDoubt& error, const QString& path, int seq,
                              int fileAdded, RunFiles& run) {
     QString verdict;
+    // Until it is known to be stored, the file counts as not come to: it has no refused row.
     if (!run.ledger) {
-        ++run.outcome.refused;
+        ++run.outcome.skipped;
         verdict = u"загружен ли файл, проверить нельзя: прогон не ведёт журнал файлов"_qs;
     } else {
         try {
-            dm->conPg.ensureOpen();
-            if (run.ledger->wasStored(seq)) {
+            if (storedAfterAll(seq, run)) {
                 ++run.outcome.stored;
                 run.outcome.added += fileAdded;
                 verdict = u"после повторного соединения файл найден в базе: он загружен"_qs;
             } else {
-                ++run.outcome.refused;
+                ++run.outcome.skipped;
                 verdict = u"после повторного соединения файла в базе нет: он не загружен"_qs;
             }
         } catch (const Error& again) {
-            ++run.outcome.refused;
-            verdict = u"загружен ли файл, проверить не удалось: "_qs + again.text();
+            ++run.outcome.skipped;
+            verdict = u"загружен ли файл, проверить не удалось за %1 с: "_qs.arg(
+                          kInDoubtCheckMs / 1000) +
+                      again.text();
         }
     }
     run.report.log(FileLine(path, u"- соединение потеряно при фиксации; "_qs + verdict));
@@ -102,11 +127,19 @@ void MoveAfterOutcome(const QString& path, FileOutcome outcome, RunFiles& run) {
 
 namespace {
 
+// Counted once its ledger row is committed; a failure to write that row ends the run with
+// the file named.
 void refuse(int seq, const QString& path, const IpraReadResult& read, const QString& reason,
             RunFiles& run) {
+    if (run.ledger) {
+        try {
+            run.ledger->recordRefused(seq, path, read.size, read.sha256, reason);
+        } catch (const Error&) {
+            ++run.outcome.skipped;
+            rethrowNamingFile(path, run.report);
+        }
+    }
     ++run.outcome.refused;
-    if (run.ledger)
-        run.ledger->recordRefused(seq, path, read.size, read.sha256, reason);
 }
 
 // The file's rows and its ledger row in one statement, which commits on its own: a
@@ -132,11 +165,13 @@ FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read
         ++run.outcome.unchanged;  // found by its hash before it was parsed
         return FileOutcome::Unchanged;
     }
+    // A file whose outcome is not in the ledger is counted as not come to: the counts of a
+    // run that ends early are those of its ledger.
     if (read.error) {
         try {
             std::rethrow_exception(read.error);
         } catch (const Error&) {
-            ++run.outcome.refused;
+            ++run.outcome.skipped;
             rethrowNamingFile(path, run.report);
         }
     }
@@ -146,8 +181,15 @@ FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read
         return FileOutcome::Refused;
     }
     // The server is asked only when it was not asked about this very content ahead.
-    if (ledgerDecides &&
-        run.ledger->storedBefore(read.result.sha256, read.askedSha256 != read.result.sha256)) {
+    bool unchanged = false;
+    try {
+        unchanged = ledgerDecides && run.ledger->storedBefore(read.result.sha256,
+                                                              read.askedSha256 != read.result.sha256);
+    } catch (const Error&) {
+        ++run.outcome.skipped;
+        rethrowNamingFile(path, run.report);
+    }
+    if (unchanged) {
         ++run.outcome.unchanged;
         return FileOutcome::Unchanged;
     }
@@ -167,7 +209,7 @@ FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read
     } catch (const CommitInDoubt& e) {
         endInDoubt(e, path, seq, fileAdded, run);
     } catch (const Error&) {
-        ++run.outcome.refused;
+        ++run.outcome.skipped;
         rethrowNamingFile(path, run.report);  // the transaction has rolled the file back
     }
     if (run.ledger)

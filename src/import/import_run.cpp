@@ -52,6 +52,21 @@ void importInto(const FileList& files, RunFiles& run) {
     }
 }
 
+// A run that ends early counts what its ledger holds: a file whose commit was in doubt may
+// have gone in after all. The ledger is asked as soon as the server answers again; when it
+// does not, the counts stay as the run saw them (the next run puts its row right).
+void countAsTheLedger(RunOutcome& outcome, FileLedger& ledger) {
+    try {
+        dm->conPg.ensureOpen();
+        const FileLedger::Committed committed = ledger.committed();
+        outcome.skipped -= (committed.stored - outcome.stored) + (committed.refused - outcome.refused);
+        outcome.stored = committed.stored;
+        outcome.refused = committed.refused;
+    } catch (const Error&) {
+        // no server: the run's own counts
+    }
+}
+
 // Whether this database stores a file in one request, and this login may call it.
 bool storesInOneRequest(Connection& connection) {
     QSqlQuery q = connection.run(
@@ -87,6 +102,7 @@ RunOutcome RunImportCommand(RunReport& report, const FileListSource& chooseFiles
             else
                 importInto(*files, run);
         } catch (const Error&) {
+            countAsTheLedger(outcome, ledger);
             LogFileCounts(report, outcome, lock, RunEndedEarlyText());
             throw;
         }

@@ -74,7 +74,19 @@ std::unique_ptr<TPerson> replacePerson(const Step& s, const std::unique_ptr<TPer
     return person;
 }
 
+// A value that converts but cannot be held as it is: the file is refused rather than the
+// value altered.
+[[noreturn]] void refuseValue(const Step& s, const QString& why) {
+    throw IpraFileRefused(u"значение элемента %1 не принято: %2"_qs.arg(s.key, why));
+}
+
+// An IPRA has one owner: a second surname of the person (a second Person block) would
+// silently replace the first one's names and documents.
 void startOwner(const Step& s) {
+    if (s.record().owner) {
+        throw IpraFileRefused(u"второй элемент «%1»: у ИПРА один владелец, какой из них "
+                              "верный, по файлу не понять"_qs.arg(s.key));
+    }
     s.record().owner = replacePerson(s, s.record().owner, 0);
 }
 
@@ -82,9 +94,26 @@ void startRepresentative(const Step& s) {
     s.record().representative = replacePerson(s, s.record().representative, 1);
 }
 
+// The record holds the code in a byte; a code outside it would be stored as another one.
 void startAddress(const Step& s) {
-    const quint8 type = addressTypeByte(IntegerValue(s.value));
-    s.state.address.start().addressType = type;
+    const qint32 code = IntegerValue(s.value);
+    if (code < 0 || code > 255) {
+        refuseValue(s, u"код типа адреса %1 вне пределов 0–255"_qs.arg(code));
+    }
+    s.state.address.start().addressType = addressTypeByte(code);
+}
+
+// The Id finds the programme again: cut to its capacity, two documents that share its
+// first characters would be stored as one.
+void setMseId(const Step& s) {
+    const qsizetype length = characterCount(s.value);
+    if (length > decltype(TPRG::mseId)::kCapacity) {
+        refuseValue(s, u"идентификатор длиннее %1 символов (%2): «%3»"_qs.arg(
+                           decltype(TPRG::mseId)::kCapacity)
+                           .arg(length)
+                           .arg(s.value));
+    }
+    s.record().mseId = s.value;
 }
 
 // The flag after an address block, whatever its value, completes the address.
@@ -128,7 +157,7 @@ const Rule kRules[] = {
     {u"ProtocolDate", {}, [](const Step& s) { s.record().protocolDate = DateValue(s.value); }},
     {u"Number", {}, [](const Step& s) { s.record().number = s.value; }},
     {u"IssueDate", {}, [](const Step& s) { s.record().issueDate = DateValue(s.value); }},
-    {u"Id", {}, [](const Step& s) { s.record().mseId = s.value; }},
+    {u"Id", {}, setMseId},
     {kGroupStart, {}, startGroup},
     {u"MedSectionEventGroupsGroupGroupTypect:Value", kGroupStart,
      [](const Step& s) { s.lastGroup().name = s.value; }},
@@ -235,6 +264,10 @@ IpraValueHandler applyingTo(IpraReadState& state) {
     return [&state](const QString& key, const QString& value) {
         try {
             ApplyValue(state, key, value);
+        } catch (const ValueKindError& e) {
+            // The Russian words first; the conversion's own message after them.
+            throw IpraFileRefused(u"значение элемента %1 не прочитано: ожидается %2 (%3)"_qs.arg(
+                key, e.expected(), e.text()));
         } catch (const ConversionError& e) {
             throw IpraFileRefused(u"значение элемента %1 не прочитано: %2"_qs.arg(key, e.text()));
         }

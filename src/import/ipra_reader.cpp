@@ -2,11 +2,12 @@
 
 #include "import/content_hash.h"
 #include "import/ipra_refused.h"
+#include "platform/file_names.h"
+#include "platform/system_error.h"
 #include "records/bounded_text.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QXmlStreamReader>
 #include <new>
 #include <utility>
@@ -74,16 +75,37 @@ class IpraTextCollector {
                     closeElement();
                     break;
                 case QXmlStreamReader::Characters:
-                    if (xml.isCDATA()) {
-                        endText();  // a CDATA section is a node of its own, not a value
-                    } else {
-                        text_ += xml.text();  // pieces around entity references join up
+                    // Plain text, CDATA sections and the pieces around entity references,
+                    // comments and processing instructions are one value: a surname broken
+                    // by a comment is read whole, not as its last piece.
+                    text_ += xml.text();
+                    break;
+                case QXmlStreamReader::Comment:
+                case QXmlStreamReader::ProcessingInstruction:
+                    break;
+                case QXmlStreamReader::EntityReference:
+                    // An entity the reader does not expand (an external one) would leave a
+                    // hole in the value, or an empty one: the file is refused instead.
+                    if (refusal.isEmpty()) {
+                        refusal = u"элемент «%1» ссылается на сущность «%2», которая не "
+                                  "раскрывается"_qs.arg(openPath(), xml.name());
+                    }
+                    break;
+                case QXmlStreamReader::DTD:
+                    // The parser drops a reference to an external entity without a word (it
+                    // never fetches one): the value where it stands would come out empty.
+                    for (const QXmlStreamEntityDeclaration& entity : xml.entityDeclarations()) {
+                        if (refusal.isEmpty() &&
+                            (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())) {
+                            refusal = u"документ объявляет внешнюю сущность «%1», которая не "
+                                      "раскрывается"_qs.arg(entity.name());
+                        }
                     }
                     break;
                 case QXmlStreamReader::Invalid:
                     break;  // the loop ends with the error set
                 default:
-                    endText();  // comments and processing instructions end a text node
+                    endText();
                     break;
             }
         }
@@ -99,6 +121,12 @@ class IpraTextCollector {
     const std::vector<IpraText>& texts() const noexcept { return texts_; }
 
   private:
+    // The path key of the element open now.
+    QString openPath() const {
+        const qsizetype start = keyStarts_.empty() ? 0 : keyStarts_.back();
+        return QStringView(path_).mid(start).toString();
+    }
+
     void openElement(QStringView name) {
         openSizes_.push_back(path_.size());
         path_ += name;
@@ -167,31 +195,33 @@ QString tooLarge(const IpraReadLimits& limits) {
 IpraReadResult readFile(const QString& path, QByteArray& document, const IpraReadLimits& limits) {
     // Looked at before opening: opening a pipe waits for a writer, and a device never ends.
     // A folder is left to fail at the open, as it always did.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
+    const FileFacts info = StatFile(path);
+    if (info.exists && !info.isFile && !info.isDir) {
         return refused(u"не обычный файл (канал, устройство или сокет)"_qs);
     }
-    if (info.isFile() && info.size() > limits.maxFileBytes) {
+    if (info.isFile && info.size > limits.maxFileBytes) {
         IpraReadResult result = refused(tooLarge(limits));
-        result.size = info.size();
+        result.size = info.size;
         return result;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString openError;
+    if (!OpenForReading(file, path, openError)) {
         return {IpraReadResult::Status::ParseFailed,
-                QStringLiteral("не удалось открыть файл: %1").arg(file.errorString())};
+                QStringLiteral("не удалось открыть файл: %1").arg(openError)};
     }
     // At most one byte past the limit: a file that grew since it was looked at is still
     // refused without being read whole. Asked for its size and one byte more first: a buffer
     // of the limit's size, taken and given back for every file, costs more than the reading.
     const qint64 limit = limits.maxFileBytes + 1;
-    const qint64 first = info.isFile() ? qMin(limit, info.size() + 1) : limit;
+    const qint64 first = info.isFile ? qMin(limit, info.size + 1) : limit;
     document = file.read(first);
     if (document.size() == first && first < limit && file.error() == QFileDevice::NoError)
         document += file.read(limit - first);  // it grew since
     if (file.error() != QFileDevice::NoError) {
         return {IpraReadResult::Status::ParseFailed,
-                QStringLiteral("не удалось прочитать файл: %1").arg(file.errorString())};
+                QStringLiteral("не удалось прочитать файл: %1")
+                    .arg(SystemErrorText(file.errorString()))};
     }
     if (document.size() > limits.maxFileBytes) {
         IpraReadResult result = refused(tooLarge(limits));

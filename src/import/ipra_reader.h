@@ -42,9 +42,11 @@ struct IpraReadResult {
 
 // Reads one IPRA file and hands its texts to `handler`.
 //
-// The texts are those a DOM walk meets: plain character data only (CDATA sections,
-// comments and attributes are not values); character data broken by entity references is
-// one text; a text of white space only is not a text, between elements or inside a leaf
+// The texts are the character data of the elements: CDATA sections included, and one
+// text across entity references, comments and processing instructions (attributes are not
+// values); a document declaring an external entity (never fetched, so never expanded)
+// is refused; a text of white
+// space only is not a text, between elements or inside a leaf
 // (an element holding only blanks reads as empty). Element names are compared as written,
 // whatever namespaces they are in. The encoding the XML declaration names is honoured
 // (windows-1251 included). The whole document is parsed before the handler is called, so a

@@ -49,7 +49,8 @@ Day DateValue(const QString& text) {
     }
     const QDate date = ok && pos == text.size() ? QDate(year, month, day) : QDate();
     if (!date.isValid()) {  // also year 0 and days such as 2017-02-30
-        throw ConversionError(QStringLiteral("'%1' is not a valid date").arg(text));
+        throw ValueKindError(QStringLiteral("'%1' is not a valid date").arg(text),
+                             u"дата вида ГГГГ-ММ-ДД"_qs);
     }
     return dayOfDate(date);
 }
@@ -68,7 +69,8 @@ qint32 IntegerValue(const QString& text) {
         }
     }
     if (!ok) {
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw ValueKindError(QStringLiteral("'%1' is not a valid integer value").arg(text),
+                             u"целое число"_qs);
     }
     return qint32(negative ? -magnitude : magnitude);
 }
@@ -97,7 +99,8 @@ bool BooleanValue(const QString& text) {
         }
     }
     if (!ok || !digits) {
-        throw ConversionError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        throw ValueKindError(QStringLiteral("'%1' is not a valid boolean value").arg(text),
+                             u"true, false или число"_qs);
     }
     return nonZero;
 }

@@ -250,7 +250,7 @@ void ImportInParallel(const FileList& files, RunFiles& run, int jobs, int runId)
             outcome.unchanged += done->counts.unchanged;
             outcome.refused += done->counts.refused;
             outcome.added += done->counts.added;
-            --outcome.skipped;
+            outcome.skipped += done->counts.skipped - 1;
             if (done->error) {
                 if (!firstError)
                     firstError = done->error;

@@ -1,6 +1,7 @@
 #include "import/run_lock.h"
 
 #include "data/connection.h"
+#include "import/run_texts.h"
 
 #include <QDeadlineTimer>
 #include <QSqlError>
@@ -60,6 +61,18 @@ QString clientName() {
     return user + u'@' + QSysInfo::machineHostName();
 }
 
+// Runs whose row was never closed (the program killed, the server gone): holding the lock,
+// this run knows that none of them still goes. Each is marked as ended early, at its last
+// file, with the counts its ledger holds; what it passed over unchanged is not known.
+void closeAbandonedRuns(Connection& c) {
+    run(c, u"update k_import_run r set outcome = ?, finished = coalesce((select max(f.at) from "
+           "k_import_file f where f.run_id = r.id), r.started), stored = coalesce(r.stored, "
+           "(select count(*) from k_import_file f where f.run_id = r.id and f.outcome = "
+           "'stored')), refused = coalesce(r.refused, (select count(*) from k_import_file f "
+           "where f.run_id = r.id and f.outcome = 'refused')) where r.finished is null"_qs,
+        {RunEndedEarlyText()});
+}
+
 }  // namespace
 
 QString RunBusyText(const QString& holder) {
@@ -75,6 +88,7 @@ RunLock::RunLock(Connection& connection, const QString& kind, int waitSeconds)
         QThread::msleep(qMin<qint64>(250, qMax<qint64>(deadline.remainingTime(), 1)));
     }
     held_ = true;
+    closeAbandonedRuns(connection_);
     QSqlQuery q =
         run(connection_,
             u"insert into k_import_run(kind, client, login) values (?, ?, (select m.login from "

@@ -1,5 +1,8 @@
 #include "platform/file_move.h"
 
+#include "platform/file_names.h"
+#include "platform/system_error.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -43,7 +46,7 @@ Attempt moveTo(const QString& from, const QString& to, QString& error) {
     const DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)
         return Attempt::Taken;
-    error = u"ошибка Windows %1"_qs.arg(code);
+    error = SystemErrorText(u"ошибка Windows %1"_qs.arg(code));
     return Attempt::Failed;
 }
 
@@ -52,12 +55,12 @@ Attempt moveTo(const QString& from, const QString& to, QString& error) {
 enum class Attempt { Done, Taken, Failed, OtherFileSystem };
 
 QString systemText(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return SystemErrorText(code);
 }
 
 Attempt moveTo(const QString& from, const QString& to, QString& error) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = NativeName(from);
+    const QByteArray target = NativeName(to);
     // rename() would replace a file of that name.
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
@@ -95,8 +98,8 @@ Attempt moveTo(const QString& from, const QString& to, QString& error) {
 // Copies the regular file `from` as the new file `to`, then removes `from`. Opening refuses
 // links on both sides, and the copy is created anew, so nothing outside is written.
 Attempt copyTo(const QString& from, const QString& to, QString& error) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = NativeName(from);
+    const QByteArray target = NativeName(to);
     const int in = ::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) {
         error = errno == ELOOP ? u"ссылку нельзя перенести на другую файловую систему"_qs
@@ -149,12 +152,13 @@ Attempt copyTo(const QString& from, const QString& to, QString& error) {
 
 FileMoved MoveFileInto(const QString& path, const QString& folder) {
     FileMoved result;
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink()) {
+    const QFileInfo info(path);  // for its name only: the file system is asked below
+    const FileFacts facts = StatFile(path, false);
+    if (facts.isDir) {
         result.error = u"это папка"_qs;
         return result;
     }
-    if (!info.exists() && !info.isSymLink()) {
+    if (!facts.exists) {
         result.error = u"файла больше нет"_qs;
         return result;
     }

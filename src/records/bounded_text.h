@@ -20,6 +20,16 @@ inline qsizetype characterPrefixSize(QStringView text, qsizetype count) {
     return units;
 }
 
+// How many characters `text` holds, a surrogate pair counting once.
+inline qsizetype characterCount(QStringView text) {
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++characters) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return characters;
+}
+
 // The first `count` characters of `text` (all of it when it is no longer).
 inline QString leftCharacters(const QString& text, qsizetype count) {
     const qsizetype size = characterPrefixSize(text, count);

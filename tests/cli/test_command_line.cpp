@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace korvel;
@@ -89,24 +91,25 @@ class TestCommandLine : public QObject {
     void importWritesTheLogAndTheStatus() {
         const QString a = file(u"a.xml"_qs, IpraDocument(FullIpra(1)));
         const QString b = file(u"b.xml"_qs, IpraDocument(FullIpra(2)));
-        file(u"c.XML"_qs, IpraDocument(FullIpra(3)));
+        const QString c = file(u"c.XML"_qs, IpraDocument(FullIpra(3)));
+        file(u"d.xml.bak"_qs, IpraDocument(FullIpra(4)));
         const Run run = korvel({u"import"_qs, dir_->path()});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
         QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.size(), 7);
         QCOMPARE(lines.takeFirst(), u"Загрузка данных в БД..."_qs);
-        QCOMPARE(lines.takeLast(), u"Обработано записей - 2"_qs);  // not a terminal: once
-        QCOMPARE(lines.takeLast(), u"Загружено новых записей - 2"_qs);
-        QCOMPARE(lines.takeLast(), FileCountsLine(2, 0, 0, 0));
+        QCOMPARE(lines.takeLast(), u"Обработано записей - 3"_qs);  // not a terminal: once
+        QCOMPARE(lines.takeLast(), u"Загружено новых записей - 3"_qs);
+        QCOMPARE(lines.takeLast(), FileCountsLine(3, 0, 0, 0));
         lines.sort();
-        QCOMPARE(lines, (QStringList{a, b}));
-        QCOMPARE(db_->count(u"prg"_qs), 2);
+        QCOMPARE(lines, (QStringList{a, b, c}));
+        QCOMPARE(db_->count(u"prg"_qs), 3);
 
         const Run again = korvel({u"import"_qs, dir_->path()});
         QCOMPARE(again.exitCode, 0);
         QVERIFY(again.out.contains(u"\nЗагружено новых записей - 0\n"_qs));
-        QCOMPARE(db_->count(u"prg"_qs), 2);
+        QCOMPARE(db_->count(u"prg"_qs), 3);
     }
 
     void harvestWritesItsLog() {
@@ -276,18 +279,58 @@ class TestCommandLine : public QObject {
         QVERIFY2(run.err.contains(u"Сервер базы данных не выполнил оператор за 1 с"_qs),
                  qPrintable(run.err));
         QVERIFY(run.out.contains(u" - загрузка прервана: Сервер базы данных не выполнил"_qs));
-        QVERIFY(run.out.contains(FileCountsLine(0, 0, 1, 0)));
+        QVERIFY(run.out.contains(FileCountsLine(0, 0, 0, 1)));  // no refused row: not come to
         QCOMPARE(db_->count(u"prg"_qs), 0);
     }
 
     // Every kind of file a scheduled run meets in a real folder: each bad one is logged and
-    // refused, every good one is stored, and the run says so by its status.
+    // refused, every good one is stored, and the run says so by its status; with one
+    // worker as with several.
+    void badFilesAreRefusedAndTheGoodOnesStored_data() {
+        QTest::addColumn<QString>("jobs");
+        QTest::newRow("one worker") << u"1"_qs;
+        QTest::newRow("four workers") << u"4"_qs;
+    }
     void badFilesAreRefusedAndTheGoodOnesStored() {
+        QFETCH(QString, jobs);
         const QString settings =
             writeFile(dir_->path() + u"/.."_qs, u"cli_limits.ini"_qs, "[import]\nmax_file_mb=3\n");
+        // Good files, however they are named or written.
         QStringList good;
         for (int i = 1; i <= 3; ++i)
             good << file(u"good%1.xml"_qs.arg(i), IpraDocument(FullIpra(i)));
+        good << file(u"upper.XML"_qs, IpraDocument(FullIpra(7)));
+        good << file(u"mixed.Xml"_qs, IpraDocument(FullIpra(8)));
+        // A surname broken by a comment and a processing instruction, one in CDATA.
+        const auto surnameWrittenAs = [](int index, const std::function<QByteArray(QByteArray)>& as) {
+            const GeneratedIpra g = FullIpra(index);
+            QByteArray doc = IpraDocument(g);
+            const QByteArray name = g.lastName.toUtf8();
+            const qsizetype at = doc.indexOf(">" + name + "<", doc.indexOf("<Person>"));
+            return doc.replace(at + 1, name.size(), as(name));
+        };
+        good << file(u"comment.xml"_qs, surnameWrittenAs(9, [](const QByteArray& n) {
+                         return n.left(2) + "<!-- поправка -->" + n.mid(2, 2) + "<?pi x?>" +
+                                n.mid(4);
+                     }));
+        good << file(u"cdata.xml"_qs, surnameWrittenAs(10, [](const QByteArray& n) {
+                         return "<![CDATA[" + n + "]]>";
+                     }));
+#ifdef Q_OS_UNIX
+        // A name written in windows-1251: listed, shown escaped, stored.
+        const QByteArray cp1251 = "\xc8\xcf\xd0\xc0.xml";  // «ИПРА.xml»
+        {
+            const QByteArray native = QFile::encodeName(dir_->path()) + '/' + cp1251;
+            FILE* f = std::fopen(native.constData(), "w");
+            QVERIFY(f);
+            const QByteArray data = IpraDocument(FullIpra(11));
+            QCOMPARE(std::fwrite(data.constData(), 1, size_t(data.size()), f), size_t(data.size()));
+            std::fclose(f);
+        }
+        const QString cp1251Shown = QDir::toNativeSeparators(dir_->path()) + u"/\\xc8\\xcf\\xd0\\xc0.xml"_qs;
+#endif
+
+        // Bad files, each with the line that refuses it.
         const QByteArray whole = IpraDocument(FullIpra(4));
         QByteArray integer = IpraDocument(FullIpra(5));
         integer.insert(integer.indexOf("<ct:Id>", integer.indexOf("<GroupType>")) + 7, "x");
@@ -298,16 +341,61 @@ class TestCommandLine : public QObject {
         for (int i = 0; i < 200000; ++i)
             attributes += " a" + QByteArray::number(i) + "=\"1\"";
         attributes += "/>";
+        const auto withRegAddressType = [](int index, int type) {
+            GeneratedIpra g = FullIpra(index);
+            if (!g.regAddress)
+                g.regAddress = g.livingAddress.value_or(GeneratedAddress{});
+            g.regAddress->typeId = type;
+            return IpraDocument(g);
+        };
+        GeneratedIpra longId = FullIpra(14);
+        longId.id = FullIpra(1).id + u"-2"_qs;  // would be cut into the first file's Id
+        QByteArray twoPersons = IpraDocument(FullIpra(15));
+        {
+            const qsizetype from = twoPersons.indexOf("<Person>");
+            const qsizetype to = twoPersons.indexOf("</Person>") + 9;
+            twoPersons.insert(to, twoPersons.mid(from, to - from));
+        }
+        QByteArray entity = IpraDocument(FullIpra(16));
+        {
+            const QByteArray sender = FullIpra(16).senderName.toUtf8();
+            entity.replace(entity.indexOf(sender), sender.size(), "&mo;");
+            entity.insert(entity.indexOf("<tIPRA"),
+                          "<!DOCTYPE tIPRA [<!ENTITY mo SYSTEM \"file:///etc/hostname\">]>\n");
+        }
+        const QString huge = file(u"huge.xml"_qs, {});
+        {
+            QFile sparse(huge);  // 2 GiB that take no room on the disk
+            QVERIFY(sparse.open(QIODevice::ReadWrite));
+            QVERIFY(sparse.resize(qint64(2) << 30));
+        }
         const QList<std::pair<QString, QString>> bad = {
             {file(u"truncated.xml"_qs, whole.left(whole.size() / 2)), u"не прочитан"_qs},
             {file(u"empty.xml"_qs, {}), u"не прочитан"_qs},
             {file(u"oversized.xml"_qs, oversized), u"не загружен: файл больше 3 МБ"_qs},
+            {huge, u"не загружен: файл больше 3 МБ"_qs},
             {file(u"attributes.xml"_qs, attributes),
              u"не загружен: у элемента больше 1000 атрибутов"_qs},
             {file(u"date.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs)),
-             u"не загружен: значение элемента DevelopDate не прочитано: '01.03.2017'"_qs},
+             u"не загружен: значение элемента DevelopDate не прочитано: ожидается дата вида "
+             "ГГГГ-ММ-ДД ('01.03.2017' is not a valid date)"_qs},
             {file(u"integer.xml"_qs, integer),
-             u"не загружен: значение элемента MedSectionEventGroupsGroupGroupTypect:Id"_qs},
+             u"не загружен: значение элемента MedSectionEventGroupsGroupGroupTypect:Id не "
+             "прочитано: ожидается целое число"_qs},
+            {file(u"type258.xml"_qs, withRegAddressType(12, 258)),
+             u"не загружен: значение элемента PersonRegAddressTypect:Id не принято: код типа "
+             "адреса 258 вне пределов 0–255"_qs},
+            {file(u"type-1.xml"_qs, withRegAddressType(13, -1)),
+             u"не загружен: значение элемента PersonRegAddressTypect:Id не принято: код типа "
+             "адреса -1 вне пределов 0–255"_qs},
+            {file(u"longid.xml"_qs, IpraDocument(longId)),
+             u"не загружен: значение элемента Id не принято: идентификатор длиннее 36 "
+             "символов (38): «%1»"_qs.arg(longId.id)},
+            {file(u"twopersons.xml"_qs, twoPersons),
+             u"не загружен: второй элемент «PersonFIOct:LastName»: у ИПРА один владелец"_qs},
+            {file(u"entity.xml"_qs, entity),
+             u"не загружен: документ объявляет внешнюю сущность «mo», которая не "
+             "раскрывается"_qs},
 #ifdef Q_OS_UNIX
             {dir_->path() + u"/pipe.xml"_qs, u"не загружен: не обычный файл"_qs},
 #endif
@@ -315,19 +403,47 @@ class TestCommandLine : public QObject {
 #ifdef Q_OS_UNIX
         QCOMPARE(QProcess::execute(u"mkfifo"_qs, {bad.last().first}), 0);
 #endif
-        const Run run = korvel({u"import"_qs, u"--settings"_qs, settings, dir_->path()});
+        const Run run =
+            korvel({u"import"_qs, u"--jobs"_qs, jobs, u"--settings"_qs, settings, dir_->path()});
         QFile::remove(settings);
         QCOMPARE(run.exitCode, 3);
         for (const auto& [path, why] : bad) {
             QVERIFY2(run.out.contains(u"Файл %1 %2"_qs.arg(path, why)), qPrintable(path));
         }
-        QVERIFY(run.out.contains(FileCountsLine(3, 0, int(bad.size()), 0) + u'\n'));
-        QVERIFY(run.out.contains(u"\nЗагружено новых записей - 3\n"_qs));
+        int goodFiles = int(good.size());
+#ifdef Q_OS_UNIX
+        ++goodFiles;
+        QVERIFY2(run.out.contains(cp1251Shown + u'\n'), qPrintable(run.out));
+        QVERIFY(!run.out.contains(QChar::ReplacementCharacter));
+#endif
+        QVERIFY2(run.out.contains(FileCountsLine(goodFiles, 0, int(bad.size()), 0) + u'\n'),
+                 qPrintable(run.out));
+        QVERIFY(run.out.contains(u"\nЗагружено новых записей - %1\n"_qs.arg(goodFiles)));
         QStringList ids;
-        for (int i = 1; i <= 3; ++i)
+        for (int i : {1, 2, 3, 7, 8, 9, 10})
             ids << FullIpra(i).id;
+#ifdef Q_OS_UNIX
+        ids << FullIpra(11).id;
+#endif
         ids.sort();
         QCOMPARE(rows(*db_, u"select mseid from prg order by mseid"_qs), ids);
+        // Read whole, not as its last piece.
+        for (int i : {9, 10})
+            QCOMPARE(rows(*db_, u"select lname from prg where mseid = '%1'"_qs.arg(FullIpra(i).id)),
+                     QStringList{FullIpra(i).lastName});
+        // The ledger holds what the run counted, the 2 GiB file with its size.
+        QCOMPARE(rows(*db_, u"select outcome || '|' || count(*) from k_import_file group by "
+                            "outcome order by outcome"_qs),
+                 (QStringList{u"refused|%1"_qs.arg(bad.size()), u"stored|%1"_qs.arg(goodFiles)}));
+        QCOMPARE(rows(*db_, u"select size from k_import_file where path like '%huge.xml'"_qs),
+                 QStringList{u"2147483648"_qs});
+#ifdef Q_OS_UNIX
+        QCOMPARE(rows(*db_, u"select path || '|' || encode(path_bytes, 'hex') from k_import_file "
+                            "where path_bytes is not null"_qs),
+                 QStringList{cp1251Shown + u'|' +
+                             QString::fromLatin1((QFile::encodeName(dir_->path()) + '/' + cp1251)
+                                                     .toHex())});
+#endif
     }
 
     // A file name cannot forge a line of the log nor send escape codes to a terminal.

@@ -69,6 +69,14 @@ class TestIpraApply : public QObject {
         }
         QTest::newRow("DevelopDate") << Pairs{u"DevelopDate=2017-03-01"_s} << "developDate"
                                      << "01.03.2017";
+        // Accepted on purpose: one-digit month and day name one day only, and any number
+        // other than zero is true, however long.
+        QTest::newRow("date 2019-7-2") << Pairs{u"DevelopDate=2019-7-2"_s} << "developDate"
+                                       << "02.07.2019";
+        QTest::newRow("Need of 400 digits")
+            << Pairs{kGroup, u"MedSectionEventGroupsGroupNeed="_s + QString(400, u'9')}
+            << "eventGroups[0].need"
+            << "true";
         QTest::newRow("PeriodTo without end")
             << Pairs{kGroup, u"MedSectionEventGroupsGroupPeriodTo=0001-01-01"_s}
             << "eventGroups[0].periodTo"
@@ -94,8 +102,8 @@ class TestIpraApply : public QObject {
         QTest::newRow("31-character surname")
             << Pairs{u"PersonFIOct:LastName=Голенищева-Кутузова-Смоленского"_s} << "owner.lastName"
             << "Голенищева-Кутузова-Смоленског";
-        QTest::newRow("37-character id")
-            << Pairs{u"Id=3f2b8c1e-5a7d-4e29-9b61-0c4d8e7f1a25f"_s} << "mseId"
+        QTest::newRow("36-character id")
+            << Pairs{u"Id=3f2b8c1e-5a7d-4e29-9b61-0c4d8e7f1a25"_s} << "mseId"
             << "3f2b8c1e-5a7d-4e29-9b61-0c4d8e7f1a25";
         QTest::newRow("representative type")
             << Pairs{kRepresentative} << "representative.personType"
@@ -103,14 +111,14 @@ class TestIpraApply : public QObject {
         QTest::newRow("representative birth date stays zero")
             << Pairs{kRepresentative} << "representative.birthDate"
             << "30.12.1899";
-        QTest::newRow("address type 256")
-            << Pairs{kOwner, u"PersonLivingAddressTypect:Id=256"_s, u"PersonHasNoLivingAddress=x"_s}
+        QTest::newRow("address type 255")
+            << Pairs{kOwner, u"PersonLivingAddressTypect:Id=255"_s, u"PersonHasNoLivingAddress=x"_s}
+            << "owner.addresses[0].addressType"
+            << "255";
+        QTest::newRow("address type 0")
+            << Pairs{kOwner, u"PersonRegAddressTypect:Id=0"_s, u"PersonHasNoRegAddress=false"_s}
             << "owner.addresses[0].addressType"
             << "0";
-        QTest::newRow("address type 258")
-            << Pairs{kOwner, u"PersonRegAddressTypect:Id=258"_s, u"PersonHasNoRegAddress=false"_s}
-            << "owner.addresses[0].addressType"
-            << "2";
         QTest::newRow("address without its flag joins nobody")
             << Pairs{kOwner, kLiving, u"PersonLivingAddressFieldsPlace=г. Иваново"_s}
             << "owner.addresses"
@@ -152,19 +160,11 @@ class TestIpraApply : public QObject {
                      u"RepresentativeAuthorityDocct:IssueDate=2010-01-01"_s}
             << "representative.documents[1].title"
             << "Решение суда";
-        QTest::newRow("later surname replaces the owner")
-            << Pairs{kOwner, u"PersonFIOct:FirstName=Андрей"_s, u"PersonFIOct:LastName=Петров"_s}
-            << "owner.firstName"
+        QTest::newRow("later surname replaces the representative")
+            << Pairs{kRepresentative, u"RepresentativeFIOct:FirstName=Анна"_s,
+                     u"RepresentativeFIOct:LastName=Петрова"_s}
+            << "representative.firstName"
             << "";
-        QTest::newRow("replaced owner's programme names stay")
-            << Pairs{kOwner, u"PersonFIOct:FirstName=Андрей"_s, u"PersonFIOct:LastName=Петров"_s}
-            << "firstName"
-            << "Андрей";
-        QTest::newRow("pending address survives an owner's replacement")
-            << Pairs{kOwner, kLiving, u"PersonFIOct:LastName=Петров"_s,
-                     u"PersonHasNoLivingAddress=1"_s}
-            << "owner.addresses"
-            << "1";
         QTest::newRow("sender") << Pairs{u"MedSectionSenderMedOrgName=ОБУЗ \"ГКБ № 3\""_s}
                                 << "senderName"
                                 << "ОБУЗ \"ГКБ № 3\"";
@@ -340,11 +340,6 @@ class TestIpraApply : public QObject {
                      u"RepresentativeIdentityDocct:IssueDate=2008-11-05"_s}
             << "RepresentativeIdentityDocct:IssueDate"
             << "RepresentativeFIOct:LastName";
-        QTest::newRow("address of a replaced owner")
-            << Pairs{kOwner, kLiving, u"PersonHasNoLivingAddress=false"_s,
-                     u"PersonFIOct:LastName=Петров"_s, u"PersonLivingAddressFieldsHouse=5"_s}
-            << "PersonLivingAddressFieldsHouse"
-            << "PersonLivingAddressTypect:Id";
     }
 
     void valueBeforeItsStartRefuses() {
@@ -359,6 +354,41 @@ class TestIpraApply : public QObject {
         } catch (const IpraFileRefused& refusal) {
             QVERIFY2(refusal.text().contains(u'«' + key + u'»'), qPrintable(refusal.text()));
             QVERIFY2(refusal.text().contains(u'«' + start + u'»'), qPrintable(refusal.text()));
+        }
+    }
+
+    // A value the record could hold only altered refuses the file, with the element and the
+    // value named: a code outside a byte, an Id longer than its column, a second owner.
+    void alteredValueRefuses_data() {
+        QTest::addColumn<Pairs>("pairs");
+        QTest::addColumn<QStringList>("mentions");
+        QTest::newRow("address type 256")
+            << Pairs{kOwner, u"PersonLivingAddressTypect:Id=256"_s}
+            << QStringList{u"PersonLivingAddressTypect:Id"_s, u"256"_s};
+        QTest::newRow("address type 258")
+            << Pairs{kOwner, u"PersonRegAddressTypect:Id=258"_s}
+            << QStringList{u"PersonRegAddressTypect:Id"_s, u"258"_s};
+        QTest::newRow("address type -1")
+            << Pairs{kOwner, u"PersonRegAddressTypect:Id=-1"_s}
+            << QStringList{u"PersonRegAddressTypect:Id"_s, u"-1"_s};
+        QTest::newRow("37-character id")
+            << Pairs{u"Id=3f2b8c1e-5a7d-4e29-9b61-0c4d8e7f1a25f"_s}
+            << QStringList{u"Id"_s, u"3f2b8c1e-5a7d-4e29-9b61-0c4d8e7f1a25f"_s, u"37"_s};
+        QTest::newRow("second owner surname")
+            << Pairs{kOwner, u"PersonFIOct:FirstName=Андрей"_s, u"PersonFIOct:LastName=Петров"_s}
+            << QStringList{u"«PersonFIOct:LastName»"_s, u"один владелец"_s};
+    }
+    void alteredValueRefuses() {
+        QFETCH(Pairs, pairs);
+        QFETCH(QStringList, mentions);
+        TPRG record;
+        IpraReadState state(record);
+        try {
+            apply(state, pairs);
+            QFAIL("file not refused");
+        } catch (const IpraFileRefused& refusal) {
+            for (const QString& m : mentions)
+                QVERIFY2(refusal.text().contains(m), qPrintable(refusal.text()));
         }
     }
 

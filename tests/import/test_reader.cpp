@@ -75,13 +75,15 @@ class TestReader : public QObject {
         QTest::newRow("entity references are part of the text")
             << u"<S>ОБУЗ &quot;ГКБ № 3&quot; &amp; &#1055;&#x43E;</S>"_s
             << QStringList{u"S=ОБУЗ \"ГКБ № 3\" & По"_s};
-        QTest::newRow("CDATA is no value") << u"<S><![CDATA[x]]></S>"_s << QStringList{};
-        QTest::newRow("CDATA parts a text")
-            << u"<S>a<![CDATA[b]]>c</S>"_s << QStringList{u"S=a"_s, u"S=c"_s};
-        QTest::newRow("comment parts a text")
-            << u"<S>a<!-- note -->b</S>"_s << QStringList{u"S=a"_s, u"S=b"_s};
-        QTest::newRow("processing instruction parts a text")
-            << u"<S>a<?pi x?>b</S>"_s << QStringList{u"S=a"_s, u"S=b"_s};
+        QTest::newRow("CDATA is a value") << u"<S><![CDATA[x<y]]></S>"_s << QStringList{u"S=x<y"_s};
+        QTest::newRow("CDATA joins the text around it")
+            << u"<S>a<![CDATA[b]]>c</S>"_s << QStringList{u"S=abc"_s};
+        QTest::newRow("a comment does not part a text")
+            << u"<S>Петр<!-- note -->ова</S>"_s << QStringList{u"S=Петрова"_s};
+        QTest::newRow("a processing instruction does not part a text")
+            << u"<S>Петр<?pi x?>ова</S>"_s << QStringList{u"S=Петрова"_s};
+        QTest::newRow("all of them in one text")
+            << u"<S>a<!--1-->b<?p?>&amp;<![CDATA[c]]>d</S>"_s << QStringList{u"S=ab&cd"_s};
         QTest::newRow("attributes are no values")
             << u"<S a=\"1\" xsd:nil=\"true\" xmlns:xsd=\"urn:x\" />"_s << QStringList{};
         QTest::newRow("empty element") << u"<Email />"_s << QStringList{};
@@ -106,6 +108,26 @@ class TestReader : public QObject {
         QFETCH(QStringList, texts);
         IpraReadResult result;
         QCOMPARE(textsOf(inIpra(body), &result), texts);
+        QVERIFY2(result.isRead(), qPrintable(result.reason));
+    }
+
+    // An entity the reader does not expand (an external one; none is ever fetched) would
+    // leave the sender empty: the file is refused, naming the entity. An internal entity is
+    // expanded as the predefined ones are.
+    void unexpandedEntityRefusesTheFile() {
+        const QByteArray external =
+            "<?xml version=\"1.0\"?><!DOCTYPE tIPRA [<!ENTITY mo SYSTEM \"file:///etc/hostname\">]>"
+            "<tIPRA><MedSection><Sender><MedOrgName>&mo;</MedOrgName></Sender></MedSection></tIPRA>";
+        IpraReadResult result;
+        QCOMPARE(textsOf(external, &result), QStringList{});
+        QCOMPARE(result.status, IpraReadResult::Status::Refused);
+        QVERIFY2(result.reason.contains(u"внешнюю сущность «mo»"_s), qPrintable(result.reason));
+
+        const QByteArray internal =
+            "<?xml version=\"1.0\"?><!DOCTYPE tIPRA [<!ENTITY mo \"ОБУЗ\">]>"
+            "<tIPRA><MedSection><Sender><MedOrgName>&mo; № 3</MedOrgName></Sender></MedSection>"
+            "</tIPRA>";
+        QCOMPARE(textsOf(internal, &result), QStringList{u"MedSectionSenderMedOrgName=ОБУЗ № 3"_s});
         QVERIFY2(result.isRead(), qPrintable(result.reason));
     }
 
@@ -261,7 +283,8 @@ class TestReader : public QObject {
         const IpraReadResult result = ReadIpraRecord(fixture(u"ipra_bad_date.xml"_s), record);
         QCOMPARE(result.status, IpraReadResult::Status::Refused);
         QCOMPARE(result.reason,
-                 u"значение элемента DevelopDate не прочитано: '01.03.2017' is not a valid date"_s);
+                 u"значение элемента DevelopDate не прочитано: ожидается дата вида ГГГГ-ММ-ДД "
+                 "('01.03.2017' is not a valid date)"_s);
     }
 
     void groupTypeOutsideTheFourIsRead() {

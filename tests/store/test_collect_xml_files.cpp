@@ -1,5 +1,6 @@
 // Which entries of a folder the import and the harvest take, in which order, and how.
 #include "import/collect_xml_files.h"
+#include "platform/file_names.h"
 #include "store/store_test_support.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 
 #if defined(Q_OS_UNIX)
 #include <dirent.h>
@@ -45,7 +47,8 @@ class TestCollectXmlFiles : public QObject {
         QVERIFY(QDir().mkpath(dir_.path()));
     }
 
-    void onlyNamesEndingInLowerCaseXml() {
+    // ".xml" in any letter case: a scanner or a Windows desktop writes ".XML".
+    void namesEndingInXmlWhateverTheCase() {
         for (const char* name :
              {"a.xml", "b.XML", "c.xml.bak", "d.Xml", "exml", ".hidden.xml", ".xml", "e.xml"})
             touch(dir_.path() + u'/' + QString::fromLatin1(name));
@@ -56,9 +59,10 @@ class TestCollectXmlFiles : public QObject {
         RecordingReport report;
         const QStringList files = collect(dir_.path(), report);
         QCOMPARE(QSet<QString>(files.begin(), files.end()),
-                 (QSet<QString>{at(u"a.xml"_qs), at(u".hidden.xml"_qs), at(u".xml"_qs),
-                                at(u"e.xml"_qs), at(u"dangling.xml"_qs)}));
-        QCOMPARE(files.size(), 5);
+                 (QSet<QString>{at(u"a.xml"_qs), at(u"b.XML"_qs), at(u"d.Xml"_qs),
+                                at(u".hidden.xml"_qs), at(u".xml"_qs), at(u"e.xml"_qs),
+                                at(u"dangling.xml"_qs)}));
+        QCOMPARE(files.size(), 7);
         QCOMPARE(report.lines, files);  // each found path is a line of the log
         QCOMPARE(report.breaths, 10);   // after every entry of the folder, counting or not
     }
@@ -139,7 +143,8 @@ class TestCollectXmlFiles : public QObject {
     void emptyListWarns_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("files");  // relative to the folder
-        QTest::newRow("only other names") << u""_qs << QStringList{u"a.XML"_qs, u"b.txt"_qs};
+        QTest::newRow("only other names")
+            << u""_qs << QStringList{u"a.xml.bak"_qs, u"b.txt"_qs, u"xml"_qs};
         QTest::newRow("no such folder") << u"missing"_qs << QStringList();
         QTest::newRow("empty") << u""_qs << QStringList();
     }
@@ -152,6 +157,31 @@ class TestCollectXmlFiles : public QObject {
         QVERIFY(XmlFileList(dir_.path() + u'/' + folder, report).isEmpty());
         QCOMPARE(report.messages,
                  QStringList{u"Не найдены файлы *.xml! Выберите другую папку."_qs});
+    }
+
+    // A name that is not UTF-8 (windows-1251 on a shared folder) is listed by its bytes:
+    // the path goes back to the same file, and the log shows each such byte as \xHH.
+    void nameThatIsNotUtf8IsListed() {
+#if defined(Q_OS_UNIX)
+        const QByteArray cp1251 = "\xcf\xf0\xee\xf2\xee\xea\xee\xeb.xml";  // «Протокол.xml»
+        const QByteArray native = QFile::encodeName(dir_.path()) + '/' + cp1251;
+        FILE* f = std::fopen(native.constData(), "w");
+        QVERIFY(f);
+        std::fclose(f);
+        touch(dir_.path() + u"/b.xml"_qs);
+        RecordingReport report;
+        const QStringList files = collect(dir_.path(), report);
+        QCOMPARE(files.size(), 2);
+        const QString odd = files[0].endsWith(u"/b.xml"_qs) ? files[1] : files[0];
+        QCOMPARE(NativeName(odd), native);
+        QVERIFY(HoldsRawBytes(odd));
+        QVERIFY(StatFile(odd).isFile);
+        QVERIFY(report.lines.contains(QDir::toNativeSeparators(dir_.path()) +
+                                      u"/\\xcf\\xf0\\xee\\xf2\\xee\\xea\\xee\\xeb.xml"_qs));
+        std::remove(native.constData());  // Qt's own removal cannot see it
+#else
+        QSKIP("Windows names are UTF-16");
+#endif
     }
 
     void listWithFilesDoesNotWarn() {

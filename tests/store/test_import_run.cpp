@@ -118,7 +118,7 @@ class TestImportRun : public QObject {
     }
 
     void emptyFolderWarnsAndHandlesNoFile() {
-        file(u"b.XML"_qs, generated(1));
+        file(u"b.xml.bak"_qs, generated(1));
         RecordingReport report;
         importFolder(dir_->path(), report);
         QCOMPARE(report.messages,
@@ -294,20 +294,21 @@ class TestImportRun : public QObject {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QString>("message");  // the element and the value are named
         QTest::newRow("date") << fixtureData(u"ipra_bad_date.xml"_qs)
-                              << u"DevelopDate не прочитано: '01.03.2017' is not a valid date"_qs;
+                              << u"DevelopDate не прочитано: ожидается дата вида ГГГГ-ММ-ДД "
+                                 "('01.03.2017' is not a valid date)"_qs;
         QByteArray integer = generated(7);
         const qsizetype code = integer.indexOf("<ct:Id>", integer.indexOf("<GroupType>")) + 7;
         integer.insert(code, "x");  // the first group's type code
         QTest::newRow("integer") << integer
                                  << u"MedSectionEventGroupsGroupGroupTypect:Id не прочитано: "
-                                    "'x%1' is not a valid integer value"_qs.arg(
+                                    "ожидается целое число ('x%1' is not a valid integer value)"_qs.arg(
                                         FullIpra(7).groups.front().typeId);
         QByteArray boolean = generated(8);
         const qsizetype need = boolean.indexOf("<Need>") + 6;
         boolean.replace(need, boolean.indexOf("</Need>") - need, "yes");
         QTest::newRow("boolean") << boolean
-                                 << u"MedSectionEventGroupsGroupNeed не прочитано: "
-                                    "'yes' is not a valid boolean value"_qs;
+                                 << u"MedSectionEventGroupsGroupNeed не прочитано: ожидается "
+                                    "true, false или число ('yes' is not a valid boolean value)"_qs;
     }
     void badValueRefusesItsFile() {
         QFETCH(QByteArray, document);
@@ -385,7 +386,8 @@ class TestImportRun : public QObject {
         QCOMPARE(rows(*db_, u"select seq from k_import_file"_qs), QStringList{u"1"_qs});
         QCOMPARE(report.lines.size(), 3);
         QVERIFY(report.lines[1].startsWith(u"Файл %1 - загрузка прервана: "_qs.arg(bad)));
-        QCOMPARE(report.lines[2], FileCountsLine(1, 0, 1, 1));
+        // The failed file has no ledger row: it counts as not come to, as the one after it.
+        QCOMPARE(report.lines[2], FileCountsLine(1, 0, 0, 2));
         QCOMPARE(db_->scalar(u"select count(*) from pg_stat_activity where datname = "
                              "current_database() and state like 'idle in transaction%'"_qs)
                      .toInt(),
@@ -451,7 +453,7 @@ class TestImportRun : public QObject {
         QCOMPARE(report.lines.mid(report.lines.size() - 2),
                  (QStringList{
                      u"Файл %1 - соединение потеряно при фиксации; %2"_qs.arg(files[1], verdict),
-                     FileCountsLine(storedFiles, 0, stored ? 0 : 1, 1)}));
+                     FileCountsLine(storedFiles, 0, 0, stored ? 1 : 2)}));
         QCOMPARE(db_->count(u"prg"_qs), storedFiles);
         QCOMPARE(rows(*db_, u"select seq from k_import_file order by seq"_qs),
                  stored ? QStringList({u"1"_qs, u"2"_qs}) : QStringList({u"1"_qs}));

@@ -193,7 +193,7 @@ class TestToolsPage : public QObject {
     }
 
     void folderWithoutXmlFilesIsSaidSo() {
-        file(u"a.XML"_qs, IpraDocument(FullIpra(1)));
+        file(u"a.xml~"_qs, IpraDocument(FullIpra(1)));
         file(u"b.xml.bak"_qs, IpraDocument(FullIpra(2)));
         QVERIFY(QDir(dir_->path()).mkdir(u"old"_qs));
         writeFile(dir_->path() + u"/old"_qs, u"c.xml"_qs, IpraDocument(FullIpra(3)));
@@ -274,7 +274,8 @@ class TestToolsPage : public QObject {
         const QStringList lines = memoLines(page);
         QVERIFY(
             lines.contains(u"Файл %1 не загружен: значение элемента DevelopDate не прочитано: "
-                           "'01.03.2017' is not a valid date"_qs.arg(bad)));
+                           "ожидается дата вида ГГГГ-ММ-ДД ('01.03.2017' is not a valid date)"_qs
+                               .arg(bad)));
         QCOMPARE(lines.value(lines.size() - 2), FileCountsLine(2, 0, 1, 0));
         QCOMPARE(lines.last(), u"Загружено новых записей - 2"_qs);
         QCOMPARE(page.stpnLoadCount->text(), u"Обработано записей - 3"_qs);
