@@ -40,6 +40,7 @@ namespace {
 const QString kImport = u"import"_qs;
 constexpr int kSomeRefused = 3;
 constexpr int kAnotherRun = 4;
+constexpr int kSomeNotMoved = 5;
 const QString kHarvest = u"harvest"_qs;
 
 // Log lines on standard output. On a terminal the status text is one line kept up to date
@@ -219,7 +220,8 @@ int runFileCommand(const QStringList& arguments) {
         const RunOutcome outcome = import ? RunImportCommand(report, files, overrides, settings)
                                           : RunHarvestCommand(report, files, settings);
         report.finish();
-        return outcome.refused > 0 ? kSomeRefused : 0;
+        // A file left in the folder is read again by the next run: a scheduler must hear of it.
+        return outcome.refused > 0 ? kSomeRefused : outcome.notMoved > 0 ? kSomeNotMoved : 0;
     } catch (const RunBusy& e) {
         report.finish();
         err << e.text() << '\n';

@@ -206,21 +206,25 @@ void Connection::fail(const QSqlError& error) {
     const QString text = errorText(error);
     if (meansLostConnection(error)) {
         lost_ = true;
-        throw DbError(QStringLiteral("Соединение с базой данных потеряно. Повторите действие: "
-                                     "соединение будет открыто заново.\n%1")
-                          .arg(text));
+        throw ConnectionLost(text);
     }
     if (meansStatementTimeout(error))
         throw DbError(QStringLiteral("Сервер базы данных не выполнил оператор за %1 с: его "
-                                     "задержал другой сеанс или сервер перегружен.\n%2")
+                                     "задержал другой сеанс или сервер перегружен.\n"
+                                     "Сообщение драйвера: %2")
                           .arg(settings_.statementTimeoutSeconds)
                           .arg(text));
     if (meansMissingObject(error))
         throw DbError(QStringLiteral("В базе данных нет таблицы или функции, которую ждёт эта "
                                      "версия программы: база данных создана более старой "
-                                     "версией. Обновите её схему (korvel-provision).\n%1")
+                                     "версией. Обновите её схему (korvel-provision).\n"
+                                     "Сообщение драйвера: %1")
                           .arg(text));
-    throw DbError(text.isEmpty() ? QStringLiteral("Ошибка базы данных") : text);
+    // The driver's words (often the server's, in English) after a sentence of the program.
+    throw DbError(text.isEmpty() ? QStringLiteral("Ошибка базы данных")
+                                 : QStringLiteral("База данных не выполнила оператор.\n"
+                                                  "Сообщение драйвера: %1")
+                                       .arg(text));
 }
 
 void Connection::beginTransaction(bool deferCommands) {

@@ -23,6 +23,24 @@ class DbError : public Error {
     using Error::Error;
 };
 
+// The connection went while a statement ran. text() says so and gives the driver's words;
+// a screen adds what its user may do (screenText()), a scheduled run has nobody to ask.
+class ConnectionLost : public DbError {
+  public:
+    ConnectionLost(const QString& driverText)
+        : DbError(QStringLiteral("Соединение с базой данных потеряно.\nСообщение драйвера: %1")
+                      .arg(driverText)),
+          driverText_(driverText) {}
+    QString screenText() const {
+        return QStringLiteral("Соединение с базой данных потеряно. Повторите действие: "
+                              "соединение будет открыто заново.\nСообщение драйвера: %1")
+            .arg(driverText_);
+    }
+
+  private:
+    QString driverText_;
+};
+
 // The server refused the account or its password (SQLSTATE 28000, 28P01).
 class AuthenticationError : public DbError {
   public:

@@ -21,7 +21,8 @@ namespace {
 // The run ends at `path`: a log line, and the same kind of error with the file named.
 template <class E>
 [[noreturn]] void endRun(const E& error, const QString& path, RunReport& report) {
-    report.log(FileLine(path, u"- загрузка прервана: "_qs + error.text()));
+    // One line of the log: the message's lines run on.
+    report.log(FileLine(path, u"- загрузка прервана: "_qs + QString(error.text()).replace(u'\n', u' ')));
     throw E(WithFileName(error.text(), path));
 }
 
@@ -83,7 +84,7 @@ bool storedAfterAll(int seq, RunFiles& run) {
             ++run.outcome.skipped;
             verdict = u"загружен ли файл, проверить не удалось за %1 с: "_qs.arg(
                           kInDoubtCheckMs / 1000) +
-                      again.text();
+                      QString(again.text()).replace(u'\n', u' ');
         }
     }
     run.report.log(FileLine(path, u"- соединение потеряно при фиксации; "_qs + verdict));
@@ -118,8 +119,10 @@ void MoveAfterOutcome(const QString& path, FileOutcome outcome, RunFiles& run) {
         return;
     const FileMoved moved = MoveFileInto(path, folder);
     const QString where = QDir::toNativeSeparators(folder);
-    if (!moved.moved)
+    if (!moved.moved) {
+        ++run.outcome.notMoved;
         run.report.log(FileLine(path, u"не перемещён в папку %1: %2"_qs.arg(where, moved.error)));
+    }
     else if (QFileInfo(moved.path).fileName() != QFileInfo(path).fileName())
         run.report.log(FileLine(path, u"перемещён в папку %1 под именем %2"_qs.arg(
                                           where, QFileInfo(moved.path).fileName())));

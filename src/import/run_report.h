@@ -41,6 +41,7 @@ struct RunOutcome {
     int unchanged = 0;     // files whose content was stored before
     int refused = 0;       // files not stored: unreadable, past a limit, a bad value
     int skipped = 0;       // files the run did not come to (stopped or ended early)
+    int notMoved = 0;      // files --move-done or --move-failed could not move
 };
 
 // The folder choice of a command: the file list, or none when the user cancelled.

@@ -19,6 +19,8 @@ bool runAction(QWidget* context, F&& handler) {
     try {
         std::forward<F>(handler)();
         return true;
+    } catch (const ConnectionLost& e) {
+        Dialogs::refuse(context, e.screenText());
     } catch (const Error& e) {
         Dialogs::refuse(context, e.text());
     } catch (const std::exception& e) {

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 #include <functional>
 #include <memory>
 
@@ -217,6 +220,37 @@ class TestCommandLine : public QObject {
             QCOMPARE(parallel.err, serial.err);
             QCOMPARE(storedRows(), serialRows);
         }
+    }
+
+    // A file the run could not move stays in the folder and comes back next night: the
+    // exit status says so, and the line gives the reason in Russian before the system's.
+    void fileThatCannotBeMovedChangesTheStatus() {
+        const QString done = dir_->path() + u"/done"_qs;
+        QVERIFY(QDir().mkpath(done));
+        // Its name is taken there, and the next free one would be past 255 bytes.
+        const QString name = QString(251, u'a') + u".xml"_qs;
+        writeFile(done, name, "kept");
+        const QString path = file(name, IpraDocument(FullIpra(1)));
+        const Run run = korvel({u"import"_qs, dir_->path(), u"--move-done"_qs, done});
+        QCOMPARE(run.exitCode, 5);
+        QVERIFY2(run.out.contains(u"Файл %1 не перемещён в папку %2: слишком длинное имя "
+                                  "(сообщение системы: "_qs.arg(path, QDir::toNativeSeparators(done))),
+                 qPrintable(run.out));
+        QCOMPARE(db_->count(u"prg"_qs), 1);
+        QVERIFY(QFile::exists(path));
+    }
+
+    // --dsn takes any ODBC connection string, not only a data source name.
+    void dataSourceMayBeAConnectionString() {
+        file(u"a.xml"_qs, IpraDocument(FullIpra(1)));
+        const QString source = db_->settings().dataSource;  // DSN=…;SERVER=…;PORT=…;DATABASE=…
+        const QString dsn = source.section(u';', 0, 0);
+        const QString database = source.section(u';', 3, 3);
+        QVERIFY(dsn.startsWith(u"DSN="_qs) && database.startsWith(u"DATABASE="_qs));
+        const Run run = korvel({u"import"_qs, u"--dsn"_qs, dsn + u';' + database, dir_->path()});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        QCOMPARE(db_->count(u"prg"_qs), 1);
     }
 
     // For a scheduler: each file goes to its folder once its outcome is committed, a name
@@ -463,6 +497,44 @@ class TestCommandLine : public QObject {
         QVERIFY(run.out.contains(u"\nЗагружено новых записей - 1\n"_qs));
         QCOMPARE(db_->count(u"prg"_qs), 1);
         Q_UNUSED(path);
+    }
+
+    // A name in windows-1251 is kept by its bytes: moved as itself, and a renamed file is
+    // recorded under its new name, which differs from the old one in the ledger too.
+    void nameThatIsNotUtf8IsMovedAndRecordedByItsBytes() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows names are UTF-16");
+#else
+        const QString done = dir_->path() + u"/done"_qs;
+        QVERIFY(QDir().mkpath(done));
+        const QByteArray folder = QFile::encodeName(dir_->path());
+        const QByteArray first = "\xc8\xcf\xd0\xc0 1.xml", second = "\xc8\xcf\xd0\xc0 2.xml";
+        const QByteArray data = IpraDocument(FullIpra(1));
+        const auto write = [&](const QByteArray& name) {
+            FILE* f = std::fopen((folder + '/' + name).constData(), "w");
+            QVERIFY(f);
+            std::fwrite(data.constData(), 1, size_t(data.size()), f);
+            std::fclose(f);
+        };
+        write(first);
+        const Run run = korvel({u"import"_qs, dir_->path(), u"--move-done"_qs, done});
+        QCOMPARE(run.exitCode, 0);
+        struct stat info {};
+        QCOMPARE(::stat((QFile::encodeName(done) + '/' + first).constData(), &info), 0);
+        QVERIFY(::stat((folder + '/' + first).constData(), &info) != 0);
+
+        // Renamed, then stored again.
+        QCOMPARE(std::rename((QFile::encodeName(done) + '/' + first).constData(),
+                             (folder + '/' + second).constData()),
+                 0);
+        const Run again = korvel({u"import"_qs, u"--force"_qs, dir_->path()});
+        QCOMPARE(again.exitCode, 0);
+        QVERIFY2(again.out.contains(u"\\xc8\\xcf\\xd0\\xc0 2.xml\n"_qs), qPrintable(again.out));
+        QCOMPARE(rows(*db_, u"select encode(path_bytes, 'hex') from k_import_file order by id"_qs),
+                 (QStringList{QString::fromLatin1((folder + '/' + first).toHex()),
+                              QString::fromLatin1((folder + '/' + second).toHex())}));
+        std::remove((folder + '/' + second).constData());
+#endif
     }
 
     // The command line accepts only the program version the database names, as the login.

@@ -31,6 +31,8 @@ class CuttingProxy {
     // From now on a new connection is closed at once, as by a server that takes no more;
     // those open are relayed as before.
     void refuseNewConnections() { refuseNew_ = true; }
+    // New connections are relayed again, as by a server back from its recovery.
+    void acceptNewConnections() { refuseNew_ = false; }
 
     // `dataSource` (…;SERVER=…;PORT=…;…) with the server and port of this relay.
     QString throughProxy(const QString& dataSource) const;

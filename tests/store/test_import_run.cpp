@@ -11,6 +11,8 @@
 #include "store/store_test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -447,6 +449,8 @@ class TestImportRun : public QObject {
             QVERIFY2(e.text().contains(u"Соединение с базой данных потеряно"_qs),
                      qPrintable(e.text()));
             QVERIFY2(e.text().contains(verdict), qPrintable(e.text()));
+            // A screen's hint has no place where nobody can repeat the action.
+            QVERIFY2(!e.text().contains(u"Повторите действие"_qs), qPrintable(e.text()));
         }
         QVERIFY(proxy.hasCut());
         const int storedFiles = stored ? 2 : 1;
@@ -460,6 +464,99 @@ class TestImportRun : public QObject {
         // The run's row, written on the connection opened again, says how it ended.
         QCOMPARE(rows(*db_, u"select stored || ' ' || outcome from k_import_run"_qs),
                  QStringList{u"%1 прервана"_qs.arg(storedFiles)});
+    }
+
+    // The server is still coming back when the run asks whether the file went in: the run
+    // asks again until it answers (within a bound), and the verdict is the true one.
+    void commitInDoubtIsLookedUpOnceTheServerIsBack() {
+        CuttingProxy proxy(db_->settings().dataSource);
+        ConnectionSettings settings = db_->settings();
+        settings.dataSource = proxy.throughProxy(settings.dataSource);
+        dm_.reset();
+        dm_ = std::make_unique<Tdm>(settings);
+        const QStringList files = {file(u"1.xml"_qs, generated(1)), file(u"2.xml"_qs, generated(2)),
+                                   file(u"3.xml"_qs, generated(3))};
+        ImportSettings oneRequest;
+        oneRequest.store = ImportSettings::Store::OneRequest;
+        proxy.cutAt(FullIpra(2).id.toLatin1(), 1, CuttingProxy::Cut::AfterCommitAnswered);
+        // Refused from the cut on for two seconds, as by a server in its crash recovery.
+        QThread* recovery = QThread::create([&proxy] {
+            while (!proxy.hasCut())
+                QThread::msleep(5);
+            proxy.refuseNewConnections();
+            QThread::msleep(2000);
+            proxy.acceptNewConnections();
+        });
+        recovery->start();
+        RecordingReport report;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(DbError, importList(files, report, oneRequest));
+        recovery->wait();
+        delete recovery;
+        QVERIFY2(clock.elapsed() >= 1500, "the check was not tried again");
+        const QString verdict = u"после повторного соединения файл найден в базе: он загружен"_qs;
+        QCOMPARE(report.lines.mid(report.lines.size() - 2),
+                 (QStringList{u"Файл %1 - соединение потеряно при фиксации; %2"_qs.arg(files[1],
+                                                                                       verdict),
+                              FileCountsLine(2, 0, 0, 1)}));
+        QCOMPARE(db_->count(u"prg"_qs), 2);
+        QCOMPARE(rows(*db_, u"select stored || ' ' || outcome from k_import_run"_qs),
+                 QStringList{u"2 прервана"_qs});
+    }
+
+    // Whatever ends a run early, its counts are those of its ledger: with files in flight
+    // on several connections, a file that did not go in is not counted as refused.
+    void countsOfAnEarlyEndAreTheLedgers() {
+        QStringList files;
+        for (int i = 1; i <= 24; ++i)
+            files << file(u"%1.xml"_qs.arg(i), generated(40 + i));
+        files.insert(12, file(u"bad.xml"_qs, fixtureData(u"ipra_bad_date.xml"_qs)));
+        GeneratedIpra failing = FullIpra(70);
+        failing.number = u"ОТКАЗ"_qs;
+        files.insert(18, file(u"fails.xml"_qs, IpraDocument(failing)));
+        db_->exec(u"alter table prg add constraint t_refuse check (prgnum <> 'ОТКАЗ')"_qs);
+        ImportSettings fourJobs;
+        fourJobs.jobs = 4;
+        RecordingReport report;
+        QVERIFY_THROWS_EXCEPTION(DbError, importList(files, report, fourJobs));
+        db_->exec(u"alter table prg drop constraint t_refuse"_qs);
+        const int stored = db_->scalar(u"select count(*) from k_import_file where outcome = "
+                                       "'stored'"_qs)
+                               .toInt();
+        const int refused = db_->scalar(u"select count(*) from k_import_file where outcome = "
+                                        "'refused'"_qs)
+                                .toInt();
+        QCOMPARE(db_->count(u"prg"_qs), stored);
+        const QString counts = report.lines.filter(u"Файлов: загружено"_qs).value(0);
+        QCOMPARE(counts, FileCountsLine(stored, 0, refused, int(files.size()) - stored - refused));
+        QCOMPARE(rows(*db_, u"select stored || ' ' || refused || ' ' || outcome from "
+                            "k_import_run"_qs),
+                 QStringList{u"%1 %2 прервана"_qs.arg(stored).arg(refused)});
+    }
+
+    // A run killed before it could close its row leaves it open; the next run, once it
+    // holds the lock, marks it ended early at its last file, with the counts of its ledger.
+    void runsLeftOpenAreClosedByTheNext() {
+        db_->exec(u"insert into k_import_run(kind, client, started) values ('import', 'x@y', "
+                  "now() - interval '1 hour'), ('harvest', 'x@y', now() - interval '30 "
+                  "minutes')"_qs);
+        const int killed = db_->scalar(u"select min(id) from k_import_run"_qs).toInt();
+        db_->exec(u"insert into k_import_file(run_id, seq, path, outcome, at) values (%1, 1, "
+                  "'a.xml', 'stored', now() - interval '50 minutes'), (%1, 2, 'b.xml', "
+                  "'refused', now() - interval '40 minutes')"_qs.arg(killed));
+        RecordingReport report;
+        importList({file(u"1.xml"_qs, generated(1))}, report);
+        QCOMPARE(rows(*db_, u"select kind || ' ' || coalesce(stored::text, '-') || ' ' || "
+                            "coalesce(refused::text, '-') || ' ' || coalesce(unchanged::text, "
+                            "'-') || ' ' || outcome || ' ' || (finished is not null) from "
+                            "k_import_run order by id"_qs),
+                 (QStringList{u"import 1 1 - прервана true"_qs, u"harvest 0 0 - прервана true"_qs,
+                              u"import 1 0 0 завершена true"_qs}));
+        QCOMPARE(db_->scalar(u"select finished = (select max(at) from k_import_file where "
+                             "run_id = %1) from k_import_run where id = %1"_qs.arg(killed))
+                     .toBool(),
+                 true);
     }
 
     // A worker of a --jobs run that cannot connect ends the run with the reason, at the
