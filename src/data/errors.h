@@ -32,8 +32,9 @@ class ConnectionLost : public DbError {
                       .arg(driverText)),
           driverText_(driverText) {}
     QString screenText() const {
-        return QStringLiteral("Соединение с базой данных потеряно. Повторите действие: "
-                              "соединение будет открыто заново.\nСообщение драйвера: %1")
+        return QStringLiteral(
+                   "Соединение с базой данных потеряно. Повторите действие: "
+                   "соединение будет открыто заново.\nСообщение драйвера: %1")
             .arg(driverText_);
     }
 

@@ -35,20 +35,24 @@ FileLedger::FileLedger(Connection& connection, int runId, std::shared_ptr<Stored
       insertStored_(
           connection, u"adocFileStored"_qs,
           u"insert into k_import_file(run_id, seq, path, path_bytes, size, sha256, outcome, prgid) "
-          "values (:run_id, :seq, :path, decode(nullif(:path_bytes, ''), 'hex'), nullif(cast(:size as bigint), -1), nullif(:sha256, ''), 'stored', "
+          "values (:run_id, :seq, :path, decode(nullif(:path_bytes, ''), 'hex'), nullif(cast(:size "
+          "as bigint), -1), nullif(:sha256, ''), 'stored', "
           ":prgid)"_qs),
       // The same ledger row as above, after the programme's rows, in the same statement.
       storeAndInsert_(
           connection, u"adoqFileStoreIpra"_qs,
           u"with s as (select prg_id, created from korvel_store_ipra(cast(:file as jsonb))) "
-          "insert into k_import_file(run_id, seq, path, path_bytes, size, sha256, outcome, prgid) select "
-          ":run_id, :seq, :path, decode(nullif(:path_bytes, ''), 'hex'), nullif(cast(:size as bigint), -1), nullif(:sha256, ''), 'stored', s.prg_id "
+          "insert into k_import_file(run_id, seq, path, path_bytes, size, sha256, outcome, prgid) "
+          "select "
+          ":run_id, :seq, :path, decode(nullif(:path_bytes, ''), 'hex'), nullif(cast(:size as "
+          "bigint), -1), nullif(:sha256, ''), 'stored', s.prg_id "
           "from s returning prgid as prg_id, (select created from s) as created"_qs),
-      insertRefused_(
-          connection, u"adocFileRefused"_qs,
-          u"insert into k_import_file(run_id, seq, path, path_bytes, size, sha256, outcome, reason) "
-          "values (:run_id, :seq, :path, decode(nullif(:path_bytes, ''), 'hex'), nullif(cast(:size as bigint), -1), nullif(:sha256, ''), 'refused', "
-          ":reason)"_qs),
+      insertRefused_(connection, u"adocFileRefused"_qs,
+                     u"insert into k_import_file(run_id, seq, path, path_bytes, size, sha256, "
+                     u"outcome, reason) "
+                     "values (:run_id, :seq, :path, decode(nullif(:path_bytes, ''), 'hex'), "
+                     "nullif(cast(:size as bigint), -1), nullif(:sha256, ''), 'refused', "
+                     ":reason)"_qs),
       stored_(connection, u"adoqFileStored"_qs,
               u"select count(*) as n from k_import_file where run_id = :run_id and seq = :seq "
               "and outcome = 'stored'"_qs),

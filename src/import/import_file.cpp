@@ -22,7 +22,8 @@ namespace {
 template <class E>
 [[noreturn]] void endRun(const E& error, const QString& path, RunReport& report) {
     // One line of the log: the message's lines run on.
-    report.log(FileLine(path, u"- загрузка прервана: "_qs + QString(error.text()).replace(u'\n', u' ')));
+    report.log(
+        FileLine(path, u"- загрузка прервана: "_qs + QString(error.text()).replace(u'\n', u' ')));
     throw E(WithFileName(error.text(), path));
 }
 
@@ -82,9 +83,9 @@ bool storedAfterAll(int seq, RunFiles& run) {
             }
         } catch (const Error& again) {
             ++run.outcome.skipped;
-            verdict = u"загружен ли файл, проверить не удалось за %1 с: "_qs.arg(
-                          kInDoubtCheckMs / 1000) +
-                      QString(again.text()).replace(u'\n', u' ');
+            verdict =
+                u"загружен ли файл, проверить не удалось за %1 с: "_qs.arg(kInDoubtCheckMs / 1000) +
+                QString(again.text()).replace(u'\n', u' ');
         }
     }
     run.report.log(FileLine(path, u"- соединение потеряно при фиксации; "_qs + verdict));
@@ -122,8 +123,7 @@ void MoveAfterOutcome(const QString& path, FileOutcome outcome, RunFiles& run) {
     if (!moved.moved) {
         ++run.outcome.notMoved;
         run.report.log(FileLine(path, u"не перемещён в папку %1: %2"_qs.arg(where, moved.error)));
-    }
-    else if (QFileInfo(moved.path).fileName() != QFileInfo(path).fileName())
+    } else if (QFileInfo(moved.path).fileName() != QFileInfo(path).fileName())
         run.report.log(FileLine(path, u"перемещён в папку %1 под именем %2"_qs.arg(
                                           where, QFileInfo(moved.path).fileName())));
 }
@@ -186,8 +186,9 @@ FileOutcome ImportOneFile(int seq, const QString& path, IpraReadAhead::File read
     // The server is asked only when it was not asked about this very content ahead.
     bool unchanged = false;
     try {
-        unchanged = ledgerDecides && run.ledger->storedBefore(read.result.sha256,
-                                                              read.askedSha256 != read.result.sha256);
+        unchanged =
+            ledgerDecides &&
+            run.ledger->storedBefore(read.result.sha256, read.askedSha256 != read.result.sha256);
     } catch (const Error&) {
         ++run.outcome.skipped;
         rethrowNamingFile(path, run.report);

@@ -59,7 +59,8 @@ void countAsTheLedger(RunOutcome& outcome, FileLedger& ledger) {
     try {
         dm->conPg.ensureOpen();
         const FileLedger::Committed committed = ledger.committed();
-        outcome.skipped -= (committed.stored - outcome.stored) + (committed.refused - outcome.refused);
+        outcome.skipped -=
+            (committed.stored - outcome.stored) + (committed.refused - outcome.refused);
         outcome.stored = committed.stored;
         outcome.refused = committed.refused;
     } catch (const Error&) {

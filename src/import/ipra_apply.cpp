@@ -84,8 +84,9 @@ std::unique_ptr<TPerson> replacePerson(const Step& s, const std::unique_ptr<TPer
 // silently replace the first one's names and documents.
 void startOwner(const Step& s) {
     if (s.record().owner) {
-        throw IpraFileRefused(u"второй элемент «%1»: у ИПРА один владелец, какой из них "
-                              "верный, по файлу не понять"_qs.arg(s.key));
+        throw IpraFileRefused(
+            u"второй элемент «%1»: у ИПРА один владелец, какой из них "
+            "верный, по файлу не понять"_qs.arg(s.key));
     }
     s.record().owner = replacePerson(s, s.record().owner, 0);
 }
@@ -108,8 +109,8 @@ void startAddress(const Step& s) {
 void setMseId(const Step& s) {
     const qsizetype length = characterCount(s.value);
     if (length > decltype(TPRG::mseId)::kCapacity) {
-        refuseValue(s, u"идентификатор длиннее %1 символов (%2): «%3»"_qs.arg(
-                           decltype(TPRG::mseId)::kCapacity)
+        refuseValue(s, u"идентификатор длиннее %1 символов (%2): «%3»"_qs
+                           .arg(decltype(TPRG::mseId)::kCapacity)
                            .arg(length)
                            .arg(s.value));
     }

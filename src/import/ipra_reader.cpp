@@ -87,8 +87,9 @@ class IpraTextCollector {
                     // An entity the reader does not expand (an external one) would leave a
                     // hole in the value, or an empty one: the file is refused instead.
                     if (refusal.isEmpty()) {
-                        refusal = u"элемент «%1» ссылается на сущность «%2», которая не "
-                                  "раскрывается"_qs.arg(openPath(), xml.name());
+                        refusal =
+                            u"элемент «%1» ссылается на сущность «%2», которая не "
+                            "раскрывается"_qs.arg(openPath(), xml.name());
                     }
                     break;
                 case QXmlStreamReader::DTD:
@@ -97,8 +98,9 @@ class IpraTextCollector {
                     for (const QXmlStreamEntityDeclaration& entity : xml.entityDeclarations()) {
                         if (refusal.isEmpty() &&
                             (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())) {
-                            refusal = u"документ объявляет внешнюю сущность «%1», которая не "
-                                      "раскрывается"_qs.arg(entity.name());
+                            refusal =
+                                u"документ объявляет внешнюю сущность «%1», которая не "
+                                "раскрывается"_qs.arg(entity.name());
                         }
                     }
                     break;
@@ -219,9 +221,8 @@ IpraReadResult readFile(const QString& path, QByteArray& document, const IpraRea
     if (document.size() == first && first < limit && file.error() == QFileDevice::NoError)
         document += file.read(limit - first);  // it grew since
     if (file.error() != QFileDevice::NoError) {
-        return {IpraReadResult::Status::ParseFailed,
-                QStringLiteral("не удалось прочитать файл: %1")
-                    .arg(SystemErrorText(file.errorString()))};
+        return {IpraReadResult::Status::ParseFailed, QStringLiteral("не удалось прочитать файл: %1")
+                                                         .arg(SystemErrorText(file.errorString()))};
     }
     if (document.size() > limits.maxFileBytes) {
         IpraReadResult result = refused(tooLarge(limits));

@@ -65,11 +65,12 @@ QString clientName() {
 // this run knows that none of them still goes. Each is marked as ended early, at its last
 // file, with the counts its ledger holds; what it passed over unchanged is not known.
 void closeAbandonedRuns(Connection& c) {
-    run(c, u"update k_import_run r set outcome = ?, finished = coalesce((select max(f.at) from "
-           "k_import_file f where f.run_id = r.id), r.started), stored = coalesce(r.stored, "
-           "(select count(*) from k_import_file f where f.run_id = r.id and f.outcome = "
-           "'stored')), refused = coalesce(r.refused, (select count(*) from k_import_file f "
-           "where f.run_id = r.id and f.outcome = 'refused')) where r.finished is null"_qs,
+    run(c,
+        u"update k_import_run r set outcome = ?, finished = coalesce((select max(f.at) from "
+        "k_import_file f where f.run_id = r.id), r.started), stored = coalesce(r.stored, "
+        "(select count(*) from k_import_file f where f.run_id = r.id and f.outcome = "
+        "'stored')), refused = coalesce(r.refused, (select count(*) from k_import_file f "
+        "where f.run_id = r.id and f.outcome = 'refused')) where r.finished is null"_qs,
         {RunEndedEarlyText()});
 }
 

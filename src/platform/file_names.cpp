@@ -35,8 +35,8 @@ bool HoldsRawBytes(QStringView) {
 bool ForEachEntry(const QString& folder, const std::function<bool(const QString&)>& each) {
     if (!QFileInfo(folder).isDir())
         return false;
-    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                     QDir::System);
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
         entries.next();
         if (!each(entries.fileName()))
@@ -186,8 +186,7 @@ FileFacts StatFile(const QString& path, bool followLinks) {
     const QByteArray native = NativeName(path);
     struct stat info {};
     FileFacts facts;
-    if ((followLinks ? ::stat(native.constData(), &info) : ::lstat(native.constData(), &info)) !=
-        0)
+    if ((followLinks ? ::stat(native.constData(), &info) : ::lstat(native.constData(), &info)) != 0)
         return facts;
     facts.exists = true;
     facts.isFile = S_ISREG(info.st_mode);

@@ -30,7 +30,7 @@ QString CanonicalPath(const QString& path);
 
 struct FileFacts {
     bool exists = false;
-    bool isFile = false;     // a regular file
+    bool isFile = false;  // a regular file
     bool isDir = false;
     bool isSymLink = false;  // only when asked not to follow links
     qint64 size = -1;

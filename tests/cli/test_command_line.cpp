@@ -233,9 +233,10 @@ class TestCommandLine : public QObject {
         const QString path = file(name, IpraDocument(FullIpra(1)));
         const Run run = korvel({u"import"_qs, dir_->path(), u"--move-done"_qs, done});
         QCOMPARE(run.exitCode, 5);
-        QVERIFY2(run.out.contains(u"Файл %1 не перемещён в папку %2: слишком длинное имя "
-                                  "(сообщение системы: "_qs.arg(path, QDir::toNativeSeparators(done))),
-                 qPrintable(run.out));
+        QVERIFY2(
+            run.out.contains(u"Файл %1 не перемещён в папку %2: слишком длинное имя "
+                             "(сообщение системы: "_qs.arg(path, QDir::toNativeSeparators(done))),
+            qPrintable(run.out));
         QCOMPARE(db_->count(u"prg"_qs), 1);
         QVERIFY(QFile::exists(path));
     }
@@ -336,7 +337,8 @@ class TestCommandLine : public QObject {
         good << file(u"upper.XML"_qs, IpraDocument(FullIpra(7)));
         good << file(u"mixed.Xml"_qs, IpraDocument(FullIpra(8)));
         // A surname broken by a comment and a processing instruction, one in CDATA.
-        const auto surnameWrittenAs = [](int index, const std::function<QByteArray(QByteArray)>& as) {
+        const auto surnameWrittenAs = [](int index,
+                                         const std::function<QByteArray(QByteArray)>& as) {
             const GeneratedIpra g = FullIpra(index);
             QByteArray doc = IpraDocument(g);
             const QByteArray name = g.lastName.toUtf8();
@@ -361,7 +363,8 @@ class TestCommandLine : public QObject {
             QCOMPARE(std::fwrite(data.constData(), 1, size_t(data.size()), f), size_t(data.size()));
             std::fclose(f);
         }
-        const QString cp1251Shown = QDir::toNativeSeparators(dir_->path()) + u"/\\xc8\\xcf\\xd0\\xc0.xml"_qs;
+        const QString cp1251Shown =
+            QDir::toNativeSeparators(dir_->path()) + u"/\\xc8\\xcf\\xd0\\xc0.xml"_qs;
 #endif
 
         // Bad files, each with the line that refuses it.
@@ -466,17 +469,19 @@ class TestCommandLine : public QObject {
             QCOMPARE(rows(*db_, u"select lname from prg where mseid = '%1'"_qs.arg(FullIpra(i).id)),
                      QStringList{FullIpra(i).lastName});
         // The ledger holds what the run counted, the 2 GiB file with its size.
-        QCOMPARE(rows(*db_, u"select outcome || '|' || count(*) from k_import_file group by "
-                            "outcome order by outcome"_qs),
+        QCOMPARE(rows(*db_,
+                      u"select outcome || '|' || count(*) from k_import_file group by "
+                      "outcome order by outcome"_qs),
                  (QStringList{u"refused|%1"_qs.arg(bad.size()), u"stored|%1"_qs.arg(goodFiles)}));
         QCOMPARE(rows(*db_, u"select size from k_import_file where path like '%huge.xml'"_qs),
                  QStringList{u"2147483648"_qs});
 #ifdef Q_OS_UNIX
-        QCOMPARE(rows(*db_, u"select path || '|' || encode(path_bytes, 'hex') from k_import_file "
-                            "where path_bytes is not null"_qs),
+        QCOMPARE(rows(*db_,
+                      u"select path || '|' || encode(path_bytes, 'hex') from k_import_file "
+                      "where path_bytes is not null"_qs),
                  QStringList{cp1251Shown + u'|' +
-                             QString::fromLatin1((QFile::encodeName(dir_->path()) + '/' + cp1251)
-                                                     .toHex())});
+                             QString::fromLatin1(
+                                 (QFile::encodeName(dir_->path()) + '/' + cp1251).toHex())});
 #endif
     }
 

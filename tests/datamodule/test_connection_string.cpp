@@ -13,8 +13,9 @@ class TestConnectionString : public QObject {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<int>("keepalive");
         QTest::addColumn<QString>("text");
-        const QString k60 = u"keepalives=1 keepalives_idle=60 keepalives_interval=10 "
-                            "keepalives_count=3 tcp_user_timeout=90000"_qs;
+        const QString k60 =
+            u"keepalives=1 keepalives_idle=60 keepalives_interval=10 "
+            "keepalives_count=3 tcp_user_timeout=90000"_qs;
         QTest::newRow("bare name") << u"korvel"_qs << 60 << u"korvel;pqopt={%1}"_qs.arg(k60);
         QTest::newRow("bare name, no keepalives") << u"korvel"_qs << 0 << u"korvel"_qs;
         // Qt's driver puts "DSN=" before the text: the name goes first, without its key.

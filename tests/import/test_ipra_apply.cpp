@@ -365,12 +365,10 @@ class TestIpraApply : public QObject {
         QTest::newRow("address type 256")
             << Pairs{kOwner, u"PersonLivingAddressTypect:Id=256"_s}
             << QStringList{u"PersonLivingAddressTypect:Id"_s, u"256"_s};
-        QTest::newRow("address type 258")
-            << Pairs{kOwner, u"PersonRegAddressTypect:Id=258"_s}
-            << QStringList{u"PersonRegAddressTypect:Id"_s, u"258"_s};
-        QTest::newRow("address type -1")
-            << Pairs{kOwner, u"PersonRegAddressTypect:Id=-1"_s}
-            << QStringList{u"PersonRegAddressTypect:Id"_s, u"-1"_s};
+        QTest::newRow("address type 258") << Pairs{kOwner, u"PersonRegAddressTypect:Id=258"_s}
+                                          << QStringList{u"PersonRegAddressTypect:Id"_s, u"258"_s};
+        QTest::newRow("address type -1") << Pairs{kOwner, u"PersonRegAddressTypect:Id=-1"_s}
+                                         << QStringList{u"PersonRegAddressTypect:Id"_s, u"-1"_s};
         QTest::newRow("37-character id")
             << Pairs{u"Id=3f2b8c1e-5a7d-4e29-9b61-0c4d8e7f1a25f"_s}
             << QStringList{u"Id"_s, u"3f2b8c1e-5a7d-4e29-9b61-0c4d8e7f1a25f"_s, u"37"_s};

@@ -117,7 +117,8 @@ class TestReader : public QObject {
     void unexpandedEntityRefusesTheFile() {
         const QByteArray external =
             "<?xml version=\"1.0\"?><!DOCTYPE tIPRA [<!ENTITY mo SYSTEM \"file:///etc/hostname\">]>"
-            "<tIPRA><MedSection><Sender><MedOrgName>&mo;</MedOrgName></Sender></MedSection></tIPRA>";
+            "<tIPRA><MedSection><Sender><MedOrgName>&mo;</MedOrgName></Sender></MedSection></"
+            "tIPRA>";
         IpraReadResult result;
         QCOMPARE(textsOf(external, &result), QStringList{});
         QCOMPARE(result.status, IpraReadResult::Status::Refused);

@@ -58,10 +58,10 @@ class TestCollectXmlFiles : public QObject {
 
         RecordingReport report;
         const QStringList files = collect(dir_.path(), report);
-        QCOMPARE(QSet<QString>(files.begin(), files.end()),
-                 (QSet<QString>{at(u"a.xml"_qs), at(u"b.XML"_qs), at(u"d.Xml"_qs),
-                                at(u".hidden.xml"_qs), at(u".xml"_qs), at(u"e.xml"_qs),
-                                at(u"dangling.xml"_qs)}));
+        QCOMPARE(
+            QSet<QString>(files.begin(), files.end()),
+            (QSet<QString>{at(u"a.xml"_qs), at(u"b.XML"_qs), at(u"d.Xml"_qs), at(u".hidden.xml"_qs),
+                           at(u".xml"_qs), at(u"e.xml"_qs), at(u"dangling.xml"_qs)}));
         QCOMPARE(files.size(), 7);
         QCOMPARE(report.lines, files);  // each found path is a line of the log
         QCOMPARE(report.breaths, 10);   // after every entry of the folder, counting or not

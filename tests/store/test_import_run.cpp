@@ -12,10 +12,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <memory>
 
 using namespace korvel;
@@ -303,8 +303,8 @@ class TestImportRun : public QObject {
         integer.insert(code, "x");  // the first group's type code
         QTest::newRow("integer") << integer
                                  << u"MedSectionEventGroupsGroupGroupTypect:Id не прочитано: "
-                                    "ожидается целое число ('x%1' is not a valid integer value)"_qs.arg(
-                                        FullIpra(7).groups.front().typeId);
+                                    "ожидается целое число ('x%1' is not a valid integer value)"_qs
+                                        .arg(FullIpra(7).groups.front().typeId);
         QByteArray boolean = generated(8);
         const qsizetype need = boolean.indexOf("<Need>") + 6;
         boolean.replace(need, boolean.indexOf("</Need>") - need, "yes");
@@ -497,9 +497,9 @@ class TestImportRun : public QObject {
         QVERIFY2(clock.elapsed() >= 1500, "the check was not tried again");
         const QString verdict = u"после повторного соединения файл найден в базе: он загружен"_qs;
         QCOMPARE(report.lines.mid(report.lines.size() - 2),
-                 (QStringList{u"Файл %1 - соединение потеряно при фиксации; %2"_qs.arg(files[1],
-                                                                                       verdict),
-                              FileCountsLine(2, 0, 0, 1)}));
+                 (QStringList{
+                     u"Файл %1 - соединение потеряно при фиксации; %2"_qs.arg(files[1], verdict),
+                     FileCountsLine(2, 0, 0, 1)}));
         QCOMPARE(db_->count(u"prg"_qs), 2);
         QCOMPARE(rows(*db_, u"select stored || ' ' || outcome from k_import_run"_qs),
                  QStringList{u"2 прервана"_qs});
@@ -521,36 +521,42 @@ class TestImportRun : public QObject {
         RecordingReport report;
         QVERIFY_THROWS_EXCEPTION(DbError, importList(files, report, fourJobs));
         db_->exec(u"alter table prg drop constraint t_refuse"_qs);
-        const int stored = db_->scalar(u"select count(*) from k_import_file where outcome = "
-                                       "'stored'"_qs)
+        const int stored = db_->scalar(
+                                  u"select count(*) from k_import_file where outcome = "
+                                  "'stored'"_qs)
                                .toInt();
-        const int refused = db_->scalar(u"select count(*) from k_import_file where outcome = "
-                                        "'refused'"_qs)
+        const int refused = db_->scalar(
+                                   u"select count(*) from k_import_file where outcome = "
+                                   "'refused'"_qs)
                                 .toInt();
         QCOMPARE(db_->count(u"prg"_qs), stored);
         const QString counts = report.lines.filter(u"Файлов: загружено"_qs).value(0);
         QCOMPARE(counts, FileCountsLine(stored, 0, refused, int(files.size()) - stored - refused));
-        QCOMPARE(rows(*db_, u"select stored || ' ' || refused || ' ' || outcome from "
-                            "k_import_run"_qs),
+        QCOMPARE(rows(*db_,
+                      u"select stored || ' ' || refused || ' ' || outcome from "
+                      "k_import_run"_qs),
                  QStringList{u"%1 %2 прервана"_qs.arg(stored).arg(refused)});
     }
 
     // A run killed before it could close its row leaves it open; the next run, once it
     // holds the lock, marks it ended early at its last file, with the counts of its ledger.
     void runsLeftOpenAreClosedByTheNext() {
-        db_->exec(u"insert into k_import_run(kind, client, started) values ('import', 'x@y', "
-                  "now() - interval '1 hour'), ('harvest', 'x@y', now() - interval '30 "
-                  "minutes')"_qs);
+        db_->exec(
+            u"insert into k_import_run(kind, client, started) values ('import', 'x@y', "
+            "now() - interval '1 hour'), ('harvest', 'x@y', now() - interval '30 "
+            "minutes')"_qs);
         const int killed = db_->scalar(u"select min(id) from k_import_run"_qs).toInt();
-        db_->exec(u"insert into k_import_file(run_id, seq, path, outcome, at) values (%1, 1, "
-                  "'a.xml', 'stored', now() - interval '50 minutes'), (%1, 2, 'b.xml', "
-                  "'refused', now() - interval '40 minutes')"_qs.arg(killed));
+        db_->exec(
+            u"insert into k_import_file(run_id, seq, path, outcome, at) values (%1, 1, "
+            "'a.xml', 'stored', now() - interval '50 minutes'), (%1, 2, 'b.xml', "
+            "'refused', now() - interval '40 minutes')"_qs.arg(killed));
         RecordingReport report;
         importList({file(u"1.xml"_qs, generated(1))}, report);
-        QCOMPARE(rows(*db_, u"select kind || ' ' || coalesce(stored::text, '-') || ' ' || "
-                            "coalesce(refused::text, '-') || ' ' || coalesce(unchanged::text, "
-                            "'-') || ' ' || outcome || ' ' || (finished is not null) from "
-                            "k_import_run order by id"_qs),
+        QCOMPARE(rows(*db_,
+                      u"select kind || ' ' || coalesce(stored::text, '-') || ' ' || "
+                      "coalesce(refused::text, '-') || ' ' || coalesce(unchanged::text, "
+                      "'-') || ' ' || outcome || ' ' || (finished is not null) from "
+                      "k_import_run order by id"_qs),
                  (QStringList{u"import 1 1 - прервана true"_qs, u"harvest 0 0 - прервана true"_qs,
                               u"import 1 0 0 завершена true"_qs}));
         QCOMPARE(db_->scalar(u"select finished = (select max(at) from k_import_file where "

@@ -272,10 +272,9 @@ class TestToolsPage : public QObject {
         QVERIFY(page.bLoadXML->isEnabled());
         QVERIFY(!page.isRunning());
         const QStringList lines = memoLines(page);
-        QVERIFY(
-            lines.contains(u"Файл %1 не загружен: значение элемента DevelopDate не прочитано: "
-                           "ожидается дата вида ГГГГ-ММ-ДД ('01.03.2017' is not a valid date)"_qs
-                               .arg(bad)));
+        QVERIFY(lines.contains(
+            u"Файл %1 не загружен: значение элемента DevelopDate не прочитано: "
+            "ожидается дата вида ГГГГ-ММ-ДД ('01.03.2017' is not a valid date)"_qs.arg(bad)));
         QCOMPARE(lines.value(lines.size() - 2), FileCountsLine(2, 0, 1, 0));
         QCOMPARE(lines.last(), u"Загружено новых записей - 2"_qs);
         QCOMPARE(page.stpnLoadCount->text(), u"Обработано записей - 3"_qs);
