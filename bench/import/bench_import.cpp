@@ -1,7 +1,8 @@
 // Import speed of the program itself, on databases of its own.
 //
-//   bench_import [N ...]        (default: 1000 5000)
-//   bench_import --server N     (the server's time a new file, by function)
+//   bench_import [N ...]              (default: 1000 5000)
+//   bench_import --server N           (the server's time a new file, by function)
+//   bench_import --parallel [N ...]   (default: 1000 20000; see measureParallel)
 //
 // For each N: writes N generated IPRA files (about 10 KB each) and times their parse alone.
 // Then, three times over: runs "korvel import FOLDER --jobs 1" (the program, as a scheduler
@@ -14,6 +15,7 @@
 // is kept, so that a passing load elsewhere on the machine weighs less. Prints the figures and
 // checks the targets; the exit status is 0 when all are met.
 #include "child_process.h"
+#include "common/bench_lock.h"
 #include "harness/test_database.h"
 #include "import/ipra_apply.h"
 #include "measured_runs.h"
@@ -167,6 +169,112 @@ Figures measure(int n, const QString& root) {
     return f;
 }
 
+bool target(const char* what, double value, const char* relation, double limit, bool met);
+
+// The figures of a desk's scheduled run, in one round: "--jobs 8" signed in as the level-8
+// login (every statement under the row-level security), against psql sending the same rows
+// from eight sessions at once as the same login, into fresh databases; the re-read of the
+// same files; "--jobs 1" against one psql session. Both imports' peak memory.
+struct ParallelFigures {
+    int files = 0;
+    double jobs8 = 0, floor8 = 0, reread = 0, jobs1 = 0, floor1 = 0;
+    qint64 peak8KiB = 0, peak1KiB = 0;
+};
+
+ParallelFigures measureParallel(int n, const QString& root) {
+    ParallelFigures f;
+    f.files = n;
+    const QString folder = root + u"/p"_qs + QString::number(n);
+    out << n << " files: writing..." << Qt::endl;
+    const QStringList files = WriteIpraFolder(folder, n, {1, 40});
+    if (files.size() != n)
+        qFatal("cannot write the files");
+    const QStringList eight = WritePsqlFloorScripts(files, 8, root + u"/floor8-%1.sql"_qs.arg(n));
+    const QString one = root + u"/floor1-%1.sql"_qs.arg(n);
+    WritePsqlFloorScript(files, one);
+    parseAll(files);  // into the page cache
+    const auto check = [n](TestDatabase& db, const char* what) {
+        if (db.count(u"prg"_qs) != n)
+            qFatal("%s did not store every file", what);
+    };
+    {
+        TestDatabase db(TestDatabase::Content::Seeded, u"par%1j8"_qs.arg(n));
+        const ChildRun run = korvelImport(folder, db, false, 8);
+        check(db, "korvel import --jobs 8");
+        f.jobs8 = run.seconds;
+        f.peak8KiB = run.peakKiB;
+        f.reread = korvelImport(folder, db, false, 8).seconds;
+    }
+    {
+        TestDatabase db(TestDatabase::Content::Seeded, u"par%1f8"_qs.arg(n));
+        const ChildRun run = RunPsqlScriptsAtOnce(eight, db.name(), u"REVIEW"_qs, u"DEMO8"_qs);
+        if (run.exitCode != 0)
+            qFatal("the eight-session psql floor failed");
+        check(db, "the eight-session psql floor");
+        f.floor8 = run.seconds;
+    }
+    {
+        TestDatabase db(TestDatabase::Content::Seeded, u"par%1j1"_qs.arg(n));
+        const ChildRun run = korvelImport(folder, db, false, 1);
+        check(db, "korvel import --jobs 1");
+        f.jobs1 = run.seconds;
+        f.peak1KiB = run.peakKiB;
+    }
+    {
+        TestDatabase db(TestDatabase::Content::Seeded, u"par%1f1"_qs.arg(n));
+        const ChildRun run = RunPsqlScript(one, db.name(), u"REVIEW"_qs, u"DEMO8"_qs);
+        if (run.exitCode != 0)
+            qFatal("the psql floor failed");
+        check(db, "the psql floor");
+        f.floor1 = run.seconds;
+    }
+    QDir(folder).removeRecursively();
+    return f;
+}
+
+int runParallelFigures(const std::vector<int>& sizes, const QString& root) {
+    qputenv("KORVEL_LOGIN", "REVIEW");
+    qputenv("KORVEL_LOGIN_PASSWORD", "DEMO8");
+    std::vector<ParallelFigures> all;
+    for (int n : sizes)
+        all.push_back(measureParallel(n, root));
+    const auto rate = [](int n, double s) {
+        return QString::number(n / s, 'f', 0) + u" files/s ("_qs + QString::number(s, 'f', 2) +
+               u" s)"_qs;
+    };
+    for (const ParallelFigures& f : all) {
+        out << "\n"
+            << f.files << " files, level-8 login (one round)\n"
+            << "  --jobs 8, new                 " << rate(f.files, f.jobs8) << "\n"
+            << "  psql floor, eight sessions    " << rate(f.files, f.floor8) << "\n"
+            << "  re-read, unchanged, --jobs 8  " << rate(f.files, f.reread) << "\n"
+            << "  --jobs 1, new                 " << rate(f.files, f.jobs1) << "\n"
+            << "  psql floor, one session       " << rate(f.files, f.floor1) << "\n"
+            << "  peak memory                   " << QString::number(f.peak8KiB / 1024.0, 'f', 1)
+            << " MiB (--jobs 8), " << QString::number(f.peak1KiB / 1024.0, 'f', 1)
+            << " MiB (--jobs 1)\n";
+    }
+    const ParallelFigures& large = all.back();
+    const ParallelFigures& small = all.front();
+    out << "\ntargets (" << large.files << " files)\n";
+    bool met = true;
+    met &= target("files/s with --jobs 8", large.files / large.jobs8, ">=", 4500,
+                  large.files >= 4500 * large.jobs8);
+    met &= target("--jobs 8 against the eight-session psql floor", large.floor8 / large.jobs8,
+                  ">=", 1.0, large.floor8 >= large.jobs8);
+    met &= target("--jobs 1 against the one-session psql floor", large.floor1 / large.jobs1,
+                  ">=", 1.0, large.floor1 >= large.jobs1);
+    met &= target("files/s re-reading unchanged files", large.files / large.reread, ">=", 30000,
+                  large.files >= 30000 * large.reread);
+    if (all.size() > 1) {
+        const double ratio = double(large.peak8KiB) / double(small.peak8KiB);
+        met &= target("peak memory with --jobs 8, largest over smallest run", ratio, "<=", 1.1,
+                      ratio <= 1.1);
+    }
+    out.flush();
+    return met ? 0 : 1;
+}
+
 void print(const Figures& f) {
     auto line = [](const char* what, const QString& value) {
         out << "  " << qSetFieldWidth(56) << Qt::left << what << qSetFieldWidth(0) << value << "\n";
@@ -215,17 +323,19 @@ int main(int argc, char** argv) {
     // --server N: only what the server spends on each of N new files, by function.
     const bool serverOnly = arguments.size() == 3 && arguments[1] == u"--server"_qs;
     std::vector<int> sizes;
-    for (const QString& a : arguments.mid(serverOnly ? 2 : 1)) {
+    const bool parallel = arguments.value(1) == u"--parallel"_qs;
+    for (const QString& a : arguments.mid(serverOnly || parallel ? 2 : 1)) {
         bool ok = false;
         const int n = a.toInt(&ok);
         if (!ok || n <= 0) {
-            QTextStream(stderr) << "usage: bench_import [N ...] | --server N\n";
+            QTextStream(stderr)
+                << "usage: bench_import [N ...] | --server N | --parallel [N ...]\n";
             return 2;
         }
         sizes.push_back(n);
     }
     if (sizes.empty())
-        sizes = {1000, 5000};
+        sizes = parallel ? std::vector<int>{1000, 20000} : std::vector<int>{1000, 5000};
     try {
         TestDatabase::requireEnvironment();
         TestDatabase probe(TestDatabase::Content::Empty, u"benchcfg"_qs);
@@ -241,6 +351,9 @@ int main(int argc, char** argv) {
     QTemporaryDir root;
     noSettings = root.path() + u"/none.ini"_qs;
     qputenv("KORVEL_SETTINGS", noSettings.toLocal8Bit());
+    const BenchLock timing;  // no other benchmark times while this one does
+    if (parallel)
+        return runParallelFigures(sizes, root.path());
     // The import signs in as the demo data's level-10 login.
     qputenv("KORVEL_LOGIN", "ADMIN");
     qputenv("KORVEL_LOGIN_PASSWORD", "DEMO10");

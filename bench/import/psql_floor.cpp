@@ -4,10 +4,14 @@
 #include "records/prg.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <memory>
+#include <vector>
 
 namespace korvel::bench {
 namespace {
@@ -110,20 +114,63 @@ QString fileStatement(int seq, const QString& path, const IpraReadResult& read, 
 }  // namespace
 
 void WritePsqlFloorScript(const QStringList& files, const QString& scriptPath) {
-    QFile file(scriptPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(scriptPath));
-    QTextStream out(&file);
-    out << "\\set ON_ERROR_STOP 1\n"
-           "insert into k_import_run (kind) values ('import') returning id as run \\gset\n";
+    WritePsqlFloorScripts(files, 1, scriptPath);
+}
+
+QStringList WritePsqlFloorScripts(const QStringList& files, int sessions, const QString& stem) {
+    QStringList paths;
+    std::vector<std::unique_ptr<QFile>> scripts;
+    std::vector<std::unique_ptr<QTextStream>> outs;
+    for (int k = 0; k < sessions; ++k) {
+        paths << (sessions == 1 ? stem : stem + u'.' + QString::number(k));
+        scripts.push_back(std::make_unique<QFile>(paths.last()));
+        if (!scripts.back()->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(paths.last()));
+        outs.push_back(std::make_unique<QTextStream>(scripts.back().get()));
+        *outs.back() << "\\set ON_ERROR_STOP 1\n"
+                        "insert into k_import_run (kind) values ('import') returning id as run "
+                        "\\gset\n";
+    }
     int seq = 0;
     for (const QString& path : files) {
         TPRG record;
         const IpraReadResult read = ReadIpraRecord(path, record);
         if (!read.isRead())
             qFatal("not read: %s", qPrintable(path));
-        out << fileStatement(++seq, path, read, record);
+        *outs[size_t(seq % sessions)] << fileStatement(seq + 1, path, read, record);
+        ++seq;
     }
+    return paths;
+}
+
+ChildRun RunPsqlScriptsAtOnce(const QStringList& scriptPaths, const QString& database,
+                              const QString& login, const QString& password) {
+    const QString psql = QStandardPaths::findExecutable(u"psql"_qs);
+    if (psql.isEmpty())
+        qFatal("psql is not installed");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PGPASSWORD"_qs, password);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    QElapsedTimer t;
+    t.start();
+    for (const QString& script : scriptPaths) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessEnvironment(env);
+        runs.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        runs.back()->start(
+            psql, {u"-X"_qs, u"-q"_qs, u"-h"_qs, qEnvironmentVariable("KORVEL_PGHOST"), u"-p"_qs,
+                   qEnvironmentVariable("KORVEL_PGPORT"), u"-U"_qs, login, u"-d"_qs, database,
+                   u"-f"_qs, script});
+    }
+    ChildRun all;
+    all.exitCode = 0;
+    for (const auto& run : runs) {
+        if (!run->waitForFinished(-1) || run->exitStatus() != QProcess::NormalExit ||
+            run->exitCode() != 0)
+            all.exitCode = 1;
+    }
+    all.seconds = double(t.nsecsElapsed()) / 1e9;
+    return all;
 }
 
 ChildRun RunPsqlScript(const QString& scriptPath, const QString& database, const QString& login,

@@ -40,9 +40,6 @@ template <class E>
     }
 }
 
-// The connection went while the file's commit was under way: the server may have
-// committed it. Its ledger row, written in the same transaction, tells which, once the
-// connection is open again; the run ends either way (its lock went with the session).
 // A server that went down is back within seconds, after its crash recovery; until then
 // every connection is refused ("the database system is starting up"), so the check is tried
 // again for up to this long.
@@ -64,6 +61,9 @@ bool storedAfterAll(int seq, RunFiles& run) {
     }
 }
 
+// The connection went while the file's commit was under way: the server may have
+// committed it. Its ledger row, written in the same transaction, tells which, once the
+// connection is open again; the run ends either way (its lock went with the session).
 [[noreturn]] void endInDoubt(const CommitInDoubt& error, const QString& path, int seq,
                              int fileAdded, RunFiles& run) {
     QString verdict;
