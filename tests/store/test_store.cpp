@@ -4,6 +4,7 @@
 #include "harness/test_database.h"
 #include "import/ipra_apply.h"
 #include "store/store_test_support.h"
+#include "records/bounded_text.h"
 #include "support/ipra_generator.h"
 
 #include <QTest>
@@ -80,7 +81,10 @@ const std::vector<CapacityCase>& capacityCases() {
         {"patronymic", [](G& i, T t) { i.secondName = t; },
          "select sname from k_person where ptype=0", 30},
         {"SNILS", [](G& i, T t) { i.snils = t; }, "select snils from prg", 15},
-        {"identifier", [](G& i, T t) { i.id = t; }, "select mseid from prg", 36},
+        // A longer Id refuses its file (it would merge two programmes): one of exactly its
+        // capacity goes in whole, whatever its characters.
+        {"identifier", [](G& i, T t) { i.id = leftCharacters(t, 36); }, "select mseid from prg",
+         36},
         {"number", [](G& i, T t) { i.number = t; }, "select prgnum from prg", 20},
         {"protocol", [](G& i, T t) { i.protocolNum = t; }, "select docnum from prg", 20},
         {"telephone", [](G& i, T t) { i.phones = {t}; }, "select distinct phone from k_address",
