@@ -27,19 +27,23 @@ class DbError : public Error {
 // a screen adds what its user may do (screenText()), a scheduled run has nobody to ask.
 class ConnectionLost : public DbError {
   public:
-    ConnectionLost(const QString& driverText)
-        : DbError(QStringLiteral("Соединение с базой данных потеряно.\nСообщение драйвера: %1")
-                      .arg(driverText)),
-          driverText_(driverText) {}
+    // `after`: lines that follow the driver's words (the file being stored, say).
+    explicit ConnectionLost(const QString& driverText, const QString& after = {})
+        : DbError(QStringLiteral("Соединение с базой данных потеряно.\nСообщение драйвера: %1%2")
+                      .arg(driverText, after)),
+          driverText_(driverText),
+          after_(after) {}
+    const QString& driverText() const noexcept { return driverText_; }
     QString screenText() const {
         return QStringLiteral(
                    "Соединение с базой данных потеряно. Повторите действие: "
-                   "соединение будет открыто заново.\nСообщение драйвера: %1")
-            .arg(driverText_);
+                   "соединение будет открыто заново.\nСообщение драйвера: %1%2")
+            .arg(driverText_, after_);
     }
 
   private:
     QString driverText_;
+    QString after_;
 };
 
 // The server refused the account or its password (SQLSTATE 28000, 28P01).

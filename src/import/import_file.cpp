@@ -31,6 +31,12 @@ template <class E>
 [[noreturn]] void rethrowNamingFile(const QString& path, RunReport& report) {
     try {
         throw;
+    } catch (const ConnectionLost& e) {
+        // Still a lost connection, for a screen to add what its user may do.
+        report.log(
+            FileLine(path, u"- загрузка прервана: "_qs + QString(e.text()).replace(u'\n', u' ')));
+        throw ConnectionLost(e.driverText(),
+                             u"\nФайл: "_qs + SafeText(QDir::toNativeSeparators(path)));
     } catch (const ConversionError& e) {
         endRun(e, path, report);
     } catch (const DbError& e) {

@@ -418,9 +418,14 @@ class TestDataModule : public QObject {
         try {
             q.open();
             QFAIL("a dropped connection must fail");
-        } catch (const DbError& e) {
-            QVERIFY2(e.text().contains(u"Соединение с базой данных потеряно"_qs),
+        } catch (const ConnectionLost& e) {
+            QVERIFY2(e.text().startsWith(u"Соединение с базой данных потеряно.\nСообщение "
+                                         "драйвера: "_qs),
                      qPrintable(e.text()));
+            // What to do is a screen's to say: a scheduled run has nobody to do it.
+            QVERIFY(!e.text().contains(u"Повторите действие"_qs));
+            QVERIFY(e.screenText().startsWith(u"Соединение с базой данных потеряно. Повторите "
+                                              "действие: соединение будет открыто заново.\n"_qs));
         }
         q.close();
         q.open();  // the next action reconnects
