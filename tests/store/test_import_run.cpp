@@ -476,8 +476,7 @@ class TestImportRun : public QObject {
         dm_ = std::make_unique<Tdm>(settings);
         const QStringList files = {file(u"1.xml"_qs, generated(1)), file(u"2.xml"_qs, generated(2)),
                                    file(u"3.xml"_qs, generated(3))};
-        ImportSettings oneRequest;
-        oneRequest.store = ImportSettings::Store::OneRequest;
+        ImportSettings oneRequest;  // the program's own store, one request a file
         proxy.cutAt(FullIpra(2).id.toLatin1(), 1, CuttingProxy::Cut::AfterCommitAnswered);
         // Refused from the cut on for two seconds, as by a server in its crash recovery.
         QThread* recovery = QThread::create([&proxy] {
