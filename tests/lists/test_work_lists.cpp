@@ -1,6 +1,7 @@
 // The work lists and their counts against the real server: each count equals
 // a count written straight against the tables, on IPRAs that cover every case.
 #include "data/dm.h"
+#include "harness/ipra_rows.h"
 #include "harness/test_database.h"
 #include "lists/ipra_list_sql.h"
 #include "lists/work_lists.h"
@@ -10,6 +11,7 @@
 #include <memory>
 
 using namespace korvel;
+using korvel::test::insertIpraEnding;
 using korvel::test::TestDatabase;
 
 namespace {
@@ -27,19 +29,7 @@ class TestWorkLists : public QObject {
     // text), responsible organisation `org` (0: none), with events in the
     // given states.
     void ipra(const QString& end, int org, const QList<int>& states) {
-        const int id = db_->scalar(
-                              u"insert into prg (lname, prgdt, mseid) values ('Тест', "
-                              "current_date, gen_random_uuid()::text) returning id"_qs)
-                           .toInt();
-        db_->exec(
-            u"insert into k_ipra_mo (prgid, send_mo, enddt, resp_mo_id) values (%1, 'ГБ', "
-            "%2, %3)"_qs.arg(id)
-                .arg(end)
-                .arg(org ? QString::number(org) : u"null"_qs));
-        for (int s : states)
-            db_->exec(u"insert into k_evdt (prgid, typeid, stypeid, state) values (%1, 2, 0, %2)"_qs
-                          .arg(id)
-                          .arg(s));
+        insertIpraEnding(*db_, end, org, states);
     }
 
     static QString daysAhead(int days) { return u"current_date + %1"_qs.arg(days); }
