@@ -4,9 +4,9 @@
 #include "harness/test_database.h"
 #include "pages/distribute/distr_rows.h"
 #include "pages/distribute/distribute_page.h"
+#include "pages/distribute/page_fixture.h"
 #include "pages/grid/db_grid.h"
 #include "platform/dialogs.h"
-#include "records/org.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,11 +38,7 @@ class TestDistributeInWindow : public QObject {
         insertIpra(*db_, {.prgnum = u"A"_qs, .prgdt = QDate(2023, 1, 1)});
         insertIpra(*db_, {.prgnum = u"B"_qs, .prgdt = QDate(2023, 2, 1), .respMoId = 2});
         insertSenderName(*db_, u"ГБУЗ ОКБ"_qs, 1, u"ОГБУЗ «Областная клиническая больница»"_qs);
-        auto org = std::make_unique<TOrg>();
-        org->id = 1;
-        org->name = u"ОГБУЗ «Областная клиническая больница»"_qs;
-        org->lvl = 5;
-        curOrg = std::move(org);
+        signIn(5);  // a distributor of the regional hospital
         DialogScript script;
         TfMain w;
         w.resize(1600, 1000);

@@ -5,11 +5,11 @@
 #include "harness/test_database.h"
 #include "pages/distribute/distr_rows.h"
 #include "pages/distribute/distribute_page.h"
+#include "pages/distribute/page_fixture.h"
 #include "pages/grid/db_grid.h"
 #include "pages/lists/work_list_bar.h"
 #include "pages/overview/overview_page.h"
 #include "platform/dialogs.h"
-#include "records/org.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -62,11 +62,7 @@ class TestOverviewPage : public QObject {
         insertEvent(*db_, b, 2);
         insertIpra(*db_, {.prgnum = u"C"_qs, .prgdt = QDate(2023, 3, 1), .respMoId = 3});
         insertIpra(*db_, {.prgnum = u"D"_qs, .prgdt = QDate(2023, 4, 1)});
-        auto org = std::make_unique<TOrg>();
-        org->id = 1;
-        org->name = u"ОГБУЗ «Областная клиническая больница»"_qs;
-        org->lvl = 5;
-        curOrg = std::move(org);
+        signIn(5);  // a distributor of the regional hospital
         DialogScript script;
         TfMain w;
         w.resize(1366, 700);
