@@ -53,6 +53,18 @@ class TestImportRun : public QObject {
     QString file(const QString& name, const QByteArray& data) {
         return native(writeFile(dir_->path(), name, data));
     }
+    // 1.xml to 3.xml, three different IPRAs.
+    QStringList threeFiles() {
+        return {file(u"1.xml"_qs, generated(1)), file(u"2.xml"_qs, generated(2)),
+                file(u"3.xml"_qs, generated(3))};
+    }
+    // The program's connection runs through `proxy` from here on.
+    void connectThrough(CuttingProxy& proxy) {
+        ConnectionSettings settings = db_->settings();
+        settings.dataSource = proxy.throughProxy(settings.dataSource);
+        dm_.reset();
+        dm_ = std::make_unique<Tdm>(settings);
+    }
 
   private slots:
     void initTestCase() { db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Empty); }
@@ -188,8 +200,7 @@ class TestImportRun : public QObject {
     // The ledger: a file whose content is stored is passed over, a changed one is stored
     // again, --force stores them all, and a programme deleted since takes its file back.
     void ledgerPassesOverWhatIsStored() {
-        const QStringList files = {file(u"1.xml"_qs, generated(1)), file(u"2.xml"_qs, generated(2)),
-                                   file(u"3.xml"_qs, generated(3))};
+        const QStringList files = threeFiles();
         RecordingReport first;
         QCOMPARE(importList(files, first).stored, 3);
 
@@ -428,12 +439,8 @@ class TestImportRun : public QObject {
         QFETCH(bool, stored);
         QFETCH(QString, verdict);
         CuttingProxy proxy(db_->settings().dataSource);
-        ConnectionSettings settings = db_->settings();
-        settings.dataSource = proxy.throughProxy(settings.dataSource);
-        dm_.reset();
-        dm_ = std::make_unique<Tdm>(settings);
-        const QStringList files = {file(u"1.xml"_qs, generated(1)), file(u"2.xml"_qs, generated(2)),
-                                   file(u"3.xml"_qs, generated(3))};
+        connectThrough(proxy);
+        const QStringList files = threeFiles();
         ImportSettings settingsOfRun;
         if (statements)
             StoreFilesByStatements(settingsOfRun);
@@ -470,12 +477,8 @@ class TestImportRun : public QObject {
     // asks again until it answers (within a bound), and the verdict is the true one.
     void commitInDoubtIsLookedUpOnceTheServerIsBack() {
         CuttingProxy proxy(db_->settings().dataSource);
-        ConnectionSettings settings = db_->settings();
-        settings.dataSource = proxy.throughProxy(settings.dataSource);
-        dm_.reset();
-        dm_ = std::make_unique<Tdm>(settings);
-        const QStringList files = {file(u"1.xml"_qs, generated(1)), file(u"2.xml"_qs, generated(2)),
-                                   file(u"3.xml"_qs, generated(3))};
+        connectThrough(proxy);
+        const QStringList files = threeFiles();
         ImportSettings oneRequest;  // the program's own store, one request a file
         proxy.cutAt(FullIpra(2).id.toLatin1(), 1, CuttingProxy::Cut::AfterCommitAnswered);
         // Refused from the cut on for two seconds, as by a server in its crash recovery.
@@ -568,10 +571,7 @@ class TestImportRun : public QObject {
     // first file it was given; the run is not taken for done.
     void workerThatCannotConnectEndsTheRun() {
         CuttingProxy proxy(db_->settings().dataSource);
-        ConnectionSettings settings = db_->settings();
-        settings.dataSource = proxy.throughProxy(settings.dataSource);
-        dm_.reset();
-        dm_ = std::make_unique<Tdm>(settings);
+        connectThrough(proxy);
         dm_->conPg.ensureOpen();
         proxy.refuseNewConnections();
         QStringList files;
