@@ -5,12 +5,7 @@
 SET LOCAL work_mem = '128MB';
 \pset format unaligned
 \pset tuples_only on
-SELECT to_regclass('public.k_schema_version') IS NOT NULL AS has_version \gset
-\if :has_version
-    SELECT coalesce(max(version), 0) AS db_version FROM k_schema_version \gset
-\else
-    \set db_version 0
-\endif
+\ir db_version.sql
 SELECT to_regclass('public.prg') IS NULL AS fresh \gset
 \if :fresh
     SELECT format('База данных пуста: будет создана схема версии %s', :scripts_version);

@@ -3,12 +3,7 @@
 -- while the schema is not the current one or a login's password is still clear text,
 -- which the new program could not sign in.
 \ir latest.sql
-SELECT to_regclass('public.k_schema_version') IS NOT NULL AS has_version \gset
-\if :has_version
-    SELECT coalesce(max(version), 0) AS db_version FROM k_schema_version \gset
-\else
-    \set db_version 0
-\endif
+\ir db_version.sql
 SELECT set_config('korvel.scripts_version', :'scripts_version', true),
        set_config('korvel.db_version', :'db_version', true),
        set_config('korvel.app_version', :'app_version', true) AS app_version_set \gset
