@@ -97,6 +97,14 @@ ChildRun korvelImport(const QString& folder, const TestDatabase& db, bool quiet 
     return run;
 }
 
+// n generated IPRAs of 1 to 40 events into `folder`; a short write ends the run.
+QStringList writeFolder(const QString& folder, int n) {
+    const QStringList files = WriteIpraFolder(folder, n, {1, 40});
+    if (files.size() != n)
+        qFatal("cannot write the files");
+    return files;
+}
+
 double parseAll(const QStringList& files) {
     QElapsedTimer t;
     t.start();
@@ -113,9 +121,7 @@ Figures measure(int n, const QString& root) {
     f.files = n;
     const QString folder = root + u"/n"_qs + QString::number(n);
     out << n << " files: writing, parsing..." << Qt::endl;
-    const QStringList files = WriteIpraFolder(folder, n, {1, 40});
-    if (files.size() != n)
-        qFatal("cannot write the files");
+    const QStringList files = writeFolder(folder, n);
     const QString empty = root + u"/empty"_qs;
     QDir().mkpath(empty);
     parseAll(files);  // every run reads the files from the page cache alike
@@ -186,9 +192,7 @@ ParallelFigures measureParallel(int n, const QString& root) {
     f.files = n;
     const QString folder = root + u"/p"_qs + QString::number(n);
     out << n << " files: writing..." << Qt::endl;
-    const QStringList files = WriteIpraFolder(folder, n, {1, 40});
-    if (files.size() != n)
-        qFatal("cannot write the files");
+    const QStringList files = writeFolder(folder, n);
     const QStringList eight = WritePsqlFloorScripts(files, 8, root + u"/floor8-%1.sql"_qs.arg(n));
     const QString one = root + u"/floor1-%1.sql"_qs.arg(n);
     WritePsqlFloorScript(files, one);
@@ -359,8 +363,7 @@ int main(int argc, char** argv) {
     qputenv("KORVEL_LOGIN_PASSWORD", "DEMO10");
     if (serverOnly) {
         const QString folder = root.path() + u"/server"_qs;
-        if (WriteIpraFolder(folder, sizes.front(), {1, 40}).size() != sizes.front())
-            qFatal("cannot write the files");
+        writeFolder(folder, sizes.front());
         return PrintServerCost(folder, sizes.front(), kRounds);
     }
     std::vector<Figures> all;
