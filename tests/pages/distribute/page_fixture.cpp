@@ -61,10 +61,10 @@ void PageFixture::openPage() {
     QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
 }
 
-void PageFixture::clickRow(int row) {
+void PageFixture::clickRow(int row, Qt::KeyboardModifiers modifiers) {
     DbGrid* g = page().dbgDistrIpra;
     const QRect r = g->visualRect(g->model()->index(row, 2));
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, modifiers, r.center());
 }
 
 void PageFixture::clickFilter(int item) {

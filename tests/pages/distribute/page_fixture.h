@@ -47,7 +47,7 @@ class PageFixture : public QObject {
     Query& list() { return dm_->adoqDistrIpra; }
 
     void openPage();
-    void clickRow(int row);
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {});  // on its surname
     void clickFilter(int item);
     void pick(const QString& name);  // the user's choice in the drop-down
     QString chosen() const;

@@ -181,10 +181,9 @@ class TestDistributePage : public PageFixture {
             ids << insertIpra(*db_, {.prgnum = u"N%1"_qs.arg(i), .prgdt = QDate(2023, 1, 1 + i)});
         openPage();
         DbGrid* g = page().dbgDistrIpra;
-        const auto at = [g](int row) { return g->visualRect(g->model()->index(row, 2)).center(); };
         clickRow(1);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ShiftModifier, at(3));  // 1 to 3
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, at(5));
+        clickRow(3, Qt::ShiftModifier);  // 1 to 3
+        clickRow(5, Qt::ControlModifier);
         QTest::keyClick(g, Qt::Key_Down, Qt::ShiftModifier);  // 5 and 6
         QCOMPARE(page().selectedRows(), (std::vector<int>{1, 2, 3, 5, 6}));
         QCOMPARE(page().bSetRespMo->text(), u"Назначить (5 ИПРА)"_qs);
@@ -220,10 +219,8 @@ class TestDistributePage : public PageFixture {
         for (int i = 0; i < 3; ++i)
             ids << insertIpra(*db_, {.prgnum = u"M%1"_qs.arg(i), .prgdt = QDate(2023, 1, 1 + i)});
         openPage();
-        DbGrid* g = page().dbgDistrIpra;
         clickRow(0);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                          g->visualRect(g->model()->index(2, 2)).center());
+        clickRow(2, Qt::ShiftModifier);
         db_->exec(
             u"update k_ipra_mo set resp_mo_id=3, resp_mo=%1 where prgid=%2"_qs.arg(lit(kGp2)).arg(
                 ids[1]));
