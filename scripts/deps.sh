@@ -23,6 +23,9 @@ packages=(
     libqt6svg6 dpkg-dev lintian desktop-file-utils
     # the report page's charts
     qt6-charts-dev
+    # CI runs the suite again on fixed days (libfaketime); the package smoke test's
+    # server certificate
+    faketime openssl
 )
 
 missing=()

@@ -1,17 +1,46 @@
 #!/usr/bin/env bash
 # Build korvel and run its tests against a fresh throwaway database.
 #
-#   bash scripts/test.sh [CTEST ARGUMENTS...]
+#   bash scripts/test.sh [--at 'YYYY-MM-DD HH:MM:SS'] [CTEST ARGUMENTS...]
 #
 # The database is made anew in <repo>/.local/testdb and stopped on exit.
-# Exits with ctest's status.
+# --at runs the database server and the tests on a faked clock (libfaketime)
+# that starts at that local time and goes on ticking; the build itself runs
+# on the real clock. Exits with ctest's status.
+#
+# Whatever the caller's shell exports for libpq (PG*), unixODBC (ODBC*) or
+# korvel itself (KORVEL_*) is dropped first: the tests see the throwaway
+# database's settings and nothing else.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dir=$repo/.local/testdb
 
+at=
+if [[ ${1:-} == --at ]]; then
+    [[ -n ${2:-} ]] || { echo "test.sh: --at needs 'YYYY-MM-DD HH:MM:SS'" >&2; exit 2; }
+    at=$2
+    shift 2
+fi
+
+while read -r name; do
+    unset "$name"
+done < <(compgen -e | grep -E '^(PG|KORVEL_|ODBC)' || true)
+
 bash "$repo/scripts/deps.sh"
 bash "$repo/scripts/build.sh"
+
+if [[ -n $at ]]; then
+    target=$(date -d "$at" +%s) || { echo "test.sh: not a time: $at" >&2; exit 2; }
+    lib=$(find /usr/lib -path '*faketime/libfaketime.so.1' -print -quit 2>/dev/null || true)
+    [[ -n $lib ]] || { echo "test.sh: libfaketime is not installed (run scripts/deps.sh)" >&2; exit 1; }
+    # An offset from the real clock, not a fixed start: every process, the server's
+    # included, then reads the same time, and the clock goes on. Intervals (timers,
+    # timeouts) are left to the real monotonic clock.
+    export LD_PRELOAD=$lib${LD_PRELOAD:+:$LD_PRELOAD}
+    export FAKETIME="$(printf '%+d' $((target - $(date +%s))))" FAKETIME_DONT_FAKE_MONOTONIC=1
+    echo "test.sh: the clock says $(date '+%F %T %Z')"
+fi
 
 bash "$repo/scripts/db-stop.sh" --purge "$dir" >/dev/null
 trap 'bash "$repo/scripts/db-stop.sh" "$dir" >/dev/null || true' EXIT

@@ -1,6 +1,7 @@
 #include "app/admin_commands.h"
 
 #include "app/command_sign_in.h"
+#include "app/command_table.h"
 #include "data/connection_settings.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -18,13 +19,12 @@ namespace {
 
 const QString kAdmin = u"admin"_qs;
 
+// The admin command's forms as the help lists them, one a line.
 int usage(QTextStream& err) {
-    err << "usage: korvel admin add-login NAME --level N --org ID\n"
-           "       korvel admin set-password NAME\n"
-           "       korvel admin disable-login NAME\n"
-           "       korvel admin migrate-passwords\n"
-           "       (with --settings FILE, --dsn NAME, --user NAME as for the program; a password\n"
-           "        is read from standard input)\n";
+    const QStringList forms = findCommand(kAdmin)->synopsis.split(u" | "_qs);
+    err << u"Использование: korvel admin "_qs << forms.join(u"\n               korvel admin "_qs)
+        << u"\n(и --settings ФАЙЛ, --dsn ИМЯ, --user ИМЯ, как у программы; пароль читается со "
+           u"стандартного ввода; справка: korvel --help)\n"_qs;
     return 2;
 }
 
@@ -71,6 +71,42 @@ int addLogin(Connection& c, const QStringList& args, QTextStream& out, QTextStre
     c.run(u"select korvel_add_login(?, ?, ?, ?)"_qs, {name, lvl, orgId, secret});
     t.commit();
     out << u"Логин %1 добавлен: уровень %2, организация %3\n"_qs.arg(name).arg(lvl).arg(orgId);
+    return 0;
+}
+
+QVariant orNull(const QString& text) {
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+// An organisation of the dictionary, for the first login of an empty database above all:
+// add-login needs the id it prints.
+int addOrg(Connection& c, const QStringList& args, QTextStream& out, QTextStream& err) {
+    QString name, shortName, inn, ogrn;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if ((a == u"--short" || a == u"--inn" || a == u"--ogrn") && i + 1 < args.size())
+            (a == u"--short" ? shortName : a == u"--inn" ? inn : ogrn) = args.at(++i).trimmed();
+        else if (name.isEmpty() && !a.startsWith(u"--"))
+            name = a.trimmed();
+        else
+            return usage(err);
+    }
+    if (name.isEmpty() || shortName.isEmpty())
+        return usage(err);
+    Transaction t(c);
+    QSqlQuery q = c.run(u"select id from rhb_exc where name = ? order by id limit 1"_qs, {name});
+    if (q.next())
+        throw Error(u"Организация «%1» уже есть в справочнике под номером %2"_qs.arg(
+            name, q.value(0).toString()));
+    q.finish();
+    q = c.run(u"insert into rhb_exc (name, scode, inn, ogrn) values (?, ?, ?, ?) returning id"_qs,
+              {name, shortName, orNull(inn), orNull(ogrn)});
+    if (!q.next())
+        throw Error(u"Организация не добавлена"_qs);
+    const int id = q.value(0).toInt();
+    q.finish();
+    t.commit();
+    out << u"Организация «%1» добавлена под номером %2\n"_qs.arg(name).arg(id);
     return 0;
 }
 
@@ -141,7 +177,7 @@ int runAdminCommand(const QStringList& arguments) {
     const QStringList rest = cli.rest.mid(1);
     const QString command = rest.value(0);
     const QStringList args = rest.mid(1);
-    const bool known = (command == u"add-login") ||
+    const bool known = (command == u"add-login") || (command == u"add-org") ||
                        ((command == u"set-password" || command == u"disable-login") &&
                         args.size() == 1 && !args.first().startsWith(u"--")) ||
                        (command == u"migrate-passwords" && args.isEmpty());
@@ -154,6 +190,8 @@ int runAdminCommand(const QStringList& arguments) {
         Connection& c = module.conPg;
         if (command == u"add-login")
             return addLogin(c, args, out, err);
+        if (command == u"add-org")
+            return addOrg(c, args, out, err);
         if (command == u"set-password")
             return setPassword(c, args.first(), out, err);
         if (command == u"disable-login")

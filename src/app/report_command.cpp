@@ -1,6 +1,7 @@
 #include "app/report_command.h"
 
 #include "app/command_sign_in.h"
+#include "app/command_table.h"
 #include "data/connection_settings.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -109,9 +110,8 @@ ReportLine parseReportLine(const QStringList& rest) {
 
 int usage(QTextStream& err, const QString& why) {
     err << u"korvel report: "_qs << why << '\n'
-        << "usage: korvel report summary|overdue|sheet|results --from DATE --to DATE "
-           "[--by issued|ending] [--org ID] [--group N] [--ipra NUMBER] "
-           "--format xlsx|csv|pdf --out FILE [--settings FILE] [--dsn NAME] [--user NAME]\n";
+        << u"Использование: korvel report "_qs << findCommand(kReport)->synopsis
+        << u" [--settings ФАЙЛ] [--dsn ИМЯ] [--user ИМЯ]; справка: korvel --help\n"_qs;
     return 2;
 }
 

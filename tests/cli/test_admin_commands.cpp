@@ -41,10 +41,10 @@ class TestAdminCommands : public QObject {
     // The administrator's run: as the cluster's superuser (a member of the owner role), or,
     // with `login`, in shared mode as that korvel login.
     Run admin(const QStringList& arguments, const QByteArray& input, const QString& login = {},
-              const QString& password = {}) {
+              const QString& password = {}, TestDatabase* on = nullptr) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"KORVEL_DSN"_qs, db_->settings().dataSource);
+        env.insert(u"KORVEL_DSN"_qs, (on ? on : db_.get())->settings().dataSource);
         env.insert(u"KORVEL_SETTINGS"_qs, QDir::tempPath() + u"/korvel-admin-none.ini"_qs);
         env.remove(u"KORVEL_AUTH"_qs);
         if (!login.isEmpty()) {
@@ -166,12 +166,13 @@ class TestAdminCommands : public QObject {
         QTest::newRow("level 8") << add << QByteArray("X\n") << u"REVIEW"_qs << u"DEMO8"_qs << 1
                                  << u"Уровень доступа 8"_qs;
         QTest::newRow("level 10, wrong password")
-            << add << QByteArray("X\n") << u"ADMIN"_qs << u"NOPE"_qs << 1 << u"Неверный логин или пароль"_qs;
+            << add << QByteArray("X\n") << u"ADMIN"_qs << u"NOPE"_qs << 1
+            << u"Неверный логин или пароль"_qs;
         QTest::newRow("no password on standard input")
             << add << QByteArray() << QString() << QString() << 1 << u"Нет пароля"_qs;
         QTest::newRow("password on the command line")
             << (add + QStringList{u"--password"_qs, u"X"_qs}) << QByteArray("X\n") << QString()
-            << QString() << 2 << u"usage:"_qs;
+            << QString() << 2 << u"Использование: korvel admin"_qs;
         QTest::newRow("level not in use")
             << QStringList{u"add-login"_qs, u"NEWONE"_qs, u"--level"_qs,
                            u"3"_qs,         u"--org"_qs,  u"2"_qs}
@@ -191,7 +192,7 @@ class TestAdminCommands : public QObject {
             << QStringList{u"set-password"_qs, u"NOBODY"_qs} << QByteArray("X\n") << QString()
             << QString() << 1 << u"NOBODY"_qs;
         QTest::newRow("unknown command") << QStringList{u"drop-all"_qs} << QByteArray() << QString()
-                                         << QString() << 2 << u"usage:"_qs;
+                                         << QString() << 2 << u"Использование: korvel admin"_qs;
     }
     void refusals() {
         QFETCH(QStringList, arguments);
@@ -207,6 +208,62 @@ class TestAdminCommands : public QObject {
         QCOMPARE(db_->count(u"k_login"_qs), logins);
         QVERIFY(!db_->scalar(u"select exists (select 1 from pg_roles where rolname='NEWONE')"_qs)
                      .toBool());
+    }
+
+    // An empty database gets its first organisation and then its first login from the
+    // command line, as the provisioning superuser; a level-10 login may add one too.
+    void addOrgGivesAnEmptyDatabaseItsFirstOrganisation() {
+        TestDatabase empty(TestDatabase::Content::Empty, u"addorg"_qs);
+        QCOMPARE(empty.count(u"rhb_exc"_qs), 0);
+        const QString hospital = u"ОГБУЗ «Новая больница»"_qs;
+        const Run add = admin({u"add-org"_qs, hospital, u"--short"_qs, u"НБ"_qs, u"--inn"_qs,
+                               u"4401000001"_qs, u"--ogrn"_qs, u"1024400000001"_qs},
+                              {}, {}, {}, &empty);
+        QVERIFY2(add.exitCode == 0, qPrintable(add.err));
+        const QString id =
+            empty.scalar(u"select id from rhb_exc where name = '%1'"_qs.arg(hospital)).toString();
+        QCOMPARE(add.out, u"Организация «%1» добавлена под номером %2\n"_qs.arg(hospital, id));
+        QCOMPARE(empty.scalar(u"select concat_ws('|', name, scode, inn, ogrn) from rhb_exc"_qs)
+                     .toString(),
+                 hospital + u"|НБ|4401000001|1024400000001"_qs);
+        // The name once only.
+        const Run again =
+            admin({u"add-org"_qs, hospital, u"--short"_qs, u"НБ2"_qs}, {}, {}, {}, &empty);
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.contains(u"уже есть в справочнике под номером "_qs + id),
+                 qPrintable(again.err));
+        QCOMPARE(empty.count(u"rhb_exc"_qs), 1);
+        // Without its short name: a wrong command line.
+        const Run bare = admin({u"add-org"_qs, u"Без краткого"_qs}, {}, {}, {}, &empty);
+        QCOMPARE(bare.exitCode, 2);
+        QVERIFY2(bare.err.contains(u"Использование: korvel admin add-org"_qs),
+                 qPrintable(bare.err));
+        QCOMPARE(empty.count(u"rhb_exc"_qs), 1);
+        // The first login acts for it and signs in.
+        const QString first = name("FIRST");
+        const Run login = admin({u"add-login"_qs, first, u"--level"_qs, u"10"_qs, u"--org"_qs, id},
+                                "FIRST10\n", {}, {}, &empty);
+        QVERIFY2(login.exitCode == 0, qPrintable(login.err));
+        Tdm module(empty.deskSettings(SignInMode::Shared));
+        QCOMPARE(attemptLogin(module, first, u"FIRST10"_qs, u"1.0.0.0"_qs).kind,
+                 LoginOutcome::Kind::Accepted);
+    }
+
+    void addOrgNeedsLevelTen() {
+        const int before = db_->count(u"rhb_exc"_qs);
+        const Run refused = admin({u"add-org"_qs, u"Через рецензента"_qs, u"--short"_qs, u"ЧР"_qs},
+                                  {}, u"REVIEW"_qs, u"DEMO8"_qs);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(u"Уровень доступа 8"_qs), qPrintable(refused.err));
+        QCOMPARE(db_->count(u"rhb_exc"_qs), before);
+        const Run added =
+            admin({u"add-org"_qs, u"Через администратора"_qs, u"--short"_qs, u"ЧА"_qs}, {},
+                  u"ADMIN"_qs, u"DEMO10"_qs);
+        QVERIFY2(added.exitCode == 0, qPrintable(added.err));
+        QCOMPARE(db_->scalar(u"select concat_ws('|', scode, inn is null, ogrn is null) from "
+                             "rhb_exc where name = 'Через администратора'"_qs)
+                     .toString(),
+                 u"ЧА|t|t"_qs);
     }
 
     void levelTenAddsALoginInSharedMode() {

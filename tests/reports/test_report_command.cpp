@@ -132,7 +132,8 @@ class TestReportCommand : public QObject {
         QTest::addColumn<QString>("err");
         const QStringList tail{u"--format"_qs, u"xlsx"_qs, u"--out"_qs, u"OUT"_qs};
         const QString admin = u"ADMIN"_qs, pass = u"DEMO10"_qs;
-        QTest::newRow("no report") << QStringList{} << admin << pass << 2 << u"usage:"_qs;
+        QTest::newRow("no report") << QStringList{} << admin << pass << 2
+                                   << u"Использование: korvel report summary|overdue"_qs;
         QTest::newRow("unknown report") << (QStringList{u"totals"_qs} + period() + tail) << admin
                                         << pass << 2 << u"нет такого отчёта: totals"_qs;
         QTest::newRow("no period") << (QStringList{u"summary"_qs} + tail) << admin << pass << 2

@@ -125,6 +125,41 @@ class TestReportFiles : public QObject {
         QCOMPARE(records.size(), 10);
     }
 
+    // Every first character a spreadsheet takes for the start of a formula gets the
+    // apostrophe in front, in a data cell, a column title and a heading line alike; a text
+    // with such a character further in is left as it is.
+    void csvFormulaGuard_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");  // as written between the ";"
+        QTest::newRow("=") << u"=1+2"_qs << u"'=1+2"_qs;
+        QTest::newRow("+") << u"+7(910)5551234"_qs << u"'+7(910)5551234"_qs;
+        QTest::newRow("-") << u"-2+3"_qs << u"'-2+3"_qs;
+        QTest::newRow("@") << u"@SUM(A1:A9)"_qs << u"'@SUM(A1:A9)"_qs;
+        QTest::newRow("tab") << u"\t=1+2"_qs << u"'\t=1+2"_qs;
+        QTest::newRow("CR") << u"\r=1+2"_qs << u"\"'\r=1+2\""_qs;  // quoted: a line break
+        QTest::newRow("inside") << u"Итого=1+2"_qs << u"Итого=1+2"_qs;
+    }
+    void csvFormulaGuard() {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        Report r = sample(2);
+        r.title = text;
+        r.columns[0].title = text;
+        r.rows.clear();
+        r.totals.clear();
+        r.addRow({text, 1, QVariant()});
+        const QString file = path(u"guard.csv"_qs);
+        ExportReport(r, ExportFormat::Csv, file);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList records =
+            QString::fromUtf8(f.readAll().mid(3)).split(u"\r\n"_qs, Qt::KeepEmptyParts);
+        QVERIFY2(records.size() > 6, qPrintable(records.join(u'|')));
+        QCOMPARE(records.at(0), field);
+        QCOMPARE(records.at(5), field + u";ИПРА;Срок окончания"_qs);
+        QCOMPARE(records.at(6), field + u";1;"_qs);
+    }
+
     void pdfHoldsTheLinesAndGrowsWithTheRows() {
         const QString small = path(u"small.pdf"_qs);
         ExportReport(sample(), ExportFormat::Pdf, small);

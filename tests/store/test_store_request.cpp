@@ -140,6 +140,49 @@ class TestStoreRequest : public QObject {
         QVERIFY(request.count(u"k_audit"_qs) > 0);
         QCOMPARE(everyRow(request), expected);
     }
+
+    // A distribution already made (the responsible organisation's id and name) survives a
+    // re-import of its IPRA, corrected or forced, whichever way the rows are sent.
+    void reImportKeepsTheDistribution_data() {
+        QTest::addColumn<ImportSettings::Store>("store");
+        QTest::newRow("one request") << ImportSettings::Store::OneRequest;
+        QTest::newRow("statements") << ImportSettings::Store::Statements;
+    }
+    void reImportKeepsTheDistribution() {
+        QFETCH(ImportSettings::Store, store);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const GeneratedIpra first = FullIpra(1);
+        GeneratedIpra corrected = first;
+        corrected.senderName = u"Другая организация"_qs;
+        corrected.endDate = corrected.endDate.addYears(1);
+        const QString original = writeFile(dir.path(), u"first.xml"_qs, IpraDocument(first));
+        const QString changed = writeFile(dir.path(), u"corrected.xml"_qs, IpraDocument(corrected));
+
+        TestDatabase db(TestDatabase::Content::Seeded, u"keep"_qs);
+        importPasses(db, {{{original}}}, store, {});
+        QCOMPARE(db.count(u"k_ipra_mo"_qs), 1);
+        db.exec(
+            u"update k_ipra_mo set resp_mo_id = 2, resp_mo = 'ОГБУЗ «Городская больница № 1»'"_qs);
+        const QString distribution =
+            u"select concat_ws('|', resp_mo_id, resp_mo) from k_ipra_mo"_qs;
+        const QStringList assigned{u"2|ОГБУЗ «Городская больница № 1»"_qs};
+        QCOMPARE(rows(db, distribution), assigned);
+
+        const QString sender = u"select concat_ws('|', send_mo, enddt) from k_ipra_mo"_qs;
+        const auto fileSaid = [](const GeneratedIpra& g) {
+            return QStringList{g.senderName + u'|' + g.endDate.toString(Qt::ISODate)};
+        };
+        // Corrected: the row takes the file's sender and end date, and keeps the rest.
+        importPasses(db, {{{changed}}}, store, {});
+        QCOMPARE(rows(db, sender), fileSaid(corrected));
+        QCOMPARE(rows(db, distribution), assigned);
+        // The first file again, forced.
+        importPasses(db, {{{original}, true}}, store, {});
+        QCOMPARE(rows(db, sender), fileSaid(first));
+        QCOMPARE(rows(db, distribution), assigned);
+        QCOMPARE(db.count(u"k_ipra_mo"_qs), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreRequest)
