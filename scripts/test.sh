@@ -36,9 +36,11 @@ if [[ -n $at ]]; then
     [[ -n $lib ]] || { echo "test.sh: libfaketime is not installed (run scripts/deps.sh)" >&2; exit 1; }
     # An offset from the real clock, not a fixed start: every process, the server's
     # included, then reads the same time, and the clock goes on. Intervals (timers,
-    # timeouts) are left to the real monotonic clock.
+    # timeouts) are left to the real monotonic clock. An offset needs no memory shared
+    # between the processes, which the first of them would take away when it ends.
     export LD_PRELOAD=$lib${LD_PRELOAD:+:$LD_PRELOAD}
-    export FAKETIME="$(printf '%+d' $((target - $(date +%s))))" FAKETIME_DONT_FAKE_MONOTONIC=1
+    export FAKETIME="$(printf '%+d' $((target - $(date +%s))))" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        FAKETIME_DISABLE_SHM=1
     echo "test.sh: the clock says $(date '+%F %T %Z')"
 fi
 

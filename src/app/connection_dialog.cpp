@@ -22,6 +22,8 @@ namespace korvel {
 
 namespace {
 
+const QString kSharedAccount = u"korvel_app"_qs;
+
 const QStringList kSslModes{QString(),     u"disable"_qs,   u"allow"_qs,      u"prefer"_qs,
                             u"require"_qs, u"verify-ca"_qs, u"verify-full"_qs};
 
@@ -183,6 +185,10 @@ TfConnection::TfConnection(const ConnectionSettings& current, const QString& set
     layout->addLayout(buttons);
 
     connect(rbDataSource, &QRadioButton::toggled, this, [this] { modeChanged(); });
+    connect(cbAuth, &QComboBox::currentIndexChanged, this, [this] {
+        if (!signInPerUser() && eUser->text().trimmed().isEmpty())
+            eUser->setText(kSharedAccount);
+    });
     connect(bTest, &QPushButton::clicked, this, [this] { bTestClick(); });
     connect(bbOk, &QPushButton::clicked, this, [this] { bbOkClick(); });
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -194,7 +200,10 @@ TfConnection::TfConnection(const ConnectionSettings& current, const QString& set
 
 void TfConnection::fill(const ConnectionSettings& current) {
     cbAuth->setCurrentIndex(cbAuth->findData(int(current.auth)));
-    eUser->setText(current.user);
+    // In shared mode every desk connects as the program's shared account; a user nobody
+    // chose (none, or the built-in default, a superuser's name) is not proposed for it.
+    const bool chosen = !current.user.isEmpty() && current.user != ConnectionSettings().user;
+    eUser->setText(chosen || current.auth != SignInMode::Shared ? current.user : kSharedAccount);
     ePassword->setText(current.password);
     const QString source = current.dataSource.trimmed();
     const bool asServer = source.contains(u'=') || (source.isEmpty() && cbDataSource->count() == 0);

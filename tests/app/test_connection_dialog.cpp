@@ -312,6 +312,9 @@ class TestConnectionDialog : public QObject {
             auto* d = qobject_cast<TfConnection*>(QApplication::activeModalWidget());
             QVERIFY(d);
             seen = true;
+            // Shared mode, the first proposal: the program's shared account, no superuser.
+            QCOMPARE(d->cbAuth->currentData().toInt(), int(SignInMode::Shared));
+            QCOMPARE(d->eUser->text(), u"korvel_app"_qs);
             useDataSource(*d, env("KORVEL_PASSWORD"));
             (save ? d->bbOk : d->bbCancel)->click();
         });

@@ -1,5 +1,6 @@
 // "korvel import FOLDER" and "korvel harvest FOLDER" run as a scheduler runs them: the
 // program itself, its output and its exit status.
+#include "harness/faked_clock.h"
 #include "harness/test_database.h"
 #include "import/run_texts.h"
 #include "store/store_test_support.h"
@@ -294,6 +295,8 @@ class TestCommandLine : public QObject {
     // A statement held up behind another session's lock ends the run once
     // import/statement_timeout_seconds have passed: a message, status 1, nothing half-stored.
     void statementHeldUpEndsTheRun() {
+        if (ClockIsFaked())
+            QSKIP("the server's statement timer does not fire on a clock faked ahead");
         const QString settings = writeFile(dir_->path() + u"/.."_qs, u"cli_timeout.ini"_qs,
                                            "[import]\nstatement_timeout_seconds=1\n");
         file(u"a.xml"_qs, IpraDocument(FullIpra(1)));

@@ -189,7 +189,10 @@ class TestReportFigures : public QObject {
         const QList<QVariant>& first = r.rows.front();
         QCOMPARE(first.at(0).toString(), u"Белова Галина Дмитриевна"_qs);
         QCOMPARE(first.at(1).toString(), u"222-222-222 22"_qs);
-        QCOMPARE(first.at(3).toDate(), QDate::currentDate().addDays(-20));
+        // The end date the fixture stored (20 days before the day it was loaded, which need
+        // not be today's date when the run goes past midnight).
+        QCOMPARE(first.at(3).toDate(),
+                 db_->scalar(u"select enddt from k_ipra_mo where prgid = 2"_qs).toDate());
         QCOMPARE(first.at(4).toString(), kGb1);
         QCOMPARE(r.columns.at(3).kind, ColumnKind::Date);
         // The list and the summary agree on what is overdue.

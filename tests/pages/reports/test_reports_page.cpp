@@ -147,10 +147,13 @@ class TestReportsPage : public QObject {
         QVERIFY(countAxis);
         QCOMPARE(countAxis->tickType(), QValueAxis::TicksDynamic);
         QCOMPARE(countAxis->tickInterval(), 1.0);
-        // The most in one month follows from the three end dates, which two months may share.
+        // The most in one month follows from the three end dates as the fixture stored them
+        // (counted from the day it was loaded), which two months may share.
         QMap<int, int> perMonth;
-        for (int days : {10, 30, 45}) {
-            const QDate end = today.addDays(days);
+        for (int prg : {3, 6, 8}) {
+            const QDate end =
+                db_->scalar(u"select enddt from k_ipra_mo where prgid = %1"_qs.arg(prg)).toDate();
+            QVERIFY(end.isValid());
             ++perMonth[end.year() * 12 + end.month()];
         }
         const int most = *std::max_element(perMonth.cbegin(), perMonth.cend());
