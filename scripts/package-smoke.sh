@@ -185,8 +185,8 @@ printf '%s\n' "local all postgres scram-sha-256" "host all postgres 127.0.0.1/32
 superuser -d postgres -c 'SELECT pg_reload_conf()' >/dev/null
 
 run first-logins
-[[ $(superuser -d "$db" -c "SELECT string_agg(login || ':' || lvl || ':' || mo_id, ' ' ORDER BY login) FROM k_login") == "ADMIN:10:1 IMPORT:8:1" ]] ||
-    fail "the first logins are not ADMIN (10) and IMPORT (8) of organisation 1"
+[[ $(superuser -d "$db" -c "SELECT string_agg(login || ':' || lvl || ':' || mo_id, ' ' ORDER BY login) FROM k_login") == "COORDINATOR:10:1 IMPORT:8:1" ]] ||
+    fail "the first logins are not COORDINATOR (10) and IMPORT (8) of organisation 1"
 
 run backup
 dump=$work/backups/$db-$(date +%F).dump
@@ -255,7 +255,7 @@ expect 0 runuser -u korvel -- "${service_env[@]}" "${command[@]}"
 expect 0 "${nodisplay[@]}" HOME="$work/home" \
     KORVEL_DSN="DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=$port;DATABASE=$db;sslmode=verify-full;pqopt={sslrootcert=$work/ca.pem}" \
     KORVEL_AUTH=shared KORVEL_USER=korvel_app KORVEL_PASSWORD="$app_password" \
-    KORVEL_LOGIN=ADMIN KORVEL_LOGIN_PASSWORD=ADMIN-PASSWORD \
+    KORVEL_LOGIN=COORDINATOR KORVEL_LOGIN_PASSWORD=COORDINATOR-PASSWORD \
     korvel report summary --from 01.01.2000 --to 31.12.2100 --format csv --out "$work/summary.csv"
 echo "  a desk's report: $out"
 echo "package-smoke.sh: the installed package works as docs/deployment.md deploys it"

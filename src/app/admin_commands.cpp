@@ -74,10 +74,6 @@ int addLogin(Connection& c, const QStringList& args, QTextStream& out, QTextStre
     return 0;
 }
 
-QVariant orNull(const QString& text) {
-    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
-
 // An organisation of the dictionary, for the first login of an empty database above all:
 // add-login needs the id it prints.
 int addOrg(Connection& c, const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -93,6 +89,7 @@ int addOrg(Connection& c, const QStringList& args, QTextStream& out, QTextStream
     }
     if (name.isEmpty() || shortName.isEmpty())
         return usage(err);
+    // INN and OGRN not given are empty texts, as the dictionary page stores them.
     Transaction t(c);
     QSqlQuery q = c.run(u"select id from rhb_exc where name = ? order by id limit 1"_qs, {name});
     if (q.next())
@@ -100,7 +97,7 @@ int addOrg(Connection& c, const QStringList& args, QTextStream& out, QTextStream
             name, q.value(0).toString()));
     q.finish();
     q = c.run(u"insert into rhb_exc (name, scode, inn, ogrn) values (?, ?, ?, ?) returning id"_qs,
-              {name, shortName, orNull(inn), orNull(ogrn)});
+              {name, shortName, inn.isNull() ? u""_qs : inn, ogrn.isNull() ? u""_qs : ogrn});
     if (!q.next())
         throw Error(u"Организация не добавлена"_qs);
     const int id = q.value(0).toInt();

@@ -260,7 +260,7 @@ class TestAdminCommands : public QObject {
             admin({u"add-org"_qs, u"Через администратора"_qs, u"--short"_qs, u"ЧА"_qs}, {},
                   u"ADMIN"_qs, u"DEMO10"_qs);
         QVERIFY2(added.exitCode == 0, qPrintable(added.err));
-        QCOMPARE(db_->scalar(u"select concat_ws('|', scode, inn is null, ogrn is null) from "
+        QCOMPARE(db_->scalar(u"select concat_ws('|', scode, inn = '', ogrn = '') from "
                              "rhb_exc where name = 'Через администратора'"_qs)
                      .toString(),
                  u"ЧА|t|t"_qs);
