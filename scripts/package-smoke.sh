@@ -30,7 +30,6 @@ done < <(compgen -e | grep -E '^(PG|KORVEL_|ODBC)' || true)
 deb=${1:-$(ls -t "$repo"/build/korvel_*.deb 2>/dev/null | head -n 1)}
 [[ -f $deb ]] || { echo "package-smoke.sh: no package (run scripts/package.sh)" >&2; exit 1; }
 deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
-guide=$repo/docs/deployment.md
 
 fail() {
     echo "package-smoke.sh: $*" >&2
@@ -64,6 +63,9 @@ echo "package-smoke.sh: installing $deb"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "$deb" </dev/null >/dev/null
 
 desktop-file-validate /usr/share/applications/korvel.desktop
+# The guide as the package ships it, which must be the one in the sources.
+guide=/usr/share/doc/korvel/deployment.md
+cmp -s "$guide" "$repo/docs/deployment.md" || fail "the package's deployment guide is not docs/deployment.md"
 [[ -x /usr/bin/korvel-provision && -f /usr/share/korvel/schema.sql ]] ||
     fail "korvel-provision or the schema is not installed"
 

@@ -182,6 +182,8 @@ class TestIpraGenerator : public QObject {
         QTest::newRow("default") << IpraGeneratorOptions().today;
         QTest::newRow("winter") << QDate(2026, 12, 21);
         QTest::newRow("leap day") << QDate(2032, 2, 29);
+        QTest::newRow("first of a year") << QDate(2027, 1, 1);
+        QTest::newRow("last of a year") << QDate(2027, 12, 31);
     }
     void datesLieAroundToday() {
         QFETCH(QDate, today);

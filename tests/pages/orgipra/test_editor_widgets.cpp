@@ -1,5 +1,6 @@
 // The editor's own widgets without a database: the date edit that can be empty, the memo
 // with a length limit, and the event tabs with their colours.
+#include "data/days.h"
 #include "pages/orgipra/date_edit.h"
 #include "pages/orgipra/event_tab_widget.h"
 #include "pages/orgipra/limited_memo.h"
@@ -97,9 +98,13 @@ class TestEditorWidgets : public QObject {
     void todayAndClearButtons() {
         DateEdit e;
         QSignalSpy spy(&e, &DateEdit::dayChanged);
+        // Today as the clock said it just before or just after the click (a run may cross
+        // midnight), in the field's own words.
+        const Day before = Today();
         QTest::mouseClick(e.todayButton(), Qt::LeftButton);
-        QCOMPARE(e.day(), Today());
-        QCOMPARE(e.text(), QDate::currentDate().toString(u"dd.MM.yyyy"_qs));
+        const Day after = Today();
+        QVERIFY(e.day() == before || e.day() == after);
+        QCOMPARE(e.text(), dateOfDay(e.day()).toString(u"dd.MM.yyyy"_qs));
         QTest::mouseClick(e.clearButton(), Qt::LeftButton);
         QVERIFY(e.isEmpty());
         QCOMPARE(e.text(), QString());
