@@ -7,7 +7,8 @@
 # example service's own commands run as its account, with its environment, on
 # the fixtures, whose broken files are refused and moved aside while the run
 # goes on (status 3); a desk's report signs in through the shared account over
-# verify-full TLS. Before that: --version, --help, a wrong command line and the
+# verify-full TLS; an older program's database is upgraded as docs/upgrade.md
+# orders it. Before that: --version, --help, a wrong command line and the
 # window without a display.
 #
 #   bash scripts/package-smoke.sh [PACKAGE.deb]
