@@ -30,28 +30,33 @@ done < <(compgen -e | grep -E '^(PG|KORVEL_|ODBC)' || true)
 bash "$repo/scripts/deps.sh"
 bash "$repo/scripts/build.sh"
 
+# The throwaway cluster, then the tests against it.
+run_suite() {
+    bash "$repo/scripts/db-stop.sh" --purge "$dir" >/dev/null
+    trap 'bash "$repo/scripts/db-stop.sh" "$dir" >/dev/null || true' EXIT
+    bash "$repo/scripts/db-start.sh" "$dir"
+    # shellcheck source=/dev/null
+    source "$dir/env.sh"
+    export QT_QPA_PLATFORM=offscreen
+    local status=0
+    ctest --test-dir "$repo/build" --no-tests=error --output-on-failure -j"$(nproc)" "$@" ||
+        status=$?
+    return "$status"
+}
+
 if [[ -n $at ]]; then
     target=$(date -d "$at" +%s) || { echo "test.sh: not a time: $at" >&2; exit 2; }
-    lib=$(find /usr/lib -path '*faketime/libfaketime.so.1' -print -quit 2>/dev/null || true)
-    [[ -n $lib ]] || { echo "test.sh: libfaketime is not installed (run scripts/deps.sh)" >&2; exit 1; }
+    command -v faketime >/dev/null ||
+        { echo "test.sh: faketime is not installed (run scripts/deps.sh)" >&2; exit 1; }
     # An offset from the real clock, not a fixed start: every process, the server's
-    # included, then reads the same time, and the clock goes on. Intervals (timers,
-    # timeouts) are left to the real monotonic clock. An offset needs no memory shared
-    # between the processes, which the first of them would take away when it ends.
-    export LD_PRELOAD=$lib${LD_PRELOAD:+:$LD_PRELOAD}
-    export FAKETIME="$(printf '%+d' $((target - $(date +%s))))" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-        FAKETIME_DISABLE_SHM=1
-    echo "test.sh: the clock says $(date '+%F %T %Z')"
+    # included, reads the same time, and the clock goes on. Intervals (timers, timeouts)
+    # are left to the real monotonic clock. The faketime program holds the memory its
+    # processes share until the last of them, the cluster included, has ended.
+    offset=$(printf '%+d' $((target - $(date +%s))))
+    export repo dir
+    faketime --exclude-monotonic -f "$offset" bash -c \
+        'set -euo pipefail; echo "test.sh: the clock says $(date "+%F %T %Z")"; '"$(declare -f run_suite)"'; run_suite "$@"' \
+        run_suite "$@"
+else
+    run_suite "$@"
 fi
-
-bash "$repo/scripts/db-stop.sh" --purge "$dir" >/dev/null
-trap 'bash "$repo/scripts/db-stop.sh" "$dir" >/dev/null || true' EXIT
-bash "$repo/scripts/db-start.sh" "$dir"
-
-# shellcheck source=/dev/null
-source "$dir/env.sh"
-export QT_QPA_PLATFORM=offscreen
-
-status=0
-ctest --test-dir "$repo/build" --no-tests=error --output-on-failure -j"$(nproc)" "$@" || status=$?
-exit "$status"
