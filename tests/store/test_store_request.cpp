@@ -144,12 +144,12 @@ class TestStoreRequest : public QObject {
     // A distribution already made (the responsible organisation's id and name) survives a
     // re-import of its IPRA, corrected or forced, whichever way the rows are sent.
     void reImportKeepsTheDistribution_data() {
-        QTest::addColumn<ImportSettings::Store>("store");
-        QTest::newRow("one request") << ImportSettings::Store::OneRequest;
-        QTest::newRow("statements") << ImportSettings::Store::Statements;
+        QTest::addColumn<bool>("byStatements");
+        QTest::newRow("one request") << false;
+        QTest::newRow("statements") << true;
     }
     void reImportKeepsTheDistribution() {
-        QFETCH(ImportSettings::Store, store);
+        QFETCH(bool, byStatements);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const GeneratedIpra first = FullIpra(1);
@@ -160,7 +160,7 @@ class TestStoreRequest : public QObject {
         const QString changed = writeFile(dir.path(), u"corrected.xml"_qs, IpraDocument(corrected));
 
         TestDatabase db(TestDatabase::Content::Seeded, u"keep"_qs);
-        importPasses(db, {{{original}}}, store, {});
+        importPasses(db, {{{original}}}, byStatements, {});
         QCOMPARE(db.count(u"k_ipra_mo"_qs), 1);
         db.exec(
             u"update k_ipra_mo set resp_mo_id = 2, resp_mo = 'ОГБУЗ «Городская больница № 1»'"_qs);
@@ -174,11 +174,11 @@ class TestStoreRequest : public QObject {
             return QStringList{g.senderName + u'|' + g.endDate.toString(Qt::ISODate)};
         };
         // Corrected: the row takes the file's sender and end date, and keeps the rest.
-        importPasses(db, {{{changed}}}, store, {});
+        importPasses(db, {{{changed}}}, byStatements, {});
         QCOMPARE(rows(db, sender), fileSaid(corrected));
         QCOMPARE(rows(db, distribution), assigned);
         // The first file again, forced.
-        importPasses(db, {{{original}, true}}, store, {});
+        importPasses(db, {{{original}, true}}, byStatements, {});
         QCOMPARE(rows(db, sender), fileSaid(first));
         QCOMPARE(rows(db, distribution), assigned);
         QCOMPARE(db.count(u"k_ipra_mo"_qs), 1);
