@@ -26,6 +26,8 @@ packages=(
     # CI runs the suite again on fixed days (libfaketime); the package smoke test's
     # server certificate
     faketime openssl
+    # a connection pooler in front of the test cluster (scripts/pooler-start.sh)
+    pgbouncer
 )
 
 missing=()

@@ -35,6 +35,9 @@ run_suite() {
     bash "$repo/scripts/db-stop.sh" --purge "$dir" >/dev/null
     trap 'bash "$repo/scripts/db-stop.sh" "$dir" >/dev/null || true' EXIT
     bash "$repo/scripts/db-start.sh" "$dir"
+    # Tests start poolers of their own (tests/harness/pooler.h); what those need in every
+    # database goes in before the tests copy the templates.
+    bash "$repo/scripts/pooler-start.sh" --prepare "$dir"
     # shellcheck source=/dev/null
     source "$dir/env.sh"
     export QT_QPA_PLATFORM=offscreen

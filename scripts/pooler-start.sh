@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Start a pgbouncer in front of the throwaway cluster of scripts/db-start.sh.
+#
+#   scripts/pooler-start.sh [--name NAME] [--mode session|transaction|statement]
+#                           [--auth query|file] [DIR]
+#   scripts/pooler-start.sh --prepare [DIR]
+#
+# DIR is the cluster's folder (default $KORVEL_DB_DIR, else <repo>/.local/db);
+# its cluster must be running. NAME (default "pooler") tells several poolers of
+# one cluster apart; --mode is pgbouncer's pool_mode (default session).
+# Every database of the cluster is reachable through it under its own name.
+#
+# Sign-in: desks authenticate to the pooler with SCRAM, and the pooler signs
+# in to the server with the same SCRAM keys, so a role's password is checked
+# against the server's own secret in both korvel sign-in modes.
+#   --auth query  (default) the pooler looks secrets up through the role
+#                 korvel_pooler (password in DIR/pooler-password) and a
+#                 function korvel_pooler.lookup in each database, installed
+#                 here where missing; superusers cannot sign in through it.
+#   --auth file   the secrets of the cluster's login roles, read now, in a
+#                 userlist file; run the script again to read them anew.
+# Files (config, userlist, log, pid) are in the cluster's folder under
+# pooler-NAME/; DIR/pooler-NAME.env sets KORVEL_POOLER_PORT and
+# KORVEL_POOLER_MODE. Stop with scripts/pooler-stop.sh.
+# --prepare only installs the lookup role and function, and starts nothing: a
+# test run does it before its tests copy the template databases, which a
+# connection to them (the installation's) would hold up.
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib-db.sh"
+
+usage() {
+    sed -n '2,27s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+    exit "${1:-0}"
+}
+
+name=pooler
+mode=session
+auth=query
+prepare=0
+dir=
+while (($#)); do
+    case $1 in
+        --name) name=${2:?}; shift ;;
+        --mode) mode=${2:?}; shift ;;
+        --auth) auth=${2:?}; shift ;;
+        --prepare) prepare=1 ;;
+        -h | --help) usage 0 ;;
+        -*) echo "pooler-start.sh: unknown option: $1" >&2; usage 2 >&2 ;;
+        *) [[ -z $dir ]] || usage 2 >&2; dir=$1 ;;
+    esac
+    shift
+done
+[[ $name =~ ^[A-Za-z0-9_-]+$ ]] || die "--name: letters, digits, _ and - only"
+[[ $mode =~ ^(session|transaction|statement)$ ]] || die "--mode: session, transaction or statement"
+[[ $auth =~ ^(query|file)$ ]] || die "--auth: query or file"
+
+bouncer=$(command -v pgbouncer || echo /usr/sbin/pgbouncer)
+[[ -x $bouncer ]] || die "pgbouncer is not installed (run scripts/deps.sh)"
+
+dir=${dir:-$(default_db_dir)}
+[[ -d $dir ]] || die "$dir does not exist; start the cluster with scripts/db-start.sh"
+dir=$(cd "$dir" && pwd)
+base=$(cluster_base "$dir")
+server_running "$base/data" || die "no cluster runs in $base/data (scripts/db-start.sh $dir)"
+port=$(<"$dir/port")
+folder=$base/pooler-$name
+
+export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres PGPASSWORD=$(<"$dir/password")
+unset PGDATABASE PGSERVICE PGOPTIONS
+sql() {
+    psql -X -q -At -v ON_ERROR_STOP=1 "$@"
+}
+
+# --- who may sign in ----------------------------------------------------------
+
+install_lookup() {
+    if [[ ! -s $dir/pooler-password ]]; then
+        (umask 077 && head -c 32 /dev/urandom | base64 | tr -d '/+=\n' | cut -c1-24 >"$dir/pooler-password")
+    fi
+    lookup_password=$(<"$dir/pooler-password")
+    sql -d postgres >/dev/null <<EOF
+SET log_statement = 'none';
+DO \$\$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'korvel_pooler') THEN
+        CREATE ROLE korvel_pooler LOGIN;
+    END IF;
+END
+\$\$;
+ALTER ROLE korvel_pooler LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS
+    PASSWORD '$lookup_password';
+EOF
+    # The lookup reads pg_authid, which only a superuser may: a function of
+    # the superuser's that the lookup role alone may call, in every database.
+    mapfile -t databases < <(sql -d postgres -c \
+        "SELECT datname FROM pg_database WHERE datallowconn AND datname <> 'template1' ORDER BY 1")
+    for db in "${databases[@]}"; do
+        sql -d postgres -c "GRANT CONNECT ON DATABASE \"$db\" TO korvel_pooler"
+        present=$(sql -d "$db" -c "SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+                                   WHERE n.nspname = 'korvel_pooler' AND p.proname = 'lookup'")
+        [[ $present == 1 ]] && continue
+        sql -d "$db" <<'EOF'
+CREATE SCHEMA IF NOT EXISTS korvel_pooler AUTHORIZATION postgres;
+REVOKE ALL ON SCHEMA korvel_pooler FROM PUBLIC;
+GRANT USAGE ON SCHEMA korvel_pooler TO korvel_pooler;
+CREATE OR REPLACE FUNCTION korvel_pooler.lookup(p_user text, OUT usename name, OUT passwd text)
+RETURNS record LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+    SELECT a.rolname, a.rolpassword FROM pg_catalog.pg_authid a
+    WHERE a.rolname = p_user AND a.rolcanlogin AND NOT a.rolsuper
+      AND (a.rolvaliduntil IS NULL OR a.rolvaliduntil > now())
+$$;
+REVOKE ALL ON FUNCTION korvel_pooler.lookup(text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION korvel_pooler.lookup(text) TO korvel_pooler;
+EOF
+    done
+}
+
+if ((prepare)); then
+    install_lookup
+    echo "pooler-start.sh: lookup role and function ready"
+    exit 0
+fi
+
+# A pooler of this name that still runs is stopped first: its settings may differ.
+if [[ -f $folder/pgbouncer.pid ]]; then
+    bash "$REPO_ROOT/scripts/pooler-stop.sh" --name "$name" "$dir" >/dev/null
+fi
+rm -rf "$folder"
+mkdir -p "$folder"
+chmod 0700 "$folder"
+
+userlist=$folder/userlist.txt
+if [[ $auth == query ]]; then
+    install_lookup
+    lookup_password=$(<"$dir/pooler-password")
+    printf '"korvel_pooler" "%s"\n' "$lookup_password" >"$userlist"
+    auth_lines="auth_user = korvel_pooler
+auth_query = SELECT usename, passwd FROM korvel_pooler.lookup(\$1)"
+else
+    sql -d postgres -c "SELECT format('\"%s\" \"%s\"', replace(rolname, '\"', '\"\"'), rolpassword)
+                        FROM pg_authid WHERE rolcanlogin AND NOT rolsuper
+                          AND rolpassword LIKE 'SCRAM-SHA-256\$%' ORDER BY rolname" >"$userlist"
+    auth_lines=
+fi
+chmod 0600 "$userlist"
+
+# --- port and configuration ---------------------------------------------------------
+
+port_busy() {
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+listen=
+for ((p = 56432; p < 56632; p++)); do
+    port_busy "$p" || { listen=$p; break; }
+done
+[[ -n $listen ]] || die "no free port in 56432-56631"
+
+cat >"$folder/pgbouncer.ini" <<EOF
+; Written by korvel scripts/pooler-start.sh: a pooler for a throwaway cluster.
+[databases]
+* = host=127.0.0.1 port=$port
+
+[pgbouncer]
+listen_addr = 127.0.0.1
+listen_port = $listen
+unix_socket_dir =
+pool_mode = $mode
+server_reset_query = DISCARD ALL
+auth_type = scram-sha-256
+auth_file = $userlist
+$auth_lines
+max_client_conn = 200
+default_pool_size = 20
+ignore_startup_parameters = extra_float_digits
+logfile = $folder/pgbouncer.log
+pidfile = $folder/pgbouncer.pid
+admin_users =
+EOF
+
+((EUID != 0)) || chown -R "$SERVER_USER:" "$folder"
+if ! as_server "$bouncer" -d -q "$folder/pgbouncer.ini"; then
+    tail -n 20 "$folder/pgbouncer.log" >&2 || true
+    die "pgbouncer did not start"
+fi
+for _ in $(seq 50); do
+    port_busy "$listen" && break
+    sleep 0.1
+done
+port_busy "$listen" || { tail -n 20 "$folder/pgbouncer.log" >&2 || true; die "pgbouncer does not listen on $listen"; }
+
+printf 'export KORVEL_POOLER_PORT=%s\nexport KORVEL_POOLER_MODE=%s\n' "$listen" "$mode" >"$dir/pooler-$name.env"
+echo "pooler-start.sh: pgbouncer ($mode pooling, auth $auth) on 127.0.0.1:$listen in front of port $port"
