@@ -22,7 +22,7 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
 $$;
 
 -- The login of this server session: the one the shared account signed in as
--- (k_session, this backend, this backend's start), otherwise, for a role of
+-- (k_session: this backend, its start, and the token in its own state), otherwise, for a role of
 -- database mode, the login of the role's own name. Nothing the client can set
 -- takes part. A switched-off login is nobody. It reads this backend's own id, so it runs in
 -- the leader of a parallel plan only (PARALLEL RESTRICTED): the policies read it once, in an
@@ -41,6 +41,8 @@ BEGIN
       AND l.id = coalesce(
           (SELECT s.login_id FROM public.k_session s
            WHERE s.pid = pg_catalog.pg_backend_pid()
+             AND s.token_hash = pg_catalog.sha256(pg_catalog.convert_to(
+                     pg_catalog.current_setting('korvel.session', true), 'UTF8'))
              AND s.backend_start = (SELECT a.backend_start
                                     FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a)),
           (SELECT d.id FROM public.k_login d
@@ -63,85 +65,260 @@ BEGIN
 END
 $$;
 
--- The salt and iteration count of a login's secret, for the program to derive
--- its proof from the typed password. An unknown login, or one whose value is
--- not a secret, gets a made-up salt, so the answer tells nothing.
-CREATE OR REPLACE FUNCTION korvel_sign_in_salt(p_login text, OUT salt text, OUT iterations integer)
+-- === Sign-in exchange (shared mode) =========================================
+--
+-- 1. korvel_sign_in_salt(login): the salt and iteration count of the login's
+--    secret and a fresh nonce for this attempt. An unknown login, or one whose
+--    stored value is not a secret, gets a salt made from the server's own key:
+--    the same answer on every call, and nothing tells it from a real one.
+-- 2. korvel_sign_in(login, proof): the proof is ClientKey XOR
+--    HMAC(StoredKey, "korvel sign-in,<login>,<nonce>") — the shape of SCRAM's
+--    ClientProof, so a proof seen once is worth nothing for another nonce. The
+--    verdict is kept, not told: it is read with korvel_sign_in_result() in a
+--    later transaction, so an attempt rolled back tells nothing, and one that
+--    told something has been counted. Failures are counted per login name and
+--    per client address; past a few, each answer waits longer, and past ten a
+--    login name is locked for a while (korvel admin unlock lifts it).
+-- 3. korvel_sign_in_result(): the outcome. On success a random token goes into
+--    this session's own state (korvel.session, which DISCARD ALL resets) and
+--    only its hash into k_session.
+
+CREATE OR REPLACE FUNCTION korvel_xor(a bytea, b bytea) RETURNS bytea
+LANGUAGE plpgsql IMMUTABLE STRICT SET search_path = pg_catalog AS $$
+DECLARE
+    r bytea := a;
+BEGIN
+    FOR i IN 0 .. length(a) - 1 LOOP
+        r := set_byte(r, i, get_byte(a, i) # get_byte(b, i % length(b)));
+    END LOOP;
+    RETURN r;
+END
+$$;
+
+-- HMAC-SHA-256 (RFC 2104), for keys of at most 64 bytes.
+CREATE OR REPLACE FUNCTION korvel_hmac(k bytea, m bytea) RETURNS bytea
+LANGUAGE plpgsql IMMUTABLE STRICT SET search_path = pg_catalog, public AS $$
+DECLARE
+    key bytea := k || decode(repeat('00', 64 - length(k)), 'hex');
+BEGIN
+    RETURN sha256(public.korvel_xor(key, '\x5c'::bytea)
+                  || sha256(public.korvel_xor(key, '\x36'::bytea) || m));
+END
+$$;
+
+-- Random bytes from the server's strong source.
+CREATE OR REPLACE FUNCTION korvel_random_bytes() RETURNS bytea
+LANGUAGE sql VOLATILE SET search_path = pg_catalog AS $$
+    SELECT decode(replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', ''), 'hex')
+$$;
+
+-- The client's address as the server sees it ('local' for a unix socket).
+CREATE OR REPLACE FUNCTION korvel_client_source() RETURNS text
+LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+    SELECT coalesce(host(inet_client_addr()), 'local')
+$$;
+
+-- What an attempt is checked against: the login's StoredKey, or one made up.
+CREATE OR REPLACE FUNCTION korvel_sign_in_stored(p_login text, OUT salt text, OUT iterations integer,
+                                                 OUT stored bytea, OUT usable boolean)
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     v text;
+    key bytea := (SELECT k FROM public.k_sign_in_key);
 BEGIN
-    SELECT l.passw INTO v FROM public.k_login l WHERE l.login = p_login ORDER BY l.id LIMIT 1;
-    IF public.korvel_is_secret(v) THEN
+    SELECT l.passw INTO v FROM public.k_login l
+    WHERE l.login = p_login AND l.active ORDER BY l.id LIMIT 1;
+    usable := public.korvel_is_secret(v);
+    IF usable THEN
         iterations := split_part(split_part(v, '$', 2), ':', 1)::integer;
         salt := split_part(split_part(v, '$', 2), ':', 2);
+        stored := decode(split_part(split_part(v, '$', 3), ':', 1), 'base64');
     ELSE
         iterations := 4096;
-        salt := encode(substring(sha256(convert_to('korvel sign-in ' || coalesce(p_login, ''),
-                                                   'UTF8')) FROM 1 FOR 16), 'base64');
+        salt := encode(substring(public.korvel_hmac(key, convert_to('salt,' || coalesce(p_login, ''), 'UTF8'))
+                                 FROM 1 FOR 16), 'base64');
+        stored := public.korvel_hmac(key, convert_to('stored,' || coalesce(p_login, ''), 'UTF8'));
     END IF;
 END
 $$;
 
--- Shared-mode sign-in. p_proof is the SCRAM ClientKey the program derived
--- from the typed password (base64); the server keeps only its hash
--- (StoredKey), so neither the password nor anything that signs in travels
--- back out. On success this backend is recorded as signed in as the login.
--- outcome: accepted, no-match, not-authorised (no organisation), not-hashed
--- (clear text: "korvel admin migrate-passwords"), old-hash (a hash of the
--- program's earlier versions, which cannot be checked here: "korvel admin
--- set-password").
-CREATE OR REPLACE FUNCTION korvel_sign_in(p_login text, p_proof text)
-RETURNS TABLE (outcome text, mo_id integer, lvl integer, name text, scode text, inn text,
-               ogrn text)
+DROP FUNCTION IF EXISTS korvel_sign_in_salt(text);
+CREATE FUNCTION korvel_sign_in_salt(p_login text, OUT salt text, OUT iterations integer,
+                                    OUT nonce text)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
-    l public.k_login%ROWTYPE;
-    proof bytea;
+    s record;
+    tag text := encode(public.korvel_random_bytes(), 'hex');
+    n bytea := public.korvel_random_bytes();
 BEGIN
-    -- This backend's earlier sign-in ends here, and so do those of ended backends.
-    DELETE FROM public.k_session s
-    WHERE s.pid = pg_backend_pid()
+    SELECT * INTO s FROM public.korvel_sign_in_stored(p_login);
+    -- This session's open attempt and those of ended or stale sessions end here.
+    DELETE FROM public.k_sign_in_challenge c
+    WHERE c.pid = pg_backend_pid() OR c.issued < clock_timestamp() - interval '5 minutes'
        OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a
-                      WHERE a.pid = s.pid AND a.backend_start = s.backend_start);
-    SELECT * INTO l FROM public.k_login k WHERE k.login = p_login ORDER BY k.id LIMIT 1;
-    IF NOT FOUND OR NOT l.active THEN
-        RETURN QUERY SELECT 'no-match'::text, NULL::integer, NULL::integer, NULL::text,
-                            NULL::text, NULL::text, NULL::text;
+                      WHERE a.pid = c.pid AND a.backend_start = c.backend_start);
+    PERFORM set_config('korvel.challenge', tag, false);
+    INSERT INTO public.k_sign_in_challenge (pid, backend_start, tag_hash, login, source, nonce)
+    VALUES (pg_backend_pid(),
+            (SELECT a.backend_start FROM pg_catalog.pg_stat_get_activity(pg_backend_pid()) a),
+            sha256(convert_to(tag, 'UTF8')), coalesce(p_login, ''), public.korvel_client_source(), n);
+    salt := s.salt;
+    iterations := s.iterations;
+    nonce := encode(n, 'base64');
+END
+$$;
+
+-- This session's open attempt, when its tag is in the session's own state.
+CREATE OR REPLACE FUNCTION korvel_sign_in_open() RETURNS public.k_sign_in_challenge
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+    SELECT c.* FROM public.k_sign_in_challenge c
+    WHERE c.pid = pg_backend_pid()
+      AND c.tag_hash = sha256(convert_to(current_setting('korvel.challenge', true), 'UTF8'))
+      AND c.issued >= clock_timestamp() - interval '5 minutes'
+$$;
+
+-- Counts one failure of who; after p_lock_after, locks it for a quarter of an hour.
+CREATE OR REPLACE FUNCTION korvel_sign_in_count(p_who text, p_lock_after integer) RETURNS void
+LANGUAGE sql VOLATILE SET search_path = pg_catalog, public AS $$
+    INSERT INTO public.k_sign_in_failure AS f (who, failures) VALUES (p_who, 1)
+    ON CONFLICT (who) DO UPDATE
+        SET failures = CASE WHEN f.last_failure < clock_timestamp() - interval '1 day' THEN 1
+                            ELSE f.failures + 1 END,
+            last_failure = clock_timestamp(),
+            locked_until = CASE WHEN p_lock_after > 0 AND f.failures + 1 >= p_lock_after
+                                THEN clock_timestamp() + interval '15 minutes' ELSE f.locked_until END;
+$$;
+
+DROP FUNCTION IF EXISTS korvel_sign_in(text, text);
+CREATE FUNCTION korvel_sign_in(p_login text, p_proof text) RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    c public.k_sign_in_challenge;
+    s record;
+    proof bytea;
+    key bytea;
+    right_proof boolean;
+    login_failures integer;
+    source_failures integer;
+    is_locked boolean;
+BEGIN
+    c := public.korvel_sign_in_open();
+    IF c.pid IS NULL OR c.login <> coalesce(p_login, '') OR c.answered_xid IS NOT NULL THEN
+        RAISE EXCEPTION 'Нет начатой попытки входа этого логина: начните вход заново'
+            USING ERRCODE = '28000';
+    END IF;
+    -- The counters are locked for the length of the answer, so that attempts of one
+    -- login name wait for one another instead of racing past the delay.
+    INSERT INTO public.k_sign_in_failure (who, failures) VALUES ('login:' || c.login, 0), ('source:' || c.source, 0)
+    ON CONFLICT DO NOTHING;
+    SELECT f.failures, coalesce(f.locked_until > clock_timestamp(), false)
+      INTO login_failures, is_locked
+      FROM public.k_sign_in_failure f WHERE f.who = 'login:' || c.login FOR UPDATE;
+    SELECT f.failures INTO source_failures
+      FROM public.k_sign_in_failure f WHERE f.who = 'source:' || c.source FOR UPDATE;
+    IF is_locked THEN
+        -- A locked name is refused whatever the proof, at once: an answer that cannot
+        -- tell anything needs no delay, and is not counted.
+        UPDATE public.k_sign_in_challenge SET verdict = false, locked = true,
+               answered_xid = pg_current_xact_id() WHERE pid = c.pid;
         RETURN;
     END IF;
-    IF l.passw ~ '^\$argon2' THEN
-        RETURN QUERY SELECT 'old-hash'::text, NULL::integer, NULL::integer, NULL::text,
-                            NULL::text, NULL::text, NULL::text;
-        RETURN;
-    END IF;
-    IF NOT public.korvel_is_secret(l.passw) THEN
-        RETURN QUERY SELECT 'not-hashed'::text, NULL::integer, NULL::integer, NULL::text,
-                            NULL::text, NULL::text, NULL::text;
-        RETURN;
-    END IF;
+    PERFORM pg_sleep(least(greatest(0.05 * 2 ^ (login_failures - 3), 0.05 * 2 ^ (source_failures - 20)), 2.0)
+                     * (login_failures >= 3 OR source_failures >= 20)::integer);
+    SELECT * INTO s FROM public.korvel_sign_in_stored(c.login);
     BEGIN
         proof := decode(p_proof, 'base64');
     EXCEPTION WHEN others THEN
         proof := NULL;
     END;
-    IF proof IS NULL
-       OR sha256(proof) <> decode(split_part(split_part(l.passw, '$', 3), ':', 1), 'base64') THEN
+    IF proof IS NULL OR length(proof) <> 32 THEN
+        proof := '\x00'::bytea;
+    END IF;
+    -- The same work on every path: the check runs against a made-up key as well.
+    right_proof := s.usable AND length(proof) = 32
+        AND sha256(public.korvel_xor(proof, public.korvel_hmac(s.stored,
+                convert_to('korvel sign-in,' || c.login || ',' || encode(c.nonce, 'base64'), 'UTF8'))))
+            = s.stored;
+    IF NOT right_proof THEN
+        PERFORM public.korvel_sign_in_count('login:' || c.login, 10);
+        PERFORM public.korvel_sign_in_count('source:' || c.source, 0);
+    END IF;
+    UPDATE public.k_sign_in_challenge SET verdict = right_proof, locked = false,
+           answered_xid = pg_current_xact_id() WHERE pid = c.pid;
+END
+$$;
+
+-- The outcome of this session's answered attempt: accepted, no-match, locked, or
+-- not-authorised (a right password of a login without organisation or level in use).
+CREATE OR REPLACE FUNCTION korvel_sign_in_result()
+RETURNS TABLE (outcome text, mo_id integer, lvl integer, name text, scode text, inn text,
+               ogrn text)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    c public.k_sign_in_challenge;
+    l public.k_login%ROWTYPE;
+    token text;
+BEGIN
+    c := public.korvel_sign_in_open();
+    IF c.pid IS NULL OR c.answered_xid IS NULL OR c.answered_xid = pg_current_xact_id() THEN
+        RAISE EXCEPTION 'Ответ на попытку входа ещё не записан: начните вход заново'
+            USING ERRCODE = '28000';
+    END IF;
+    DELETE FROM public.k_sign_in_challenge WHERE pid = c.pid;
+    PERFORM set_config('korvel.challenge', '', false);
+    -- This backend's earlier sign-in ends here, and so do those of ended backends.
+    DELETE FROM public.k_session s
+    WHERE s.pid = pg_backend_pid()
+       OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a
+                      WHERE a.pid = s.pid AND a.backend_start = s.backend_start);
+    PERFORM set_config('korvel.session', '', false);
+    IF c.locked THEN
+        RETURN QUERY SELECT 'locked'::text, NULL::integer, NULL::integer, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+        RETURN;
+    END IF;
+    IF NOT c.verdict THEN
         RETURN QUERY SELECT 'no-match'::text, NULL::integer, NULL::integer, NULL::text,
                             NULL::text, NULL::text, NULL::text;
         RETURN;
     END IF;
-    IF l.mo_id IS NULL THEN
+    DELETE FROM public.k_sign_in_failure WHERE who = 'login:' || c.login;
+    SELECT * INTO l FROM public.k_login k WHERE k.login = c.login AND k.active ORDER BY k.id LIMIT 1;
+    IF l.mo_id IS NULL OR l.lvl IS NULL OR l.lvl NOT IN (0, 5, 8, 10) THEN
         RETURN QUERY SELECT 'not-authorised'::text, NULL::integer, l.lvl, NULL::text,
                             NULL::text, NULL::text, NULL::text;
         RETURN;
     END IF;
-    INSERT INTO public.k_session (pid, backend_start, login_id)
+    token := encode(public.korvel_random_bytes(), 'hex');
+    PERFORM set_config('korvel.session', token, false);
+    INSERT INTO public.k_session (pid, backend_start, login_id, token_hash)
     VALUES (pg_backend_pid(),
             (SELECT a.backend_start FROM pg_catalog.pg_stat_get_activity(pg_backend_pid()) a),
-            l.id);
+            l.id, sha256(convert_to(token, 'UTF8')));
     RETURN QUERY SELECT 'accepted'::text, l.mo_id, l.lvl, e.name, e.scode, e.inn, e.ogrn
                  FROM public.rhb_exc e WHERE e.id = l.mo_id;
+END
+$$;
+
+-- Ends this session's sign-in (the program, when the connection turns out to be shared).
+CREATE OR REPLACE FUNCTION korvel_sign_out() RETURNS void
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    DELETE FROM public.k_session WHERE pid = pg_backend_pid();
+    PERFORM set_config('korvel.session', '', false);
+END
+$$;
+
+-- Lifts the lock of a login name (korvel admin unlock); true when there was one.
+CREATE OR REPLACE FUNCTION korvel_unlock_login(p_login text) RETURNS boolean
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    was boolean;
+BEGIN
+    PERFORM public.korvel_admin_check();
+    DELETE FROM public.k_sign_in_failure WHERE who = 'login:' || p_login
+    RETURNING coalesce(locked_until > clock_timestamp(), false) INTO was;
+    RETURN coalesce(was, false);
 END
 $$;
 
@@ -573,7 +750,10 @@ CREATE POLICY full_read ON k_login FOR SELECT USING ((SELECT korvel_level()) = 1
 CREATE POLICY full_update ON k_login FOR UPDATE
     USING ((SELECT korvel_level()) = 10) WITH CHECK ((SELECT korvel_level()) = 10);
 
--- k_session: no policy, so nobody but its owner.
+-- k_session: no policy, so nobody but its owner. Nor the sign-in exchange's own tables.
+ALTER TABLE k_sign_in_key ENABLE ROW LEVEL SECURITY;
+ALTER TABLE k_sign_in_challenge ENABLE ROW LEVEL SECURITY;
+ALTER TABLE k_sign_in_failure ENABLE ROW LEVEL SECURITY;
 
 CREATE POLICY review ON k_audit FOR SELECT USING ((SELECT korvel_level()) IN (8, 10));
 
@@ -653,7 +833,9 @@ GRANT EXECUTE ON FUNCTION korvel_reads_all(), korvel_desk_org()
 -- the numbers through the last.
 GRANT EXECUTE ON FUNCTION k_name_key(text), k_digits(text), k_numbers_hold(text, text)
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
-GRANT EXECUTE ON FUNCTION korvel_sign_in_salt(text), korvel_sign_in(text, text) TO korvel_app;
+GRANT EXECUTE ON FUNCTION korvel_sign_in_salt(text), korvel_sign_in(text, text),
+    korvel_sign_in_result(), korvel_sign_out() TO korvel_app;
+GRANT EXECUTE ON FUNCTION korvel_unlock_login(text) TO korvel_lvl10;
 GRANT EXECUTE ON FUNCTION korvel_admin_check(), korvel_is_login_role(text),
     korvel_add_login(text, integer, integer, text), korvel_set_secret(integer, text),
     korvel_disable_login(text), korvel_clear_text_logins(), korvel_login_id(text)

@@ -1179,3 +1179,45 @@ BEGIN
     END LOOP;
 END
 $$;
+
+-- === Sign-in exchange and its throttle ========================================
+--
+-- A shared-mode sign-in is a challenge and its answer: the server's nonce for
+-- one attempt (k_sign_in_challenge), a proof over it, a verdict read back in a
+-- later statement. A server session's sign-in is kept as the hash of a token
+-- that only that session holds (k_session.token_hash), so a pooler that hands
+-- the server session to another client, after DISCARD ALL, hands no sign-in.
+
+-- The server's own key: made-up salts and stored keys for logins that cannot
+-- sign in, so that their answers cannot be told from a real login's.
+CREATE TABLE IF NOT EXISTS k_sign_in_key (
+    id  boolean PRIMARY KEY DEFAULT true CHECK (id),
+    k   bytea NOT NULL
+);
+INSERT INTO k_sign_in_key (k)
+VALUES (decode(replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', ''), 'hex'))
+ON CONFLICT DO NOTHING;
+
+-- One open attempt per server session; tag_hash ties it to the session's own state.
+CREATE TABLE IF NOT EXISTS k_sign_in_challenge (
+    pid            integer PRIMARY KEY,
+    backend_start  timestamptz,
+    tag_hash       bytea NOT NULL,
+    login          text NOT NULL,
+    source         text NOT NULL,
+    nonce          bytea NOT NULL,
+    issued         timestamptz NOT NULL DEFAULT clock_timestamp(),
+    verdict        boolean,
+    locked         boolean,
+    answered_xid   xid8
+);
+
+-- Failed attempts per login name (known or not) and per client address.
+CREATE TABLE IF NOT EXISTS k_sign_in_failure (
+    who            text PRIMARY KEY,
+    failures       integer NOT NULL DEFAULT 0,
+    last_failure   timestamptz NOT NULL DEFAULT clock_timestamp(),
+    locked_until   timestamptz
+);
+
+ALTER TABLE k_session ADD COLUMN IF NOT EXISTS token_hash bytea;

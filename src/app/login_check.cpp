@@ -3,6 +3,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/password_secret.h"
+#include "data/sign_in_exchange.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,31 +23,31 @@ QString RequiredAppVersion(Tdm& dm) {
 
 namespace {
 
-// The proof of the typed password under the login's salt (shared mode).
-QByteArray proofFor(Tdm& dm, const QString& login, const QString& password) {
-    Query& q = dm.adoqLoginSalt;
-    CloseOnExit closer(q);
-    q.close();
-    q.setText(u"login"_qs, login);
-    q.open();
-    const QByteArray salt = QByteArray::fromBase64(q.field(u"salt"_qs).asString().toLatin1());
-    const int iterations = q.field(u"iterations"_qs).asInteger();
+// The ClientKey of the typed password under the salt the server names (shared mode).
+QByteArray clientKeyFor(const QString& password, const QByteArray& salt, int iterations) {
     if (iterations < 1 || iterations > 1000000)
         throw DbError(u"Сервер назвал недопустимое число итераций пароля: %1"_qs.arg(iterations));
     return passwordProof(password, salt, iterations);
 }
 
-// After the server dropped and the program reopened the connection, the new server
-// session signs in again as the same login.
-void signInAgainOnReopen(Connection& c, const QString& login, const QByteArray& proof) {
-    c.setAfterOpen([login, proof](Connection& opened) {
-        QSqlQuery q(opened.database());
-        q.prepare(u"select outcome from korvel_sign_in(?, ?)"_qs);
-        q.addBindValue(login);
-        q.addBindValue(QString::fromLatin1(proof.toBase64()));
-        if (!q.exec() || !q.next())
-            opened.fail(q.lastError());
-        if (q.value(0).toString() != u"accepted")
+// The ClientKey stays in memory, not the password: after the server dropped and the
+// program reopened the connection, the new server session answers a fresh nonce with it.
+struct KeptKey {
+    QByteArray salt;
+    int iterations = 0;
+    QByteArray clientKey;
+};
+
+void signInAgainOnReopen(Connection& c, const QString& login, const KeptKey& kept) {
+    c.setAfterOpen([login, kept](Connection& opened) {
+        const SignInReply reply =
+            signInShared(opened.database(), login, [&](const QByteArray& salt, int iterations) {
+                return salt == kept.salt && iterations == kept.iterations ? kept.clientKey
+                                                                          : QByteArray();
+            });
+        if (reply.error.isValid())
+            opened.fail(reply.error);
+        if (reply.outcome != u"accepted")
             throw DbError(
                 u"Вход логина %1 больше не действует: перезапустите программу"_qs.arg(login));
     });
@@ -57,8 +58,10 @@ void signInAgainOnReopen(Connection& c, const QString& login, const QByteArray& 
 LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password,
                           const QString& appVersion) {
     Connection& c = dm.conPg;
-    Query* result = nullptr;
-    QByteArray proof;
+    QString outcome;
+    int moId = 0, lvl = -1;
+    QString name, scode, inn, ogrn;
+    KeptKey kept;
     if (c.settings().auth == SignInMode::Database) {
         c.setCredentials(login, password);
         try {
@@ -66,50 +69,82 @@ LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password
         } catch (const AuthenticationError&) {
             return {};
         }
-        result = &dm.adoqSignedIn;
+        Query& q = dm.adoqSignedIn;
+        CloseOnExit closer(q);
+        q.close();
+        q.open();
+        q.first();
+        outcome = q.field(u"outcome"_qs).asString();
+        if (outcome == u"accepted") {
+            moId = q.field(u"mo_id"_qs).asInteger();
+            lvl = q.field(u"lvl"_qs).asInteger();
+            name = q.field(u"name"_qs).asString();
+            scode = q.field(u"scode"_qs).asString();
+            inn = q.field(u"inn"_qs).asString();
+            ogrn = q.field(u"ogrn"_qs).asString();
+        }
     } else {
         c.setAfterOpen({});
         c.ensureOpen();
-        proof = proofFor(dm, login, password);
-        result = &dm.adoqLogin;
-        result->setText(u"login"_qs, login);
-        result->setText(u"proof"_qs, QString::fromLatin1(proof.toBase64()));
+        const SignInReply reply =
+            signInShared(c.database(), login, [&](const QByteArray& salt, int iterations) {
+                kept = {salt, iterations, clientKeyFor(password, salt, iterations)};
+                return kept.clientKey;
+            });
+        if (reply.error.isValid())
+            c.fail(reply.error);
+        outcome = reply.outcome;
+        moId = reply.moId;
+        lvl = reply.lvl;
+        name = reply.name;
+        scode = reply.scode;
+        inn = reply.inn;
+        ogrn = reply.ogrn;
     }
-    Query& q = *result;
-    CloseOnExit closer(q);
-    q.close();
-    q.open();
-    q.first();
 
     LoginOutcome out;
-    const QString outcome = q.field(u"outcome"_qs).asString();
     if (outcome == u"not-authorised")
         out.kind = LoginOutcome::Kind::NotAuthorised;
     else if (outcome == u"not-hashed")
         out.kind = LoginOutcome::Kind::NotHashed;
     else if (outcome == u"old-hash")
         out.kind = LoginOutcome::Kind::OldHash;
+    else if (outcome == u"locked")
+        out.kind = LoginOutcome::Kind::Locked;
+    else if (outcome == u"role-password")
+        out.kind = LoginOutcome::Kind::RolePasswordChanged;
     if (outcome != u"accepted")
         return out;
-    const int level = q.field(u"lvl"_qs).asInteger();
-    if (!IsLevelInUse(level)) {
+    if (!IsLevelInUse(lvl)) {
         out.kind = LoginOutcome::Kind::LevelNotInUse;
-        out.level = level;
+        out.level = lvl;
         return out;
     }
+    // A pooler that hands this server session to other clients between transactions
+    // would hand them this sign-in too.
+    if (const QString problem =
+            pooledConnectionProblem(c.database(), c.settings().auth == SignInMode::Shared);
+        !problem.isEmpty()) {
+        if (c.settings().auth == SignInMode::Shared) {
+            QSqlQuery off(c.database());
+            off.exec(u"select korvel_sign_out()"_qs);
+        }
+        c.database().close();
+        throw DbError(problem);
+    }
     if (c.settings().auth == SignInMode::Shared)
-        signInAgainOnReopen(c, login, proof);
+        signInAgainOnReopen(c, login, kept);
     if (RequiredAppVersion(dm) != appVersion) {
         out.kind = LoginOutcome::Kind::VersionMismatch;
         return out;
     }
     auto org = std::make_unique<TOrg>();
-    org->id = q.field(u"mo_id"_qs).asInteger();
-    org->name = q.field(u"name"_qs).asString();
-    org->scode = q.field(u"scode"_qs).asString();
-    org->inn = q.field(u"inn"_qs).asString();
-    org->ogrn = q.field(u"ogrn"_qs).asString();
-    org->lvl = quint8(level);
+    org->id = moId;
+    org->name = name;
+    org->scode = scode;
+    org->inn = inn;
+    org->ogrn = ogrn;
+    org->lvl = quint8(lvl);
     out.kind = LoginOutcome::Kind::Accepted;
     out.org = std::move(org);
     return out;
@@ -127,6 +162,10 @@ QString refusalText(const LoginOutcome& outcome, const QString& login) {
             return kOldHashText.arg(login);
         case LoginOutcome::Kind::LevelNotInUse:
             return kLevelNotInUseText.arg(login).arg(outcome.level);
+        case LoginOutcome::Kind::Locked:
+            return kLockedText.arg(login);
+        case LoginOutcome::Kind::RolePasswordChanged:
+            return kRolePasswordChangedText.arg(login);
         case LoginOutcome::Kind::NoMatch:
         case LoginOutcome::Kind::Accepted:
             break;

@@ -18,6 +18,8 @@ struct LoginOutcome {
         NotHashed,
         OldHash,
         LevelNotInUse,
+        Locked,
+        RolePasswordChanged,
         Accepted
     };
     Kind kind = Kind::NoMatch;
@@ -42,6 +44,16 @@ inline const QString kOldHashText =
 inline const QString kLevelNotInUseText =
     u"У логина %1 уровень доступа %2, которому программа не даёт прав, и вход по нему закрыт. "
     "Администратору: задайте логину уровень 0, 5, 8 или 10 (таблица k_login, столбец lvl)"_qs;
+// Too many failed attempts of this login name: refused, whatever the password, for a while.
+inline const QString kLockedText =
+    u"Вход логина %1 временно закрыт после нескольких неудачных попыток. Повторите "
+    "через 15 минут; администратор может открыть его сразу: korvel admin unlock %1"_qs;
+// Database mode: the login's role has a password other than the one korvel keeps for it
+// (a desk changed its own role's password).
+inline const QString kRolePasswordChangedText =
+    u"Пароль роли логина %1 на сервере изменён в обход программы и не совпадает с паролем "
+    "логина. Вход закрыт. Администратору: задайте пароль заново, korvel admin "
+    "set-password %1"_qs;
 
 // The first 7 characters of k_vars 'AppVer': the program version the database accepts.
 QString RequiredAppVersion(Tdm& dm);

@@ -187,6 +187,8 @@ void TfLogin::bbOkClick() {
         case LoginOutcome::Kind::NotHashed:
         case LoginOutcome::Kind::OldHash:
         case LoginOutcome::Kind::LevelNotInUse:
+        case LoginOutcome::Kind::Locked:
+        case LoginOutcome::Kind::RolePasswordChanged:
             Dialogs::refuse(this, refusalText(outcome, eLogin->text()));
             return;
         case LoginOutcome::Kind::Accepted:

@@ -24,15 +24,10 @@ class Tdm : public QObject {
     // Shared scratch query: each user puts in its own text.
     Query adoqTmp{conPg, u"adoqTmp"_qs, {}};
 
-    // Sign-in (see app/login_check.cpp). Nobody reads k_login's secrets: the server
-    // checks the proof the program derives from the typed password and ties this server
-    // session to the login (db/access.sql). In database mode the server has already
-    // checked the password when the connection opened, and adoqSignedIn asks who it is.
-    Query adoqLoginSalt{conPg, u"adoqLoginSalt"_qs,
-                        u"select salt, iterations from korvel_sign_in_salt(:login)"_qs};
-    Query adoqLogin{conPg, u"adoqLogin"_qs,
-                    u"select outcome, mo_id, lvl, name, scode, inn, ogrn from "
-                    "korvel_sign_in(:login, :proof)"_qs};
+    // Sign-in (see app/login_check.cpp). Nobody reads k_login's secrets: in shared mode the
+    // server checks a proof over its own nonce and ties this server session to the login
+    // (data/sign_in_exchange.h). In database mode the server has already checked the
+    // password when the connection opened, and adoqSignedIn asks who it is.
     Query adoqSignedIn{conPg, u"adoqSignedIn"_qs,
                        u"select outcome, mo_id, lvl, name, scode, inn, ogrn from "
                        "korvel_signed_in()"_qs};

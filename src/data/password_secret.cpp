@@ -40,6 +40,17 @@ QByteArray passwordProof(const QString& password, const QByteArray& salt, int it
     return hmac(saltedPassword(password, salt, iterations), QByteArrayLiteral("Client Key"));
 }
 
+QByteArray signInProof(const QByteArray& clientKey, const QString& login, const QByteArray& nonce) {
+    const QByteArray storedKey = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
+    const QByteArray message =
+        QByteArrayLiteral("korvel sign-in,") + login.toUtf8() + ',' + nonce.toBase64();
+    const QByteArray signature = hmac(storedKey, message);
+    QByteArray proof = clientKey;
+    for (qsizetype b = 0; b < proof.size() && b < signature.size(); ++b)
+        proof[b] = char(proof[b] ^ signature[b]);
+    return proof;
+}
+
 QString passwordSecret(const QString& password, const QByteArray& salt, int iterations) {
     const QByteArray salted = saltedPassword(password, salt, iterations);
     const QByteArray clientKey = hmac(salted, QByteArrayLiteral("Client Key"));

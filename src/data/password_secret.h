@@ -10,7 +10,7 @@ namespace korvel {
 // The same secret is a login's k_login.passw and, in database sign-in mode, its role's
 // password, so both ways of signing in check the same password. The server never sees
 // the password: it gets the secret when the password is set, and at a shared-mode
-// sign-in the ClientKey, whose hash (StoredKey) is all the server keeps.
+// sign-in a proof over a nonce of its own (signInProof).
 
 // A secret with a fresh random salt.
 QString passwordSecret(const QString& password);
@@ -19,6 +19,12 @@ QString passwordSecret(const QString& password, const QByteArray& salt, int iter
 
 // The ClientKey of the password under that salt and iteration count.
 QByteArray passwordProof(const QString& password, const QByteArray& salt, int iterations);
+
+// A shared-mode sign-in's answer to the server's nonce, in the shape of SCRAM's
+// ClientProof: ClientKey XOR HMAC(StoredKey, "korvel sign-in,<login>,<nonce base64>"). The
+// server, which keeps StoredKey, recovers the ClientKey and checks its hash; one who sees
+// the proof learns nothing that answers another nonce.
+QByteArray signInProof(const QByteArray& clientKey, const QString& login, const QByteArray& nonce);
 
 bool isPasswordSecret(const QString& value);
 

@@ -3,8 +3,12 @@
 // password, or its login's own role) and tries to reach past them. Every case runs in both
 // sign-in modes and is rolled back, so the cases do not touch one another.
 #include "data/password_secret.h"
+#include "data/sign_in_exchange.h"
+#include "harness/pooler.h"
 #include "harness/test_database.h"
 
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -70,19 +74,13 @@ class TestDatabaseAccess : public QObject {
         if (!db.open())
             qFatal("cannot connect: %s", qPrintable(db.lastError().text()));
         if (mode == SignInMode::Shared && !login.isEmpty()) {
-            QSqlQuery q(db);
-            q.prepare(u"select salt, iterations from korvel_sign_in_salt(?)"_qs);
-            q.addBindValue(login);
-            if (!q.exec() || !q.next())
-                qFatal("no salt: %s", qPrintable(q.lastError().text()));
-            const QByteArray proof =
-                passwordProof(password, QByteArray::fromBase64(q.value(0).toString().toLatin1()),
-                              q.value(1).toInt());
-            q.prepare(u"select outcome from korvel_sign_in(?, ?)"_qs);
-            q.addBindValue(login);
-            q.addBindValue(QString::fromLatin1(proof.toBase64()));
-            if (!q.exec() || !q.next() || q.value(0).toString() != u"accepted")
-                qFatal("sign-in of %s refused", qPrintable(login));
+            const SignInReply reply =
+                signInShared(db, login, [&](const QByteArray& salt, int iterations) {
+                    return passwordProof(password, salt, iterations);
+                });
+            if (reply.outcome != u"accepted")
+                qFatal("sign-in of %s refused: %s", qPrintable(login),
+                       qPrintable(reply.error.text()));
         }
         connections_[key] = name;
         return db;
@@ -331,6 +329,213 @@ class TestDatabaseAccess : public QObject {
                     QVERIFY(touched > 0);
                 break;
         }
+    }
+
+    // Through a pooler in session pooling a closed desk's server session goes to the next
+    // client (after DISCARD ALL): that client, not signed in, is nobody.
+    void aSignInStaysWithItsConnection_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::newRow("shared") << SignInMode::Shared;
+        QTest::newRow("database") << SignInMode::Database;
+    }
+    void aSignInStaysWithItsConnection() {
+        QFETCH(SignInMode, mode);
+        Pooler pooler(Pooler::Mode::Session);
+        const ConnectionSettings s = pooler.through(db_->deskSettings(mode));
+        auto connect = [&](const QString& name, const QString& user, const QString& password) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_qs, name);
+            db.setDatabaseName(s.dataSource);
+            db.setUserName(mode == SignInMode::Shared ? s.user : user);
+            db.setPassword(mode == SignInMode::Shared ? s.password : password);
+            if (!db.open())
+                qFatal("cannot connect through the pooler: %s\n%s",
+                       qPrintable(db.lastError().text()), qPrintable(pooler.log()));
+            return db;
+        };
+        auto ask = [](QSqlDatabase& db, const QString& sql) {
+            QSqlQuery q(db);
+            return q.exec(sql) && q.next() ? q.value(0)
+                                           : QVariant(u"error: "_qs + q.lastError().text());
+        };
+        int firstPid = 0;
+        {
+            QSqlDatabase a = connect(u"pooled-a"_qs, u"ADMIN"_qs, u"DEMO10"_qs);
+            if (mode == SignInMode::Shared)
+                QCOMPARE(signInShared(a, u"ADMIN"_qs,
+                                      [](const QByteArray& salt, int iterations) {
+                                          return passwordProof(u"DEMO10"_qs, salt, iterations);
+                                      })
+                             .outcome,
+                         u"accepted"_qs);
+            QCOMPARE(ask(a, u"select korvel_level()"_qs).toInt(), 10);
+            firstPid = ask(a, u"select pg_backend_pid()"_qs).toInt();
+            a.close();
+        }
+        QSqlDatabase::removeDatabase(u"pooled-a"_qs);
+        {
+            // In database mode the next desk is another login: the pooler keeps a pool per
+            // role, so it gets a server session of its own role.
+            QSqlDatabase b = connect(u"pooled-b"_qs, u"MO"_qs, u"DEMO0"_qs);
+            if (mode == SignInMode::Shared)
+                QCOMPARE(ask(b, u"select pg_backend_pid()"_qs).toInt(), firstPid);
+            const QVariant level = ask(b, u"select korvel_level()"_qs);
+            if (mode == SignInMode::Shared) {
+                QVERIFY2(level.isNull(), qPrintable(level.toString()));
+                QCOMPARE(ask(b, u"select count(*) from prg"_qs).toInt(), 0);
+                QCOMPARE(ask(b, u"select count(*) from k_evdt"_qs).toInt(), 0);
+            } else {
+                QCOMPARE(level.toInt(), 0);
+                QCOMPARE(ask(b, u"select count(*) from prg where id=9102"_qs).toInt(), 0);
+            }
+            b.close();
+        }
+        QSqlDatabase::removeDatabase(u"pooled-b"_qs);
+    }
+
+    // A guesser with the shared account's password: every answer is counted, the answers
+    // slow down, and the login name locks; another login signs in all the same.
+    void guessingIsSlowedThenLockedOut() {
+        db_->exec(
+            u"insert into k_login (login, passw, mo_id, lvl) values ('BRUTE', '%1', 2, 0)"_qs.arg(
+                passwordSecret(u"RIGHT"_qs)));
+        QSqlDatabase db = desk(SignInMode::Shared, QString(), QString());
+        QByteArray cachedSalt, cachedKey;
+        auto attempt = [&](const QString& login, const QString& password) {
+            return signInShared(db, login,
+                                [&](const QByteArray& salt, int iterations) {
+                                    if (salt != cachedSalt || password != u"WRONG") {
+                                        cachedSalt = salt;
+                                        cachedKey = passwordProof(password, salt, iterations);
+                                    }
+                                    return cachedKey;
+                                })
+                .outcome;
+        };
+        QElapsedTimer t;
+        QList<qint64> took;
+        QStringList answers;
+        for (int i = 0; i < 1000; ++i) {
+            t.start();
+            answers << attempt(u"BRUTE"_qs, u"WRONG"_qs);
+            took << t.elapsed();
+        }
+        QCOMPARE(answers.mid(0, 10), QStringList(10, u"no-match"_qs));
+        QCOMPARE(answers.mid(10), QStringList(990, u"locked"_qs));
+        // The first three answers come at once, the next ones later and later.
+        QVERIFY2(took[2] < 40 && took[8] >= 2 * took[5] && took[8] >= 300,
+                 qPrintable(u"%1 %2 %3 ms"_qs.arg(took[2]).arg(took[5]).arg(took[8])));
+        QCOMPARE(db_->scalar(u"select failures from k_sign_in_failure where who='login:BRUTE'"_qs)
+                     .toInt(),
+                 10);
+        // Locked: even the right password is refused, and says why.
+        QCOMPARE(attempt(u"BRUTE"_qs, u"RIGHT"_qs), u"locked"_qs);
+        QCOMPARE(attempt(u"ADMIN"_qs, u"DEMO10"_qs), u"accepted"_qs);
+        // Level 10 lifts the lock; the right password then signs in.
+        QSqlDatabase admin = desk(SignInMode::Database, u"ADMIN"_qs, u"DEMO10"_qs);
+        QSqlQuery q(admin);
+        QVERIFY2(q.exec(u"select korvel_unlock_login('BRUTE')"_qs) && q.next(),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(q.value(0).toBool());
+        QCOMPARE(attempt(u"BRUTE"_qs, u"RIGHT"_qs), u"accepted"_qs);
+        // Lower levels may not.
+        QSqlQuery lower(desk(SignInMode::Database, u"REVIEW"_qs, u"DEMO8"_qs));
+        QVERIFY(!lower.exec(u"select korvel_unlock_login('BRUTE')"_qs));
+    }
+
+    // The proof answers one nonce: seen once, it signs nobody in again. Nor can a guesser
+    // try many answers in one statement, or read a verdict in the transaction that made it
+    // (a rolled-back attempt would then tell without being counted).
+    void aProofAnswersOneAttemptOnly() {
+        QSqlDatabase db = desk(SignInMode::Shared, QString(), QString());
+        QSqlQuery q(db);
+        auto salt = [&](const QString& login) {
+            q.prepare(u"select salt, iterations, nonce from korvel_sign_in_salt(?)"_qs);
+            q.addBindValue(login);
+            if (!q.exec() || !q.next())
+                qFatal("no salt: %s", qPrintable(q.lastError().text()));
+            const QStringList out{q.value(0).toString(), q.value(1).toString(),
+                                  q.value(2).toString()};
+            q.finish();
+            return out;
+        };
+        auto answer = [&](const QString& login, const QByteArray& proof) {
+            q.prepare(u"select korvel_sign_in(?, ?)"_qs);
+            q.addBindValue(login);
+            q.addBindValue(QString::fromLatin1(proof.toBase64()));
+            const bool ok = q.exec();
+            q.finish();
+            return ok;
+        };
+        auto result = [&]() {
+            const bool ok = q.exec(u"select outcome from korvel_sign_in_result()"_qs) && q.next();
+            const QString out = ok ? q.value(0).toString() : u"error"_qs;
+            q.finish();
+            return out;
+        };
+        const QStringList first = salt(u"REVIEW"_qs);
+        const QByteArray key = passwordProof(
+            u"DEMO8"_qs, QByteArray::fromBase64(first[0].toLatin1()), first[1].toInt());
+        const QByteArray seen =
+            signInProof(key, u"REVIEW"_qs, QByteArray::fromBase64(first[2].toLatin1()));
+        QVERIFY(answer(u"REVIEW"_qs, seen));
+        QCOMPARE(result(), u"accepted"_qs);
+        // The same proof again, for the next nonce.
+        const QStringList second = salt(u"REVIEW"_qs);
+        QVERIFY(second[2] != first[2]);
+        QVERIFY(answer(u"REVIEW"_qs, seen));
+        QCOMPARE(result(), u"no-match"_qs);
+        // Two answers to one nonce, the second in the same statement as the first.
+        salt(u"REVIEW"_qs);
+        QVERIFY(!q.exec(u"select korvel_sign_in('REVIEW', 'AAAA') from generate_series(1, 3)"_qs));
+        // The verdict in the answer's own transaction.
+        salt(u"REVIEW"_qs);
+        QVERIFY(db.transaction());
+        QVERIFY(answer(u"REVIEW"_qs, seen));
+        QCOMPARE(result(), u"error"_qs);
+        QVERIFY(db.rollback());
+        // No answer at all without a nonce of this session's own.
+        QSqlDatabase other = desk(SignInMode::Shared, u"MO"_qs, u"DEMO0"_qs);
+        QSqlQuery o(other);
+        QVERIFY(!o.exec(u"select korvel_sign_in('REVIEW', 'AAAA')"_qs));
+    }
+
+    // An unknown login, a wrong password and a stored value that is not a secret answer
+    // alike: a salt that stays the same and cannot be worked out from the public SQL, then
+    // no-match.
+    void refusalsLookAlike_data() {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("unknown login") << u"NOBODY"_qs << u"X"_qs;
+        QTest::newRow("wrong password") << u"DISTR"_qs << u"X"_qs;
+        QTest::newRow("clear text stored") << u"PLAINX"_qs << u"PLAINX"_qs;
+    }
+    void refusalsLookAlike() {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        db_->exec(
+            u"insert into k_login (login, passw, mo_id, lvl) select 'PLAINX', 'PLAINX', 2, 0 "
+            "where not exists (select 1 from k_login where login='PLAINX')"_qs);
+        QSqlDatabase db = desk(SignInMode::Shared, QString(), QString());
+        QSqlQuery q(db);
+        QStringList salts;
+        for (int i = 0; i < 2; ++i) {
+            q.prepare(u"select salt, iterations from korvel_sign_in_salt(?)"_qs);
+            q.addBindValue(login);
+            QVERIFY(q.exec() && q.next());
+            salts << q.value(0).toString() + u'/' + q.value(1).toString();
+            q.finish();
+        }
+        QCOMPARE(salts[0], salts[1]);
+        // The made-up salt of the earlier versions, computable by anyone.
+        QVERIFY(!salts[0].startsWith(
+            QString::fromLatin1(QCryptographicHash::hash((u"korvel sign-in "_qs + login).toUtf8(),
+                                                         QCryptographicHash::Sha256)
+                                    .left(16)
+                                    .toBase64())));
+        const SignInReply reply = signInShared(
+            db, login, [&](const QByteArray& s, int n) { return passwordProof(password, s, n); });
+        QCOMPARE(reply.outcome, u"no-match"_qs);
+        QCOMPARE(reply.lvl, -1);
     }
 
     // Nothing above stuck: every case was rolled back, and the refused ones changed nothing.

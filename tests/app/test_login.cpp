@@ -2,6 +2,8 @@
 #include "app/login_dialog.h"
 #include "data/dm.h"
 #include "data/password_secret.h"
+#include "data/sign_in_exchange.h"
+#include "harness/pooler.h"
 #include "harness/test_database.h"
 #include "platform/dialogs.h"
 #include "platform/version.h"
@@ -201,7 +203,7 @@ class TestLogin : public QObject {
         QCOMPARE(script.texts(DialogScript::Kind::Refusal).size(), 1);
         QVERIFY(script.texts().first().contains(u"val"_qs));
         QVERIFY(dlg_->isVisible());
-        QVERIFY(!dm_->adoqTmp.isOpen() && !dm_->adoqLogin.isOpen());
+        QVERIFY(!dm_->adoqTmp.isOpen() && !dm_->adoqSignedIn.isOpen());
         db_->exec(u"insert into k_vars(name, val) values ('AppVer', '1.0.0.0')"_qs);
         QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
         QCOMPARE(dlg_->result(), int(QDialog::Accepted));
@@ -263,28 +265,28 @@ class TestLogin : public QObject {
         QVERIFY(passwordSecret(u"X"_qs) != passwordSecret(u"X"_qs));
     }
 
-    // A stored value that is not a secret is never compared with what is typed: the login
-    // is refused with the command that mends it, even when the text would match.
+    // A stored value that is not a secret is never compared with what is typed, and its
+    // refusal is the one of a wrong password, even when the text would match: an answer of
+    // its own would tell a guesser that the login exists before any password is right.
+    // (migrate-passwords and set-password, which list and mend such rows, say why.)
     void storedValuesThatAreNotSecretsAreRefused_data() {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("clear text") << u"PLAIN0"_qs << kNotHashedText;
+        QTest::newRow("clear text") << u"PLAIN0"_qs;
         QTest::newRow("earlier hash")
-            << u"$argon2id$v=19$m=65536,t=2,p=1$X0S+okP13WgzTkeCb7zGCg$nuLkqQZgAFw7WpBpt6aMa0RWMwT0Y0d9Bma0lpI+liI"_qs
-            << kOldHashText.arg(u"PLAIN"_qs);
+            << u"$argon2id$v=19$m=65536,t=2,p=1$X0S+okP13WgzTkeCb7zGCg$nuLkqQZgAFw7WpBpt6aMa0RWMwT0Y0d9Bma0lpI+liI"_qs;
     }
     void storedValuesThatAreNotSecretsAreRefused() {
         QFETCH(QString, stored);
-        QFETCH(QString, message);
         db_->exec(u"delete from k_login where login='PLAIN'"_qs);
         db_->exec(
             u"insert into k_login(login, passw, mo_id, lvl) values ('PLAIN', '%1', 2, 0)"_qs.arg(
                 stored));
         DialogScript script;
+        QSignalSpy shakes(dlg_.get(), &TfLogin::shaken);
         type(u"PLAIN"_qs, u"PLAIN0"_qs);
         QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
-        QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList{message});
-        QVERIFY(message.contains(u"korvel admin"_qs));
+        QCOMPARE(shakes.count(), 1);
+        QVERIFY(script.shown().isEmpty());
         QVERIFY(!curOrg);
     }
 
@@ -339,6 +341,39 @@ class TestLogin : public QObject {
         QTest::keyClick(dlg_.get(), Qt::Key_Escape);
         QCOMPARE(dlg_->result(), int(QDialog::Rejected));
         QVERIFY(!curOrg);
+    }
+    // Behind a pooler that hands server sessions round between transactions a sign-in
+    // cannot stay with its desk: refused, in both modes, with what to change; behind one
+    // in session pooling the same login signs in.
+    void transactionPoolingIsRefused_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::addColumn<bool>("transactionPooling");
+        QTest::newRow("shared, transaction pooling") << SignInMode::Shared << true;
+        QTest::newRow("database, transaction pooling") << SignInMode::Database << true;
+        QTest::newRow("shared, session pooling") << SignInMode::Shared << false;
+        QTest::newRow("database, session pooling") << SignInMode::Database << false;
+    }
+    void transactionPoolingIsRefused() {
+        QFETCH(SignInMode, mode);
+        QFETCH(bool, transactionPooling);
+        test::Pooler pooler(transactionPooling ? test::Pooler::Mode::Transaction
+                                               : test::Pooler::Mode::Session);
+        Tdm module(pooler.through(db_->deskSettings(mode)));
+        QString refusal;
+        LoginOutcome out;
+        try {
+            out = attemptLogin(module, u"ADMIN"_qs, u"DEMO10"_qs, programVersion());
+        } catch (const DbError& e) {
+            refusal = e.text();
+        }
+        if (transactionPooling) {
+            QCOMPARE(refusal, kTransactionPoolingText);
+            // Nothing of the sign-in is left on the server for the next client.
+            QCOMPARE(db_->scalar(u"select count(*) from k_session"_qs).toInt(), 0);
+        } else {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            QCOMPARE(int(out.kind), int(LoginOutcome::Kind::Accepted));
+        }
     }
 };
 

@@ -134,7 +134,8 @@ class TestAdminCommands : public QObject {
         db_->exec(
             u"insert into k_login (login, passw, mo_id, lvl) values ('%1', 'PASS1', 2, 0), "
             "('%2', 'PASS2', 7, 8), ('%3', '%4', 2, 0)"_qs.arg(a, b, c, argon));
-        QCOMPARE(signIn(SignInMode::Shared, a, u"PASS1"_qs), LoginOutcome::Kind::NotHashed);
+        // Refused as a wrong password would be, so that nothing tells the row apart.
+        QCOMPARE(signIn(SignInMode::Shared, a, u"PASS1"_qs), LoginOutcome::Kind::NoMatch);
         const Run run = admin({u"migrate-passwords"_qs}, {});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(run.out.contains(a + u'\n') && run.out.contains(b + u'\n'));
@@ -147,7 +148,7 @@ class TestAdminCommands : public QObject {
         signsInBothWays(b, u"PASS2"_qs, LoginOutcome::Kind::Accepted);
         QCOMPARE(db_->scalar(u"select passw from k_login where login='%1'"_qs.arg(c)).toString(),
                  argon);
-        QCOMPARE(signIn(SignInMode::Shared, c, u"X"_qs), LoginOutcome::Kind::OldHash);
+        QCOMPARE(signIn(SignInMode::Shared, c, u"X"_qs), LoginOutcome::Kind::NoMatch);
         // A second run finds nothing left to do.
         QVERIFY(
             admin({u"migrate-passwords"_qs}, {}).out.contains(u"Пароли переведены в хеш: 0"_qs));

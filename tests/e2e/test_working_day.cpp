@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "data/dm.h"
 #include "e2e/user_actions.h"
+#include "harness/pooler.h"
 #include "harness/test_database.h"
 #include "pages/distribute/distribute_page.h"
 #include "pages/grid/db_grid.h"
@@ -90,7 +91,7 @@ class TestWorkingDay : public QObject {
         window_.reset();
         dm_.reset();
         curOrg.reset();
-        dm_ = std::make_unique<Tdm>(db_->deskSettings(mode_));
+        dm_ = std::make_unique<Tdm>(deskSettings());
         TfLogin dialog(*dm_);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -126,6 +127,13 @@ class TestWorkingDay : public QObject {
     const SignInMode mode_ = qEnvironmentVariable("KORVEL_TEST_AUTH") == u"database"
                                  ? SignInMode::Database
                                  : SignInMode::Shared;
+    // KORVEL_TEST_POOLER=session: every desk reaches the server through a pgbouncer in
+    // session pooling, which hands a closed desk's server session to the next desk.
+    std::unique_ptr<Pooler> pooler_;
+    ConnectionSettings deskSettings() const {
+        const ConnectionSettings s = db_->deskSettings(mode_);
+        return pooler_ ? pooler_->through(s) : s;
+    }
     // The database account a login's statements arrive as.
     QString accountOf(const QString& login) const {
         return mode_ == SignInMode::Shared ? qEnvironmentVariable("KORVEL_APP_USER") : login;
@@ -151,6 +159,8 @@ class TestWorkingDay : public QObject {
   private slots:
     void initTestCase() {
         db_ = std::make_unique<TestDatabase>();
+        if (qEnvironmentVariable("KORVEL_TEST_POOLER") == u"session")
+            pooler_ = std::make_unique<Pooler>(Pooler::Mode::Session);
         dm_ = std::make_unique<Tdm>(db_->settings());
         QVERIFY(folder_.isValid());
         // Eight documents naming two senders: enough for one of each kind the day needs.
@@ -488,7 +498,7 @@ class TestWorkingDay : public QObject {
         const QString pgpass = night.path() + u"/pgpass"_qs;
         auto run = [&](const QString& login, const QString& password) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            const ConnectionSettings s = db_->deskSettings(mode_);
+            const ConnectionSettings s = deskSettings();
             env.insert(u"KORVEL_DSN"_qs, s.dataSource);
             env.insert(u"KORVEL_SETTINGS"_qs, night.path() + u"/none.ini"_qs);
             env.remove(u"KORVEL_LOGIN"_qs);
