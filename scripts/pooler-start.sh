@@ -72,6 +72,11 @@ sql() {
     psql -X -q -At -v ON_ERROR_STOP=1 "$@"
 }
 
+# Poolers started at the same moment (tests run in parallel) take turns, for the lookup
+# role and for a free port.
+exec 9>"$base/pooler.lock"
+flock 9
+
 # --- who may sign in ----------------------------------------------------------
 
 install_lookup() {
@@ -95,12 +100,21 @@ EOF
     # the superuser's that the lookup role alone may call, in every database.
     mapfile -t databases < <(sql -d postgres -c \
         "SELECT datname FROM pg_database WHERE datallowconn AND datname <> 'template1' ORDER BY 1")
+    # A database may come and go meanwhile (tests make and drop their own): one that
+    # cannot be reached is left out, unless the lookup is all that was asked for.
     for db in "${databases[@]}"; do
-        sql -d postgres -c "GRANT CONNECT ON DATABASE \"$db\" TO korvel_pooler"
-        present=$(sql -d "$db" -c "SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
-                                   WHERE n.nspname = 'korvel_pooler' AND p.proname = 'lookup'")
-        [[ $present == 1 ]] && continue
-        sql -d "$db" <<'EOF'
+        install_lookup_in "$db" 2>/dev/null || ((!prepare)) || die "cannot install the lookup in $db"
+    done
+}
+
+install_lookup_in() {
+    local db=$1 present
+    sql -d postgres -c "GRANT CONNECT ON DATABASE \"$db\" TO korvel_pooler" || return 1
+    present=$(sql -d "$db" -c "SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+                               WHERE n.nspname = 'korvel_pooler' AND p.proname = 'lookup'") || return 1
+    [[ $present == 1 ]] && return 0
+    sql -d "$db" <<'EOF'
+SET client_min_messages = warning;
 CREATE SCHEMA IF NOT EXISTS korvel_pooler AUTHORIZATION postgres;
 REVOKE ALL ON SCHEMA korvel_pooler FROM PUBLIC;
 GRANT USAGE ON SCHEMA korvel_pooler TO korvel_pooler;
@@ -113,7 +127,6 @@ $$;
 REVOKE ALL ON FUNCTION korvel_pooler.lookup(text) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION korvel_pooler.lookup(text) TO korvel_pooler;
 EOF
-    done
 }
 
 if ((prepare)); then
@@ -189,5 +202,6 @@ for _ in $(seq 50); do
 done
 port_busy "$listen" || { tail -n 20 "$folder/pgbouncer.log" >&2 || true; die "pgbouncer does not listen on $listen"; }
 
+flock -u 9
 printf 'export KORVEL_POOLER_PORT=%s\nexport KORVEL_POOLER_MODE=%s\n' "$listen" "$mode" >"$dir/pooler-$name.env"
 echo "pooler-start.sh: pgbouncer ($mode pooling, auth $auth) on 127.0.0.1:$listen in front of port $port"
