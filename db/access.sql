@@ -153,10 +153,11 @@ DECLARE
 BEGIN
     SELECT * INTO s FROM public.korvel_sign_in_stored(p_login);
     -- This session's open attempt and those of ended or stale sessions end here.
+    -- (By pid alone: the start of another account's sessions is hidden from the owner, and
+    -- a row left to a reused pid is bound to a tag that session does not hold.)
     DELETE FROM public.k_sign_in_challenge c
     WHERE c.pid = pg_backend_pid() OR c.issued < clock_timestamp() - interval '5 minutes'
-       OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a
-                      WHERE a.pid = c.pid AND a.backend_start = c.backend_start);
+       OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a WHERE a.pid = c.pid);
     PERFORM set_config('korvel.challenge', tag, false);
     INSERT INTO public.k_sign_in_challenge (pid, backend_start, tag_hash, login, source, nonce)
     VALUES (pg_backend_pid(),
@@ -177,15 +178,20 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
       AND c.issued >= clock_timestamp() - interval '5 minutes'
 $$;
 
--- Counts one failure of who; after p_lock_after, locks it for a quarter of an hour.
-CREATE OR REPLACE FUNCTION korvel_sign_in_count(p_who text, p_lock_after integer) RETURNS void
+-- Counts one failure of who; after p_lock_after, locks it for a quarter of an hour. A
+-- count starts again after p_quiet without failures, so that the typing slips of an office
+-- behind one address do not add up to a delay for good.
+DROP FUNCTION IF EXISTS korvel_sign_in_count(text, integer);
+CREATE OR REPLACE FUNCTION korvel_sign_in_count(p_who text, p_lock_after integer,
+                                                p_quiet interval) RETURNS void
 LANGUAGE sql VOLATILE SET search_path = pg_catalog, public AS $$
     INSERT INTO public.k_sign_in_failure AS f (who, failures) VALUES (p_who, 1)
     ON CONFLICT (who) DO UPDATE
-        SET failures = CASE WHEN f.last_failure < clock_timestamp() - interval '1 day' THEN 1
+        SET failures = CASE WHEN f.last_failure < clock_timestamp() - p_quiet THEN 1
                             ELSE f.failures + 1 END,
             last_failure = clock_timestamp(),
-            locked_until = CASE WHEN p_lock_after > 0 AND f.failures + 1 >= p_lock_after
+            locked_until = CASE WHEN p_lock_after > 0 AND f.last_failure >= clock_timestamp() - p_quiet
+                                     AND f.failures + 1 >= p_lock_after
                                 THEN clock_timestamp() + interval '15 minutes' ELSE f.locked_until END;
 $$;
 
@@ -240,8 +246,8 @@ BEGIN
                 convert_to('korvel sign-in,' || c.login || ',' || encode(c.nonce, 'base64'), 'UTF8'))))
             = s.stored;
     IF NOT right_proof THEN
-        PERFORM public.korvel_sign_in_count('login:' || c.login, 10);
-        PERFORM public.korvel_sign_in_count('source:' || c.source, 0);
+        PERFORM public.korvel_sign_in_count('login:' || c.login, 10, interval '1 hour');
+        PERFORM public.korvel_sign_in_count('source:' || c.source, 0, interval '15 minutes');
     END IF;
     UPDATE public.k_sign_in_challenge SET verdict = right_proof, locked = false,
            answered_xid = pg_current_xact_id() WHERE pid = c.pid;
@@ -266,11 +272,11 @@ BEGIN
     END IF;
     DELETE FROM public.k_sign_in_challenge WHERE pid = c.pid;
     PERFORM set_config('korvel.challenge', '', false);
-    -- This backend's earlier sign-in ends here, and so do those of ended backends.
+    -- This backend's earlier sign-in ends here, and so do those of ended backends (by pid
+    -- alone, as above: a row left to a reused pid has a token nobody holds).
     DELETE FROM public.k_session s
     WHERE s.pid = pg_backend_pid()
-       OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a
-                      WHERE a.pid = s.pid AND a.backend_start = s.backend_start);
+       OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a WHERE a.pid = s.pid);
     PERFORM set_config('korvel.session', '', false);
     IF c.locked THEN
         RETURN QUERY SELECT 'locked'::text, NULL::integer, NULL::integer, NULL::text,
