@@ -24,7 +24,8 @@ $$;
 -- The login of this server session: the one the shared account signed in as
 -- (k_session: this backend, its start, and the token in its own state), otherwise, for a role of
 -- database mode, the login of the role's own name. Nothing the client can set
--- takes part. A switched-off login is nobody. It reads this backend's own id, so it runs in
+-- takes part. A switched-off login is nobody, and so is one without an organisation or
+-- of a level not in use (the dialog refuses them; the database does as well). It reads this backend's own id, so it runs in
 -- the leader of a parallel plan only (PARALLEL RESTRICTED): the policies read it once, in an
 -- InitPlan, and the workers of a parallel scan get the value from there.
 -- In PL/pgSQL, whose statements keep their plans for the session: the triggers call it for
@@ -37,7 +38,7 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER PARALLEL RESTRICTED SET search_path = p
 BEGIN
     SELECT l.login, l.lvl, l.mo_id INTO login, lvl, mo_id
     FROM public.k_login l
-    WHERE l.active
+    WHERE l.active AND l.mo_id IS NOT NULL AND l.lvl IN (0, 5, 8, 10)
       AND l.id = coalesce(
           (SELECT s.login_id FROM public.k_session s
            WHERE s.pid = pg_catalog.pg_backend_pid()
@@ -337,8 +338,13 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS
 DECLARE
     l public.k_login%ROWTYPE;
 BEGIN
-    SELECT k.* INTO l FROM public.k_login k, public.korvel_me() m
-    WHERE k.login = m.login AND k.active ORDER BY k.id LIMIT 1;
+    -- The session's login even where korvel_me() names nobody (no organisation), so that
+    -- the answer can say why.
+    SELECT k.* INTO l FROM public.k_login k
+    WHERE k.active
+      AND k.login = coalesce((SELECT m.login FROM public.korvel_me() m),
+                             CASE WHEN session_user::text <> 'korvel_app' THEN session_user::text END)
+    ORDER BY k.id LIMIT 1;
     IF NOT FOUND THEN
         RETURN QUERY SELECT 'no-match'::text, NULL::integer, NULL::integer, NULL::text,
                             NULL::text, NULL::text, NULL::text;
@@ -348,7 +354,7 @@ BEGIN
     ELSIF NOT public.korvel_is_secret(l.passw) THEN
         RETURN QUERY SELECT 'not-hashed'::text, NULL::integer, NULL::integer, NULL::text,
                             NULL::text, NULL::text, NULL::text;
-    ELSIF l.mo_id IS NULL THEN
+    ELSIF l.mo_id IS NULL OR l.lvl IS NULL OR l.lvl NOT IN (0, 5, 8, 10) THEN
         RETURN QUERY SELECT 'not-authorised'::text, NULL::integer, l.lvl, NULL::text,
                             NULL::text, NULL::text, NULL::text;
     ELSE
@@ -359,6 +365,50 @@ END
 $$;
 
 -- === Administration (korvel admin …) ========================================
+
+-- A secret travels to the server masked with a one-time pad, so that no statement log
+-- (log_statement, the parameters of a failed statement) ever holds it: the pad is made
+-- here and kept in this session's own state, which no log shows; the program asks for it,
+-- masks StoredKey and ServerKey with it, and the function that takes the secret unmasks it
+-- (once: the pad is gone after). Salt and iteration count are public anyway.
+CREATE OR REPLACE FUNCTION korvel_secret_pad() RETURNS text
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    pad bytea := public.korvel_random_bytes() || public.korvel_random_bytes();
+BEGIN
+    PERFORM set_config('korvel.pad', encode(pad, 'hex'), false);
+    RETURN encode(pad, 'base64');
+END
+$$;
+
+CREATE OR REPLACE FUNCTION korvel_unmask_secret(p_masked text) RETURNS text
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+    pad bytea;
+    stored bytea;
+    server bytea;
+BEGIN
+    BEGIN
+        pad := decode(current_setting('korvel.pad', true), 'hex');
+    EXCEPTION WHEN others THEN
+        pad := NULL;
+    END;
+    PERFORM set_config('korvel.pad', '', false);
+    IF pad IS NULL OR length(pad) <> 64 OR NOT public.korvel_is_secret(p_masked) THEN
+        RAISE EXCEPTION 'Пароль передан не в виде хеша под одноразовой маской'
+            USING ERRCODE = '22023';
+    END IF;
+    stored := decode(split_part(split_part(p_masked, '$', 3), ':', 1), 'base64');
+    server := decode(split_part(split_part(p_masked, '$', 3), ':', 2), 'base64');
+    IF length(stored) <> 32 OR length(server) <> 32 THEN
+        RAISE EXCEPTION 'Пароль передан не в виде хеша под одноразовой маской'
+            USING ERRCODE = '22023';
+    END IF;
+    RETURN format('SCRAM-SHA-256$%s$%s:%s', split_part(p_masked, '$', 2),
+                  encode(public.korvel_xor(stored, substring(pad FROM 1 FOR 32)), 'base64'),
+                  encode(public.korvel_xor(server, substring(pad FROM 33 FOR 32)), 'base64'));
+END
+$$;
 
 -- Level 10, or a member of the owner role (the provisioning administrator).
 CREATE OR REPLACE FUNCTION korvel_admin_check() RETURNS void
@@ -376,9 +426,13 @@ $$;
 -- and nothing more): the only roles these functions change.
 CREATE OR REPLACE FUNCTION korvel_is_login_role(p_name text) RETURNS boolean
 LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+    -- A member of exactly one level group and of no other role, with no attribute beyond
+    -- LOGIN: a role that is also, say, a member of korvel_owner is not a login's to change.
     SELECT EXISTS (SELECT 1 FROM pg_roles r
                    WHERE r.rolname = p_name AND NOT r.rolsuper AND NOT r.rolcreaterole
-                     AND NOT r.rolcreatedb AND NOT r.rolbypassrls
+                     AND NOT r.rolcreatedb AND NOT r.rolbypassrls AND NOT r.rolreplication
+                     AND r.rolname NOT LIKE 'korvel\_%' AND r.rolname NOT LIKE 'pg\_%'
+                     AND (SELECT count(*) FROM pg_auth_members m WHERE m.member = r.oid) = 1
                      AND EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
                                  WHERE m.member = r.oid
                                    AND g.rolname IN ('korvel_lvl0', 'korvel_lvl5', 'korvel_lvl8',
@@ -392,6 +446,7 @@ DECLARE
     new_id integer;
 BEGIN
     PERFORM public.korvel_admin_check();
+    p_secret := public.korvel_unmask_secret(p_secret);
     IF p_login IS NULL OR p_login = '' OR p_login <> upper(p_login) OR p_login ~ '[[:space:]"]'
        OR octet_length(p_login) > 63 THEN
         RAISE EXCEPTION 'Логин «%» не годится: заглавные буквы и цифры без пробелов, до 63 байт',
@@ -431,6 +486,7 @@ DECLARE
     level integer;
 BEGIN
     PERFORM public.korvel_admin_check();
+    p_secret := public.korvel_unmask_secret(p_secret);
     IF NOT public.korvel_is_secret(p_secret) THEN
         RAISE EXCEPTION 'Пароль передан не в виде хеша' USING ERRCODE = '22023';
     END IF;
@@ -440,6 +496,11 @@ BEGIN
     END IF;
     IF public.korvel_is_login_role(name) THEN
         EXECUTE format('ALTER ROLE %I PASSWORD %L', name, p_secret);
+    ELSIF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = name) THEN
+        -- A role of that name that is more than a login's (an attribute, another
+        -- membership): its password is not korvel's to set.
+        RAISE EXCEPTION 'Роль % на сервере — не только роль логина; её пароль здесь не меняется', name
+            USING ERRCODE = '42501';
     ELSIF level IN (0, 5, 8, 10) AND octet_length(name) <= 63
           AND NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = name) THEN
         EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', name, p_secret,
@@ -490,7 +551,10 @@ $$;
 -- check (levels 8 and 10) needs the number, not the logins.
 CREATE OR REPLACE FUNCTION korvel_org_logins(p_org integer) RETURNS bigint
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-    SELECT count(*) FROM public.k_login l WHERE l.mo_id = p_org;
+    SELECT count(*) FROM public.k_login l
+    WHERE l.mo_id = p_org
+      AND ((SELECT public.korvel_level()) IN (8, 10)
+           OR pg_has_role(session_user, 'korvel_owner', 'MEMBER'));
 $$;
 
 -- === Guards ================================================================
@@ -844,7 +908,8 @@ GRANT EXECUTE ON FUNCTION korvel_sign_in_salt(text), korvel_sign_in(text, text),
 GRANT EXECUTE ON FUNCTION korvel_unlock_login(text) TO korvel_lvl10;
 GRANT EXECUTE ON FUNCTION korvel_admin_check(), korvel_is_login_role(text),
     korvel_add_login(text, integer, integer, text), korvel_set_secret(integer, text),
-    korvel_disable_login(text), korvel_clear_text_logins(), korvel_login_id(text)
+    korvel_disable_login(text), korvel_clear_text_logins(), korvel_login_id(text),
+    korvel_secret_pad()
     TO korvel_lvl10;
 GRANT EXECUTE ON FUNCTION korvel_org_logins(integer) TO korvel_lvl8, korvel_lvl10, korvel_app;
 -- The import's store of one file in one request.
@@ -927,3 +992,78 @@ ALTER TABLE k_ipra_tally ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS read ON k_ipra_tally;
 CREATE POLICY read ON k_ipra_tally FOR SELECT
     USING ((SELECT korvel_reads_all()) OR resp_mo_id = (SELECT korvel_desk_org()));
+
+-- === Against a hostile desk ==================================================
+
+-- The reviewer (8) returns or accepts an event and changes nothing else of it: the
+-- program's statement names every column, with the values as they were.
+CREATE OR REPLACE TRIGGER k_evdt_review_keeps_columns BEFORE UPDATE ON k_evdt FOR EACH ROW
+    EXECUTE FUNCTION korvel_keep_columns('8', 'name', 'exid', 'exname', 'resid', 'resdesc',
+                                         'note', 'dt', 'dicid');
+
+-- Persons' data: every change and deletion goes into the trail. Their inserts are the
+-- import's, which its own log records file by file; so is the change of a row the same
+-- transaction inserted (the import writing a file's second document over its first), which
+-- would say nothing the insert did not. Before the update, so that the row's own version
+-- tells who wrote it.
+CREATE OR REPLACE FUNCTION korvel_audit_person_row() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    fresh boolean;
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        EXECUTE format('SELECT t.xmin::text = (pg_catalog.pg_current_xact_id()::text::bigint'
+                       ' %% 4294967296)::text FROM public.%I t WHERE t.id = $1', TG_TABLE_NAME)
+            INTO fresh USING OLD.id;
+        IF coalesce(fresh, false) THEN
+            RETURN NEW;
+        END IF;
+    END IF;
+    INSERT INTO public.k_audit (login, tbl, row_id, op, old, new)
+    VALUES ((SELECT m.login FROM public.korvel_me() m), TG_TABLE_NAME, OLD.id, TG_OP,
+            to_jsonb(OLD), CASE WHEN TG_OP = 'UPDATE' THEN to_jsonb(NEW) END);
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END
+$$;
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['prg', 'k_person', 'k_address', 'k_doc'] LOOP
+        EXECUTE format('CREATE OR REPLACE TRIGGER %I BEFORE UPDATE OR DELETE ON %I '
+                       'FOR EACH ROW EXECUTE FUNCTION korvel_audit_person_row()', t || '_audit', t);
+    END LOOP;
+END
+$$;
+
+-- An organisation still named anywhere stays: as responsible for an IPRA, as an event's
+-- executor, as a sender's match, as a login's organisation. The program asks first; this
+-- holds for any statement.
+CREATE OR REPLACE FUNCTION korvel_org_in_use() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    place text;
+BEGIN
+    place := CASE
+        WHEN EXISTS (SELECT 1 FROM public.k_ipra_mo m WHERE m.resp_mo_id = OLD.id)
+            THEN 'ответственная за ИПРА'
+        WHEN EXISTS (SELECT 1 FROM public.k_evdt e WHERE e.exid = OLD.id)
+            THEN 'исполнитель мероприятий'
+        WHEN EXISTS (SELECT 1 FROM public.k_mo_names n WHERE n.tid = OLD.id)
+            THEN 'сопоставлена с направившей организацией'
+        WHEN EXISTS (SELECT 1 FROM public.k_login l WHERE l.mo_id = OLD.id)
+            THEN 'организация логина'
+    END;
+    IF place IS NOT NULL THEN
+        RAISE EXCEPTION 'Организацию «%» удалить нельзя: она используется (%)', OLD.name, place
+            USING ERRCODE = '23503';
+    END IF;
+    RETURN OLD;
+END
+$$;
+CREATE OR REPLACE TRIGGER rhb_exc_in_use BEFORE DELETE ON rhb_exc FOR EACH ROW
+    EXECUTE FUNCTION korvel_org_in_use();
+
+-- Large objects are no part of korvel: nobody makes them.
+REVOKE EXECUTE ON FUNCTION pg_catalog.lo_create(oid), pg_catalog.lo_creat(integer),
+    pg_catalog.lo_from_bytea(oid, bytea) FROM PUBLIC;

@@ -6,6 +6,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/password_secret.h"
+#include "platform/terminal_echo.h"
 
 #include <QProcessEnvironment>
 #include <QSqlError>
@@ -30,14 +31,34 @@ int usage(QTextStream& err) {
 
 // The password typed on standard input, as the login dialog sends it: in upper case.
 QString passwordFromInput(QTextStream& err) {
-    QTextStream in(stdin);
-    const QString typed = in.readLine();
+    QString typed;
+    {
+        // Typed on a terminal, the password is not shown.
+        TerminalEchoOff hidden;
+        if (hidden.active()) {
+            err << u"Пароль: "_qs;
+            err.flush();
+        }
+        QTextStream in(stdin);
+        typed = in.readLine();
+    }
     if (typed.isEmpty())
         throw SettingsError(u"Нет пароля на стандартном вводе"_qs);
     const QString password = typed.toUpper();
     if (password != typed)
         err << u"Пароль записан заглавными буквами: так его посылает окно входа\n"_qs;
     return password;
+}
+
+// The secret of a password in the form it travels in: masked with a pad the server hands
+// out for the one statement that takes it (in the same transaction).
+QString secretForServer(Connection& c, const QString& password) {
+    QSqlQuery q = c.run(u"select korvel_secret_pad()"_qs, {});
+    if (!q.next())
+        throw DbError(u"Сервер не выдал маску для пароля"_qs);
+    const QByteArray pad = QByteArray::fromBase64(q.value(0).toString().toLatin1());
+    q.finish();
+    return maskedSecret(passwordSecret(password), pad);
 }
 
 // Level 10, or the owner's administrator, who may run these on a database without logins.
@@ -66,8 +87,9 @@ int addLogin(Connection& c, const QStringList& args, QTextStream& out, QTextStre
     const int orgId = org.toInt(&orgOk);
     if (name.isEmpty() || !levelOk || !orgOk)
         return usage(err);
-    const QString secret = passwordSecret(passwordFromInput(err));
+    const QString password = passwordFromInput(err);
     Transaction t(c);
+    const QString secret = secretForServer(c, password);
     c.run(u"select korvel_add_login(?, ?, ?, ?)"_qs, {name, lvl, orgId, secret});
     t.commit();
     out << u"Логин %1 добавлен: уровень %2, организация %3\n"_qs.arg(name).arg(lvl).arg(orgId);
@@ -108,14 +130,14 @@ int addOrg(Connection& c, const QStringList& args, QTextStream& out, QTextStream
 }
 
 int setPassword(Connection& c, const QString& name, QTextStream& out, QTextStream& err) {
-    const QString secret = passwordSecret(passwordFromInput(err));
+    const QString password = passwordFromInput(err);
     Transaction t(c);
     QSqlQuery q = c.run(u"select korvel_login_id(?)"_qs, {name});
     if (!q.next() || q.value(0).isNull())
         throw Error(u"Логина %1 нет"_qs.arg(name));
     const int id = q.value(0).toInt();
     q.finish();
-    c.run(u"select korvel_set_secret(?, ?)"_qs, {id, secret});
+    c.run(u"select korvel_set_secret(?, ?)"_qs, {id, secretForServer(c, password)});
     t.commit();
     out << u"Пароль логина %1 задан\n"_qs.arg(name);
     return 0;
@@ -126,6 +148,18 @@ int disableLogin(Connection& c, const QString& name, QTextStream& out) {
     c.run(u"select korvel_disable_login(?)"_qs, {name});
     t.commit();
     out << u"Логин %1 отключён\n"_qs.arg(name);
+    return 0;
+}
+
+// Lifts the lock that failed sign-ins put on a login name.
+int unlockLogin(Connection& c, const QString& name, QTextStream& out) {
+    Transaction t(c);
+    QSqlQuery q = c.run(u"select korvel_unlock_login(?)"_qs, {name});
+    const bool wasLocked = q.next() && q.value(0).toBool();
+    q.finish();
+    t.commit();
+    out << (wasLocked ? u"Вход логина %1 открыт\n"_qs : u"Вход логина %1 не был закрыт\n"_qs)
+               .arg(name);
     return 0;
 }
 
@@ -143,7 +177,7 @@ int migratePasswords(Connection& c, QTextStream& out) {
     }
     for (const Row& r : rows) {
         // The stored text is what the login dialog sent: it becomes the password as it is.
-        c.run(u"select korvel_set_secret(?, ?)"_qs, {r.id, passwordSecret(r.stored)});
+        c.run(u"select korvel_set_secret(?, ?)"_qs, {r.id, secretForServer(c, r.stored)});
         out << r.login << '\n';
     }
     t.commit();
@@ -174,10 +208,11 @@ int runAdminCommand(const QStringList& arguments) {
     const QStringList rest = cli.rest.mid(1);
     const QString command = rest.value(0);
     const QStringList args = rest.mid(1);
-    const bool known = (command == u"add-login") || (command == u"add-org") ||
-                       ((command == u"set-password" || command == u"disable-login") &&
-                        args.size() == 1 && !args.first().startsWith(u"--")) ||
-                       (command == u"migrate-passwords" && args.isEmpty());
+    const bool known =
+        (command == u"add-login") || (command == u"add-org") ||
+        ((command == u"set-password" || command == u"disable-login" || command == u"unlock") &&
+         args.size() == 1 && !args.first().startsWith(u"--")) ||
+        (command == u"migrate-passwords" && args.isEmpty());
     if (!known)
         return usage(err);
     try {
@@ -193,6 +228,8 @@ int runAdminCommand(const QStringList& arguments) {
             return setPassword(c, args.first(), out, err);
         if (command == u"disable-login")
             return disableLogin(c, args.first(), out);
+        if (command == u"unlock")
+            return unlockLogin(c, args.first(), out);
         return migratePasswords(c, out);
     } catch (const Error& e) {
         out.flush();

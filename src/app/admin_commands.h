@@ -9,6 +9,7 @@ namespace korvel {
 //   admin add-login NAME --level N --org ID   the login, its role and its password
 //   admin set-password NAME                   a new password
 //   admin disable-login NAME                  the login can no longer sign in
+//   admin unlock NAME                         lifts the lock of failed sign-ins
 //   admin migrate-passwords                   clear-text passwords become secrets
 bool isAdminCommand(const QStringList& arguments);
 int runAdminCommand(const QStringList& arguments);

@@ -69,6 +69,20 @@ QString passwordSecret(const QString& password) {
     return passwordSecret(password, salt, kIterations);
 }
 
+QString maskedSecret(const QString& secret, const QByteArray& pad) {
+    // SCRAM-SHA-256$<iterations>:<salt>$<StoredKey>:<ServerKey>
+    const QStringList parts = secret.split(u'$');
+    const QStringList keys = parts.value(2).split(u':');
+    auto mask = [&](const QString& key, qsizetype from) {
+        QByteArray k = QByteArray::fromBase64(key.toLatin1());
+        for (qsizetype b = 0; b < k.size() && from + b < pad.size(); ++b)
+            k[b] = char(k[b] ^ pad[from + b]);
+        return QString::fromLatin1(k.toBase64());
+    };
+    return parts.value(0) + u'$' + parts.value(1) + u'$' + mask(keys.value(0), 0) + u':' +
+           mask(keys.value(1), 32);
+}
+
 bool isPasswordSecret(const QString& value) {
     // The same test as the server's korvel_is_secret (db/access.sql).
     static const QRegularExpression form(QStringLiteral(

@@ -28,4 +28,8 @@ QByteArray signInProof(const QByteArray& clientKey, const QString& login, const 
 
 bool isPasswordSecret(const QString& value);
 
+// The secret as it travels to the server, so that no statement log holds it: StoredKey and
+// ServerKey XOR the 64-byte one-time pad the server handed out (korvel_secret_pad).
+QString maskedSecret(const QString& secret, const QByteArray& pad);
+
 }  // namespace korvel

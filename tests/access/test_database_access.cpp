@@ -46,6 +46,16 @@ insert into k_evdt (id, prgid, typeid, stypeid, name, state) values
     (9001, 9101, 2, 0, 'принято', 3), (9002, 9101, 2, 0, 'пишется', 0),
     (9003, 9101, 2, 0, 'отправлено', 2), (9004, 9102, 2, 0, 'чужое', 0),
     (9005, 9103, 2, 0, 'ушедшее', 0);
+insert into rhb_exc (id, name) values (9901, 'Исполнитель'), (9902, 'Сопоставленная'),
+    (9903, 'Ничья');
+update k_evdt set exid=9901 where id=9002;
+insert into k_mo_names (rname, tid) values ('Направившая', 9902);
+do $$ begin
+    if not exists (select 1 from pg_roles where rolname = 'TAKER') then
+        create role "TAKER" login in role korvel_lvl10, korvel_owner;
+    end if;
+end $$;
+insert into k_login (login, passw, mo_id, lvl) values ('TAKER', 'x', 3, 10);
 )";
 
 }  // namespace
@@ -78,7 +88,9 @@ class TestDatabaseAccess : public QObject {
                 signInShared(db, login, [&](const QByteArray& salt, int iterations) {
                     return passwordProof(password, salt, iterations);
                 });
-            if (reply.outcome != u"accepted")
+            // A login the server will not sign in (no organisation) stays a session that
+            // has not signed in.
+            if (reply.outcome != u"accepted" && reply.outcome != u"not-authorised")
                 qFatal("sign-in of %s refused: %s", qPrintable(login),
                        qPrintable(reply.error.text()));
         }
@@ -256,6 +268,33 @@ class TestDatabaseAccess : public QObject {
         addBothModes("reading the secrets", a, ap, u"select passw from k_login"_qs,
                      Answer::Refused);
 
+        // A desk reaching past the program: the reviewer rewrites what it accepts or
+        // returns, an organisation still named somewhere is deleted, the owner role is
+        // taken over through a login's password, a large object or an empty IPRA is made.
+        addBothModes("changing an event's name as it is accepted", r, rp,
+                     u"update k_evdt set state=3, name='другое' where id=9003"_qs, Answer::Refused);
+        addBothModes("changing an event's note and date as it is returned", r, rp,
+                     u"update k_evdt set state=1, note='x', dt='2020-01-01' where id=9003"_qs,
+                     Answer::Refused);
+        addBothModes("deleting an organisation that executes an event", r, rp,
+                     u"delete from rhb_exc where id=9901"_qs, Answer::Refused);
+        addBothModes("deleting an organisation matched to a sender", r, rp,
+                     u"delete from rhb_exc where id=9902"_qs, Answer::Refused);
+        addBothModes("deleting an organisation named nowhere", r, rp,
+                     u"delete from rhb_exc where id=9903"_qs, Answer::Done);
+        addBothModes("making a large object", mo, mop, u"select lo_create(0)"_qs, Answer::Refused);
+        addBothModes("making a large object", a, ap, u"select lo_from_bytea(0, 'x')"_qs,
+                     Answer::Refused);
+        addBothModes("storing an IPRA of nothing", r, rp,
+                     u"select prg_id from korvel_store_ipra(NULL)"_qs, Answer::Refused);
+        addBothModes("counting an organisation's logins", mo, mop,
+                     u"select 1 where korvel_org_logins(2) > 0"_qs, Answer::Nothing);
+        // A login without an organisation is nobody, whatever the mode.
+        const QString na = u"NOAUTH"_qs;
+        addBothModes("adding an event name", na, mop,
+                     u"insert into rhb_dic (name) values ('без организации')"_qs, Answer::Refused);
+        addBothModes("reading the IPRAs", na, mop, u"select count(*) from prg"_qs, Answer::Count0);
+
         // The import's store of a file in one request runs with its owner's rights, for the
         // importing levels only.
         const QString store =
@@ -285,6 +324,9 @@ class TestDatabaseAccess : public QObject {
             << Answer::Refused;
         QTest::newRow("shared, not signed in: storing an IPRA file")
             << SignInMode::Shared << none << none << store << Answer::Refused;
+        QTest::newRow("shared, not signed in: an organisation's logins")
+            << SignInMode::Shared << none << none << u"select 1 where korvel_org_logins(2) > 0"_qs
+            << Answer::Nothing;
         QTest::newRow("shared, not signed in: the password column")
             << SignInMode::Shared << none << none << u"select passw from k_login"_qs
             << Answer::Refused;
@@ -329,6 +371,66 @@ class TestDatabaseAccess : public QObject {
                     QVERIFY(touched > 0);
                 break;
         }
+    }
+
+    // Level 10 sets logins' passwords, and so their roles'; a role that is more than a
+    // login's (here also a member of the owner role) is not touched, or level 10 could take
+    // the owner over.
+    void theOwnerRoleCannotBeTakenOver_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::newRow("shared") << SignInMode::Shared;
+        QTest::newRow("database") << SignInMode::Database;
+    }
+    void theOwnerRoleCannotBeTakenOver() {
+        QFETCH(SignInMode, mode);
+        QSqlDatabase db = desk(mode, u"ADMIN"_qs, u"DEMO10"_qs);
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(u"select korvel_secret_pad()"_qs) && q.next(),
+                 qPrintable(q.lastError().text()));
+        const QByteArray pad = QByteArray::fromBase64(q.value(0).toString().toLatin1());
+        q.finish();
+        q.prepare(u"select korvel_set_secret((select id from k_login where login='TAKER'), ?)"_qs);
+        q.addBindValue(maskedSecret(passwordSecret(u"TAKEN"_qs), pad));
+        QVERIFY(!q.exec());
+        QVERIFY2(q.lastError().text().contains(u"не только роль логина"_qs),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(db_->scalar(u"select rolpassword is null from pg_authid where rolname='TAKER'"_qs)
+                    .toBool());
+    }
+
+    // A person's data changed by a desk that may change it leaves an audit row naming the
+    // login, for each of the tables that hold it.
+    void personsDataChangesAreAudited_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sql");
+        const QList<std::pair<QString, QString>> changes{
+            {u"prg"_qs, u"update prg set snils='999%1' where id=9101"_qs},
+            {u"k_person"_qs, u"update k_person set lname='Другая%1' where id=9201"_qs},
+            {u"k_address"_qs, u"update k_address set afull='не здесь%1' where pid=9201"_qs},
+            {u"k_doc"_qs, u"update k_doc set numb='7%1' where pid=9201"_qs},
+        };
+        for (SignInMode mode : {SignInMode::Shared, SignInMode::Database})
+            for (const auto& [table, sql] : changes)
+                QTest::newRow(qPrintable(u"%1, %2"_qs.arg(
+                    mode == SignInMode::Shared ? u"shared"_qs : u"database"_qs, table)))
+                    << mode << table << sql.arg(int(mode));
+    }
+    void personsDataChangesAreAudited() {
+        QFETCH(SignInMode, mode);
+        QFETCH(QString, table);
+        QFETCH(QString, sql);
+        const qint64 mark =
+            db_->scalar(u"select coalesce(max(id), 0) from k_audit"_qs).toLongLong();
+        QSqlDatabase db = desk(mode, u"ADMIN"_qs, u"DEMO10"_qs);
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(sql) && q.numRowsAffected() > 0, qPrintable(q.lastError().text()));
+        QCOMPARE(
+            db_->scalar(u"select count(*) from k_audit where id > %1 and tbl='%2' and "
+                        "op='UPDATE' and login='ADMIN' and old is distinct from new"_qs.arg(mark)
+                            .arg(table))
+                .toInt(),
+            1);
     }
 
     // Through a pooler in session pooling a closed desk's server session goes to the next

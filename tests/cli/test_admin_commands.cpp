@@ -2,10 +2,12 @@
 // standard input, and then the login signing in, in both modes, the way a desk does.
 #include "app/login_check.h"
 #include "data/dm.h"
+#include "data/password_secret.h"
 #include "harness/test_database.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -39,7 +41,8 @@ class TestAdminCommands : public QObject {
     }
 
     // The administrator's run: as the cluster's superuser (a member of the owner role), or,
-    // with `login`, in shared mode as that korvel login.
+    // with `login`, in shared mode as that korvel login ("db:NAME": in database mode as the
+    // login's role).
     Run admin(const QStringList& arguments, const QByteArray& input, const QString& login = {},
               const QString& password = {}, TestDatabase* on = nullptr) {
         QProcess p;
@@ -47,7 +50,12 @@ class TestAdminCommands : public QObject {
         env.insert(u"KORVEL_DSN"_qs, (on ? on : db_.get())->settings().dataSource);
         env.insert(u"KORVEL_SETTINGS"_qs, QDir::tempPath() + u"/korvel-admin-none.ini"_qs);
         env.remove(u"KORVEL_AUTH"_qs);
-        if (!login.isEmpty()) {
+        if (login.startsWith(u"db:")) {
+            // Database mode: as the login's own role.
+            env.insert(u"KORVEL_AUTH"_qs, u"database"_qs);
+            env.insert(u"KORVEL_USER"_qs, login.mid(3));
+            env.insert(u"KORVEL_PASSWORD"_qs, password);
+        } else if (!login.isEmpty()) {
             env.insert(u"KORVEL_USER"_qs, qEnvironmentVariable("KORVEL_APP_USER"));
             env.insert(u"KORVEL_PASSWORD"_qs, qEnvironmentVariable("KORVEL_APP_PASSWORD"));
             env.insert(u"KORVEL_LOGIN"_qs, login);
@@ -123,6 +131,66 @@ class TestAdminCommands : public QObject {
         const Run off = admin({u"disable-login"_qs, desk}, {});
         QVERIFY2(off.exitCode == 0, qPrintable(off.err));
         signsInBothWays(desk, u"SECOND"_qs, LoginOutcome::Kind::NoMatch);
+    }
+
+    // Ten failed sign-ins close a login name for a while; unlock opens it at once.
+    void unlockOpensALockedLogin() {
+        const QString desk = name("SHUT");
+        QCOMPARE(
+            admin({u"add-login"_qs, desk, u"--level"_qs, u"0"_qs, u"--org"_qs, u"2"_qs}, "OPEN\n")
+                .exitCode,
+            0);
+        db_->exec(
+            u"insert into k_sign_in_failure (who, failures, locked_until) values "
+            "('login:%1', 10, clock_timestamp() + interval '15 minutes')"_qs.arg(desk));
+        QCOMPARE(signIn(SignInMode::Shared, desk, u"OPEN"_qs), LoginOutcome::Kind::Locked);
+        const Run run = admin({u"unlock"_qs, desk}, {}, u"ADMIN"_qs, u"DEMO10"_qs);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out, u"Вход логина %1 открыт\n"_qs.arg(desk));
+        QCOMPARE(signIn(SignInMode::Shared, desk, u"OPEN"_qs), LoginOutcome::Kind::Accepted);
+        QCOMPARE(admin({u"unlock"_qs, desk}, {}).out,
+                 u"Вход логина %1 не был закрыт\n"_qs.arg(desk));
+    }
+
+    // With every statement logged, neither the secret's StoredKey nor its ServerKey reaches
+    // the server log, whoever runs the command and in either mode.
+    void secretsStayOutOfTheServerLog_data() {
+        QTest::addColumn<QString>("login");
+        QTest::newRow("the owner's administrator") << QString();
+        QTest::newRow("shared mode, level 10") << u"ADMIN"_qs;
+        QTest::newRow("database mode, level 10") << u"db:ADMIN"_qs;
+    }
+    void secretsStayOutOfTheServerLog() {
+        QFETCH(QString, login);
+        QString base = qEnvironmentVariable("KORVEL_DB_DIR");
+        QFile location(base + u"/location"_qs);
+        if (location.open(QIODevice::ReadOnly))
+            base = QString::fromLocal8Bit(location.readAll()).trimmed();
+        QFile log(base + u"/run/server.log"_qs);
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+        db_->exec(u"alter database %1 set log_statement = 'all'"_qs.arg(db_->name()));
+        const qint64 from = log.size();
+        const QString desk = name(QTest::currentDataTag()[0] == 't' ? "LOGGEDA"
+                                  : login.startsWith(u"db:")        ? "LOGGEDC"
+                                                                    : "LOGGEDB");
+        const Run add = admin({u"add-login"_qs, desk, u"--level"_qs, u"0"_qs, u"--org"_qs, u"2"_qs},
+                              "ONE\n", login, u"DEMO10"_qs);
+        QVERIFY2(add.exitCode == 0, qPrintable(add.err));
+        const QString first =
+            db_->scalar(u"select passw from k_login where login='%1'"_qs.arg(desk)).toString();
+        const Run set = admin({u"set-password"_qs, desk}, "TWO\n", login, u"DEMO10"_qs);
+        QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+        const QString second =
+            db_->scalar(u"select passw from k_login where login='%1'"_qs.arg(desk)).toString();
+        db_->exec(u"alter database %1 reset log_statement"_qs.arg(db_->name()));
+        QVERIFY(first != second && isPasswordSecret(second));
+        log.seek(from);
+        const QString written = QString::fromUtf8(log.readAll());
+        QVERIFY2(written.contains(u"korvel_set_secret"_qs), "nothing was logged");
+        for (const QString& secret : {first, second})
+            for (const QString& key : secret.section(u'$', 2).split(u':'))
+                QVERIFY2(!written.contains(key), qPrintable(key));
+        signsInBothWays(desk, u"TWO"_qs, LoginOutcome::Kind::Accepted);
     }
 
     // An older database keeps clear-text passwords; they become secrets, their logins get
