@@ -905,6 +905,11 @@ GRANT EXECUTE ON FUNCTION k_name_key(text), k_digits(text), k_numbers_hold(text,
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
 GRANT EXECUTE ON FUNCTION korvel_sign_in_salt(text), korvel_sign_in(text, text),
     korvel_sign_in_result(), korvel_sign_out() TO korvel_app;
+-- Database mode answers the same challenge once the server has let the role in: a role
+-- whose password is no longer its login's (a desk changed it) is found so.
+GRANT EXECUTE ON FUNCTION korvel_sign_in_salt(text), korvel_sign_in(text, text),
+    korvel_sign_in_result(), korvel_sign_out() TO korvel_lvl0, korvel_lvl5, korvel_lvl8,
+    korvel_lvl10;
 GRANT EXECUTE ON FUNCTION korvel_unlock_login(text) TO korvel_lvl10;
 GRANT EXECUTE ON FUNCTION korvel_admin_check(), korvel_is_login_role(text),
     korvel_add_login(text, integer, integer, text), korvel_set_secret(integer, text),

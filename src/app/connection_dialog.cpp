@@ -124,6 +124,24 @@ TfConnection::TfConnection(const ConnectionSettings& current, const QString& set
     cbAuth->addItem(u"своя учётная запись у каждого пользователя"_qs, int(SignInMode::Database));
     cbAuth->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbAuth->setMinimumContentsLength(24);
+    lAuthHint = new QLabel(this);
+    lAuthHint->setObjectName(u"lAuthHint"_qs);
+    lAuthHint->setWordWrap(true);
+    // Room for the longer of the two texts at the dialog's width: a wrapped label's height is
+    // not part of the layout's minimum, which would otherwise squeeze the rows above it.
+    lAuthHint->setMinimumHeight(fontMetrics().height() * 5);
+    auto showAuthHint = [this] {
+        lAuthHint->setText(
+            SignInMode(cbAuth->currentData().toInt()) == SignInMode::Database
+                ? u"Рекомендуется: сервер сам проверяет пароль каждого логина, пароль на рабочем "
+                  "месте не хранится."_qs
+                : u"Пароль общей учётной записи хранится на каждом рабочем месте. Имеющий его "
+                  "может сменить этот пароль и настройки учётной записи (PostgreSQL это "
+                  "разрешает), видеть и прерывать сеансы других рабочих мест. Используйте только "
+                  "через пул соединений (pgbouncer) с учётной записью сервера, которой нет на "
+                  "рабочих местах."_qs);
+    };
+    connect(cbAuth, &QComboBox::currentIndexChanged, this, showAuthHint);
 
     eUser = new QLineEdit(this);
     eUser->setObjectName(u"eUser"_qs);
@@ -169,6 +187,7 @@ TfConnection::TfConnection(const ConnectionSettings& current, const QString& set
     auto* account = new QGroupBox(u"Учётная запись базы данных"_qs, this);
     auto* accountForm = new QFormLayout(account);
     accountForm->addRow(u"Способ входа:"_qs, cbAuth);
+    accountForm->addRow(lAuthHint);
     accountForm->addRow(u"Пользователь:"_qs, eUser);
     accountForm->addRow(u"Пароль:"_qs, ePassword);
 
@@ -186,7 +205,9 @@ TfConnection::TfConnection(const ConnectionSettings& current, const QString& set
 
     connect(rbDataSource, &QRadioButton::toggled, this, [this] { modeChanged(); });
     connect(cbAuth, &QComboBox::currentIndexChanged, this, [this] {
-        if (!signInPerUser() && eUser->text().trimmed().isEmpty())
+        // A user nobody chose (none, or the built-in default) gives way to the shared account.
+        const QString user = eUser->text().trimmed();
+        if (!signInPerUser() && (user.isEmpty() || user == ConnectionSettings().user))
             eUser->setText(kSharedAccount);
     });
     connect(bTest, &QPushButton::clicked, this, [this] { bTestClick(); });
@@ -194,6 +215,7 @@ TfConnection::TfConnection(const ConnectionSettings& current, const QString& set
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     fill(current);
+    showAuthHint();
     modeChanged();
     setMinimumWidth(520);
 }

@@ -35,6 +35,7 @@ class TfConnection : public QDialog {
     QComboBox* cbDriver;
     QComboBox* cbSslMode;
     QComboBox* cbAuth;
+    QLabel* lAuthHint;  // what the chosen way of signing in leaves open
     QLineEdit* eUser;
     QLineEdit* ePassword;
     QLabel* lResult;

@@ -12,11 +12,15 @@ namespace korvel {
 
 namespace {
 
-// What the settings file alone says.
+// What the settings file alone says. A first start offers database sign-in mode, the one
+// that leaves a desk nothing to misuse; a file that names a mode keeps it.
 ConnectionSettings fileSettings(const SettingsValues& file) {
     ConnectionSettings s;
+    s.auth = SignInMode::Database;
     if (!file.exists())
         return s;
+    if (file.value(u"connection/auth"_qs).toString().trimmed().toLower() == u"shared")
+        s.auth = SignInMode::Shared;
     s.dataSource = file.value(u"connection/dsn"_qs).toString();
     s.user = file.value(u"connection/user"_qs, s.user).toString();
     s.password = file.value(u"connection/password"_qs).toString();

@@ -53,6 +53,22 @@ void signInAgainOnReopen(Connection& c, const QString& login, const KeptKey& kep
     });
 }
 
+// Database mode: the server let the role in with the typed password; the login's own
+// secret must take the same password. PostgreSQL lets a role change its own password, so a
+// desk may have made the two differ, and korvel's administration (and shared mode) would
+// then no longer speak for that role.
+QString rolePasswordCheck(Connection& c, const QString& login, const QString& password) {
+    const SignInReply reply =
+        signInShared(c.database(), login, [&](const QByteArray& salt, int iterations) {
+            return clientKeyFor(password, salt, iterations);
+        });
+    if (reply.error.isValid())
+        c.fail(reply.error);
+    if (reply.outcome == u"no-match")
+        return u"role-password"_qs;
+    return reply.outcome;
+}
+
 }  // namespace
 
 LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password,
@@ -75,6 +91,8 @@ LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password
         q.open();
         q.first();
         outcome = q.field(u"outcome"_qs).asString();
+        if (outcome == u"accepted")
+            outcome = rolePasswordCheck(c, login, password);
         if (outcome == u"accepted") {
             moId = q.field(u"mo_id"_qs).asInteger();
             lvl = q.field(u"lvl"_qs).asInteger();
@@ -125,10 +143,8 @@ LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password
     if (const QString problem =
             pooledConnectionProblem(c.database(), c.settings().auth == SignInMode::Shared);
         !problem.isEmpty()) {
-        if (c.settings().auth == SignInMode::Shared) {
-            QSqlQuery off(c.database());
-            off.exec(u"select korvel_sign_out()"_qs);
-        }
+        QSqlQuery off(c.database());
+        off.exec(u"select korvel_sign_out()"_qs);
         c.database().close();
         throw DbError(problem);
     }

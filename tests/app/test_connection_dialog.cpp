@@ -212,9 +212,13 @@ class TestConnectionDialog : public QObject {
     void signInModeIsSaved() {
         auto d = dialog();
         QCOMPARE(d->cbAuth->currentData().toInt(), int(SignInMode::Shared));
+        // The hint says what the shared account leaves open, and the way to close it.
+        QVERIFY(d->lAuthHint->text().contains(u"прерывать сеансы"_qs));
+        QVERIFY(d->lAuthHint->text().contains(u"pgbouncer"_qs));
         useDataSource(*d, QString());
         d->eUser->clear();
         d->cbAuth->setCurrentIndex(d->cbAuth->findData(int(SignInMode::Database)));
+        QVERIFY(d->lAuthHint->text().startsWith(u"Рекомендуется"_qs));
         d->bTest->click();
         QVERIFY2(d->lResult->text().startsWith(u"Для проверки укажите пользователя"_qs),
                  qPrintable(d->lResult->text()));
@@ -312,9 +316,12 @@ class TestConnectionDialog : public QObject {
             auto* d = qobject_cast<TfConnection*>(QApplication::activeModalWidget());
             QVERIFY(d);
             seen = true;
-            // Shared mode, the first proposal: the program's shared account, no superuser.
-            QCOMPARE(d->cbAuth->currentData().toInt(), int(SignInMode::Shared));
+            // A first start offers the mode that leaves a desk nothing to misuse.
+            QCOMPARE(d->cbAuth->currentData().toInt(), int(SignInMode::Database));
+            // Shared mode proposes the program's shared account, no superuser.
+            d->cbAuth->setCurrentIndex(d->cbAuth->findData(int(SignInMode::Shared)));
             QCOMPARE(d->eUser->text(), u"korvel_app"_qs);
+            d->cbAuth->setCurrentIndex(d->cbAuth->findData(int(SignInMode::Database)));
             useDataSource(*d, env("KORVEL_PASSWORD"));
             (save ? d->bbOk : d->bbCancel)->click();
         });

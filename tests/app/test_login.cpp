@@ -8,10 +8,13 @@
 #include "platform/dialogs.h"
 #include "platform/version.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <memory>
 
@@ -342,6 +345,33 @@ class TestLogin : public QObject {
         QCOMPARE(dlg_->result(), int(QDialog::Rejected));
         QVERIFY(!curOrg);
     }
+    // PostgreSQL lets a role change its own password. In database mode the program finds
+    // at sign-in that the role's password is not its login's, and refuses with the command
+    // that mends it; the login's own password then no longer opens the role either.
+    void aRolesOwnPasswordChangeIsRefused() {
+        const QString name = u"SELF%1"_qs.arg(QCoreApplication::applicationPid());
+        db_->exec(u"create role \"%1\" login password '%2' in role korvel_lvl5"_qs.arg(
+            name, passwordSecret(u"GIVEN"_qs)));
+        db_->exec(
+            u"insert into k_login (login, passw, mo_id, lvl) select '%1', rolpassword, 1, 5 "
+            "from pg_authid where rolname='%1'"_qs.arg(name));
+        {
+            Tdm own(db_->deskSettings(SignInMode::Database));
+            own.conPg.setCredentials(name, u"GIVEN"_qs);
+            own.conPg.open();
+            QSqlQuery q(own.conPg.database());
+            QVERIFY2(q.exec(u"alter role \"%1\" password 'CHANGED'"_qs.arg(name)),
+                     qPrintable(q.lastError().text()));
+        }
+        Tdm module(db_->deskSettings(SignInMode::Database));
+        const LoginOutcome out = attemptLogin(module, name, u"CHANGED"_qs, programVersion());
+        QCOMPARE(int(out.kind), int(LoginOutcome::Kind::RolePasswordChanged));
+        QVERIFY(refusalText(out, name).contains(u"korvel admin set-password "_qs + name));
+        QVERIFY(!out.org);
+        db_->exec(u"delete from k_login where login='%1'"_qs.arg(name));
+        db_->exec(u"drop role \"%1\""_qs.arg(name));
+    }
+
     // Behind a pooler that hands server sessions round between transactions a sign-in
     // cannot stay with its desk: refused, in both modes, with what to change; behind one
     // in session pooling the same login signs in.
