@@ -107,6 +107,33 @@ BEGIN
 END
 $$;
 
+-- PBKDF2-HMAC-SHA-256, one block: SCRAM's SaltedPassword. Some 10 ms for 4096 rounds.
+CREATE OR REPLACE FUNCTION korvel_pbkdf2(pw bytea, salt bytea, rounds integer) RETURNS bytea
+LANGUAGE plpgsql IMMUTABLE STRICT SET search_path = pg_catalog, public AS $$
+DECLARE
+    k bytea := CASE WHEN length(pw) > 64 THEN sha256(pw) ELSE pw END;
+    ki bytea;
+    ko bytea;
+    u bytea;
+    acc bit(256);
+    r text := '';
+BEGIN
+    k := k || decode(repeat('00', 64 - length(k)), 'hex');
+    ki := public.korvel_xor(k, '\x36'::bytea);
+    ko := public.korvel_xor(k, '\x5c'::bytea);
+    u := sha256(ko || sha256(ki || salt || '\x00000001'::bytea));
+    acc := ('x' || encode(u, 'hex'))::bit(256);
+    FOR i IN 2 .. rounds LOOP
+        u := sha256(ko || sha256(ki || u));
+        acc := acc # ('x' || encode(u, 'hex'))::bit(256);
+    END LOOP;
+    FOR i IN 0 .. 31 LOOP
+        r := r || lpad(to_hex(substring(acc FROM i * 8 + 1 FOR 8)::integer), 2, '0');
+    END LOOP;
+    RETURN decode(r, 'hex');
+END
+$$;
+
 -- Random bytes from the server's strong source.
 CREATE OR REPLACE FUNCTION korvel_random_bytes() RETURNS bytea
 LANGUAGE sql VOLATILE SET search_path = pg_catalog AS $$
@@ -143,8 +170,16 @@ BEGIN
 END
 $$;
 
-DROP FUNCTION IF EXISTS korvel_sign_in_salt(text);
-CREATE FUNCTION korvel_sign_in_salt(p_login text, OUT salt text, OUT iterations integer,
+-- The earlier form (no nonce) goes; the current one is replaced in place.
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_proc WHERE oid = to_regprocedure('public.korvel_sign_in_salt(text)')
+               AND NOT ('nonce' = ANY (coalesce(proargnames, '{}')))) THEN
+        DROP FUNCTION public.korvel_sign_in_salt(text);
+    END IF;
+END
+$$;
+CREATE OR REPLACE FUNCTION korvel_sign_in_salt(p_login text, OUT salt text, OUT iterations integer,
                                     OUT nonce text)
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
@@ -196,8 +231,15 @@ LANGUAGE sql VOLATILE SET search_path = pg_catalog, public AS $$
                                 THEN clock_timestamp() + interval '15 minutes' ELSE f.locked_until END;
 $$;
 
-DROP FUNCTION IF EXISTS korvel_sign_in(text, text);
-CREATE FUNCTION korvel_sign_in(p_login text, p_proof text) RETURNS void
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_proc WHERE oid = to_regprocedure('public.korvel_sign_in(text, text)')
+               AND prorettype <> 'void'::regtype) THEN
+        DROP FUNCTION public.korvel_sign_in(text, text);
+    END IF;
+END
+$$;
+CREATE OR REPLACE FUNCTION korvel_sign_in(p_login text, p_proof text) RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     c public.k_sign_in_challenge;
@@ -208,6 +250,12 @@ DECLARE
     login_failures integer;
     source_failures integer;
     is_locked boolean;
+    stored bytea;
+    v text;
+    plain boolean;
+    salted bytea;
+    computed bytea;
+    matches boolean;
 BEGIN
     c := public.korvel_sign_in_open();
     IF c.pid IS NULL OR c.login <> coalesce(p_login, '') OR c.answered_xid IS NOT NULL THEN
@@ -233,19 +281,33 @@ BEGIN
     PERFORM pg_sleep(least(greatest(0.05 * 2 ^ (login_failures - 3), 0.05 * 2 ^ (source_failures - 20)), 2.0)
                      * (login_failures >= 3 OR source_failures >= 20)::integer);
     SELECT * INTO s FROM public.korvel_sign_in_stored(c.login);
+    stored := s.stored;
+    -- A clear-text value (of an older database) is checked as a secret would be, by working
+    -- out the secret under the made-up salt; every other attempt does the same work on a
+    -- stand-in, so that the time taken tells nothing either.
+    SELECT l.passw INTO v FROM public.k_login l
+    WHERE l.login = c.login AND l.active ORDER BY l.id LIMIT 1;
+    plain := v IS NOT NULL AND NOT s.usable AND v !~ '^\$argon2';
+    salted := public.korvel_pbkdf2(
+        convert_to(normalize(CASE WHEN plain THEN v ELSE 'stand-in,' || c.login END, NFKC), 'UTF8'),
+        decode(s.salt, 'base64'), s.iterations);
+    computed := sha256(public.korvel_hmac(salted, convert_to('Client Key', 'UTF8')));
+    IF plain THEN
+        stored := computed;
+    END IF;
     BEGIN
         proof := decode(p_proof, 'base64');
     EXCEPTION WHEN others THEN
         proof := NULL;
     END;
     IF proof IS NULL OR length(proof) <> 32 THEN
-        proof := '\x00'::bytea;
+        proof := decode(repeat('00', 32), 'hex');
     END IF;
     -- The same work on every path: the check runs against a made-up key as well.
-    right_proof := s.usable AND length(proof) = 32
-        AND sha256(public.korvel_xor(proof, public.korvel_hmac(s.stored,
-                convert_to('korvel sign-in,' || c.login || ',' || encode(c.nonce, 'base64'), 'UTF8'))))
-            = s.stored;
+    matches := sha256(public.korvel_xor(proof, public.korvel_hmac(stored,
+                   convert_to('korvel sign-in,' || c.login || ',' || encode(c.nonce, 'base64'),
+                              'UTF8')))) = stored;
+    right_proof := (s.usable OR plain) AND matches;
     IF NOT right_proof THEN
         PERFORM public.korvel_sign_in_count('login:' || c.login, 10, interval '1 hour');
         PERFORM public.korvel_sign_in_count('source:' || c.source, 0, interval '15 minutes');
@@ -256,7 +318,9 @@ END
 $$;
 
 -- The outcome of this session's answered attempt: accepted, no-match, locked, or
--- not-authorised (a right password of a login without organisation or level in use).
+-- not-authorised (a right password of a login without organisation). A login of a level
+-- not in use is accepted with its level, which the program refuses by name; korvel_me()
+-- gives it no rights whatever.
 CREATE OR REPLACE FUNCTION korvel_sign_in_result()
 RETURNS TABLE (outcome text, mo_id integer, lvl integer, name text, scode text, inn text,
                ogrn text)
@@ -291,7 +355,13 @@ BEGIN
     END IF;
     DELETE FROM public.k_sign_in_failure WHERE who = 'login:' || c.login;
     SELECT * INTO l FROM public.k_login k WHERE k.login = c.login AND k.active ORDER BY k.id LIMIT 1;
-    IF l.mo_id IS NULL OR l.lvl IS NULL OR l.lvl NOT IN (0, 5, 8, 10) THEN
+    IF NOT public.korvel_is_secret(l.passw) THEN
+        -- The right password of a clear-text value: now it may say what mends it.
+        RETURN QUERY SELECT 'not-hashed'::text, NULL::integer, NULL::integer, NULL::text,
+                            NULL::text, NULL::text, NULL::text;
+        RETURN;
+    END IF;
+    IF l.mo_id IS NULL THEN
         RETURN QUERY SELECT 'not-authorised'::text, NULL::integer, l.lvl, NULL::text,
                             NULL::text, NULL::text, NULL::text;
         RETURN;
@@ -354,7 +424,7 @@ BEGIN
     ELSIF NOT public.korvel_is_secret(l.passw) THEN
         RETURN QUERY SELECT 'not-hashed'::text, NULL::integer, NULL::integer, NULL::text,
                             NULL::text, NULL::text, NULL::text;
-    ELSIF l.mo_id IS NULL OR l.lvl IS NULL OR l.lvl NOT IN (0, 5, 8, 10) THEN
+    ELSIF l.mo_id IS NULL THEN
         RETURN QUERY SELECT 'not-authorised'::text, NULL::integer, l.lvl, NULL::text,
                             NULL::text, NULL::text, NULL::text;
     ELSE
@@ -827,6 +897,81 @@ ALTER TABLE k_sign_in_failure ENABLE ROW LEVEL SECURITY;
 
 CREATE POLICY review ON k_audit FOR SELECT USING ((SELECT korvel_level()) IN (8, 10));
 
+-- === Against a hostile desk ==================================================
+
+-- The reviewer (8) returns or accepts an event and changes nothing else of it: the
+-- program's statement names every column, with the values as they were.
+CREATE OR REPLACE TRIGGER k_evdt_review_keeps_columns BEFORE UPDATE ON k_evdt FOR EACH ROW
+    EXECUTE FUNCTION korvel_keep_columns('8', 'name', 'exid', 'exname', 'resid', 'resdesc',
+                                         'note', 'dt', 'dicid');
+
+-- Persons' data: every change and deletion goes into the trail. Their inserts are the
+-- import's, which its own log records file by file; so is the change of a row the same
+-- transaction inserted (the import writing a file's second document over its first), which
+-- would say nothing the insert did not. Before the update, so that the row's own version
+-- tells who wrote it.
+CREATE OR REPLACE FUNCTION korvel_audit_person_row() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    fresh boolean;
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        EXECUTE format('SELECT t.xmin::text = (pg_catalog.pg_current_xact_id()::text::bigint'
+                       ' %% 4294967296)::text FROM public.%I t WHERE t.id = $1', TG_TABLE_NAME)
+            INTO fresh USING OLD.id;
+        IF coalesce(fresh, false) THEN
+            RETURN NEW;
+        END IF;
+    END IF;
+    INSERT INTO public.k_audit (login, tbl, row_id, op, old, new)
+    VALUES ((SELECT m.login FROM public.korvel_me() m), TG_TABLE_NAME, OLD.id, TG_OP,
+            to_jsonb(OLD), CASE WHEN TG_OP = 'UPDATE' THEN to_jsonb(NEW) END);
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END
+$$;
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['prg', 'k_person', 'k_address', 'k_doc'] LOOP
+        EXECUTE format('CREATE OR REPLACE TRIGGER %I BEFORE UPDATE OR DELETE ON %I '
+                       'FOR EACH ROW EXECUTE FUNCTION korvel_audit_person_row()', t || '_audit', t);
+    END LOOP;
+END
+$$;
+
+-- An organisation still named anywhere stays: as responsible for an IPRA, as an event's
+-- executor, as a sender's match, as a login's organisation. The program asks first; this
+-- holds for any statement.
+CREATE OR REPLACE FUNCTION korvel_org_in_use() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    place text;
+BEGIN
+    place := CASE
+        WHEN EXISTS (SELECT 1 FROM public.k_ipra_mo m WHERE m.resp_mo_id = OLD.id)
+            THEN 'ответственная за ИПРА'
+        WHEN EXISTS (SELECT 1 FROM public.k_evdt e WHERE e.exid = OLD.id)
+            THEN 'исполнитель мероприятий'
+        WHEN EXISTS (SELECT 1 FROM public.k_mo_names n WHERE n.tid = OLD.id)
+            THEN 'сопоставлена с направившей организацией'
+        WHEN EXISTS (SELECT 1 FROM public.k_login l WHERE l.mo_id = OLD.id)
+            THEN 'организация логина'
+    END;
+    IF place IS NOT NULL THEN
+        RAISE EXCEPTION 'Организацию «%» удалить нельзя: она используется (%)', OLD.name, place
+            USING ERRCODE = '23503';
+    END IF;
+    RETURN OLD;
+END
+$$;
+CREATE OR REPLACE TRIGGER rhb_exc_in_use BEFORE DELETE ON rhb_exc FOR EACH ROW
+    EXECUTE FUNCTION korvel_org_in_use();
+
+-- Large objects are no part of korvel: nobody makes them.
+REVOKE EXECUTE ON FUNCTION pg_catalog.lo_create(oid), pg_catalog.lo_creat(integer),
+    pg_catalog.lo_from_bytea(oid, bytea) FROM PUBLIC;
+
 -- === Ownership =============================================================
 
 DO $$
@@ -998,77 +1143,3 @@ DROP POLICY IF EXISTS read ON k_ipra_tally;
 CREATE POLICY read ON k_ipra_tally FOR SELECT
     USING ((SELECT korvel_reads_all()) OR resp_mo_id = (SELECT korvel_desk_org()));
 
--- === Against a hostile desk ==================================================
-
--- The reviewer (8) returns or accepts an event and changes nothing else of it: the
--- program's statement names every column, with the values as they were.
-CREATE OR REPLACE TRIGGER k_evdt_review_keeps_columns BEFORE UPDATE ON k_evdt FOR EACH ROW
-    EXECUTE FUNCTION korvel_keep_columns('8', 'name', 'exid', 'exname', 'resid', 'resdesc',
-                                         'note', 'dt', 'dicid');
-
--- Persons' data: every change and deletion goes into the trail. Their inserts are the
--- import's, which its own log records file by file; so is the change of a row the same
--- transaction inserted (the import writing a file's second document over its first), which
--- would say nothing the insert did not. Before the update, so that the row's own version
--- tells who wrote it.
-CREATE OR REPLACE FUNCTION korvel_audit_person_row() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-DECLARE
-    fresh boolean;
-BEGIN
-    IF TG_OP = 'UPDATE' THEN
-        EXECUTE format('SELECT t.xmin::text = (pg_catalog.pg_current_xact_id()::text::bigint'
-                       ' %% 4294967296)::text FROM public.%I t WHERE t.id = $1', TG_TABLE_NAME)
-            INTO fresh USING OLD.id;
-        IF coalesce(fresh, false) THEN
-            RETURN NEW;
-        END IF;
-    END IF;
-    INSERT INTO public.k_audit (login, tbl, row_id, op, old, new)
-    VALUES ((SELECT m.login FROM public.korvel_me() m), TG_TABLE_NAME, OLD.id, TG_OP,
-            to_jsonb(OLD), CASE WHEN TG_OP = 'UPDATE' THEN to_jsonb(NEW) END);
-    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
-END
-$$;
-DO $$
-DECLARE
-    t text;
-BEGIN
-    FOREACH t IN ARRAY ARRAY['prg', 'k_person', 'k_address', 'k_doc'] LOOP
-        EXECUTE format('CREATE OR REPLACE TRIGGER %I BEFORE UPDATE OR DELETE ON %I '
-                       'FOR EACH ROW EXECUTE FUNCTION korvel_audit_person_row()', t || '_audit', t);
-    END LOOP;
-END
-$$;
-
--- An organisation still named anywhere stays: as responsible for an IPRA, as an event's
--- executor, as a sender's match, as a login's organisation. The program asks first; this
--- holds for any statement.
-CREATE OR REPLACE FUNCTION korvel_org_in_use() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
-DECLARE
-    place text;
-BEGIN
-    place := CASE
-        WHEN EXISTS (SELECT 1 FROM public.k_ipra_mo m WHERE m.resp_mo_id = OLD.id)
-            THEN 'ответственная за ИПРА'
-        WHEN EXISTS (SELECT 1 FROM public.k_evdt e WHERE e.exid = OLD.id)
-            THEN 'исполнитель мероприятий'
-        WHEN EXISTS (SELECT 1 FROM public.k_mo_names n WHERE n.tid = OLD.id)
-            THEN 'сопоставлена с направившей организацией'
-        WHEN EXISTS (SELECT 1 FROM public.k_login l WHERE l.mo_id = OLD.id)
-            THEN 'организация логина'
-    END;
-    IF place IS NOT NULL THEN
-        RAISE EXCEPTION 'Организацию «%» удалить нельзя: она используется (%)', OLD.name, place
-            USING ERRCODE = '23503';
-    END IF;
-    RETURN OLD;
-END
-$$;
-CREATE OR REPLACE TRIGGER rhb_exc_in_use BEFORE DELETE ON rhb_exc FOR EACH ROW
-    EXECUTE FUNCTION korvel_org_in_use();
-
--- Large objects are no part of korvel: nobody makes them.
-REVOKE EXECUTE ON FUNCTION pg_catalog.lo_create(oid), pg_catalog.lo_creat(integer),
-    pg_catalog.lo_from_bytea(oid, bytea) FROM PUBLIC;

@@ -91,7 +91,8 @@ LoginOutcome attemptLogin(Tdm& dm, const QString& login, const QString& password
         q.open();
         q.first();
         outcome = q.field(u"outcome"_qs).asString();
-        if (outcome == u"accepted")
+        // (A password the driver took from a password file is not the program's to check.)
+        if (outcome == u"accepted" && !password.isEmpty())
             outcome = rolePasswordCheck(c, login, password);
         if (outcome == u"accepted") {
             moId = q.field(u"mo_id"_qs).asInteger();

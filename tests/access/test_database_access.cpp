@@ -609,7 +609,7 @@ class TestDatabaseAccess : public QObject {
         QTest::addColumn<QString>("password");
         QTest::newRow("unknown login") << u"NOBODY"_qs << u"X"_qs;
         QTest::newRow("wrong password") << u"DISTR"_qs << u"X"_qs;
-        QTest::newRow("clear text stored") << u"PLAINX"_qs << u"PLAINX"_qs;
+        QTest::newRow("clear text stored, wrong password") << u"PLAINX"_qs << u"PLAINY"_qs;
     }
     void refusalsLookAlike() {
         QFETCH(QString, login);

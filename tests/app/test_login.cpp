@@ -268,28 +268,40 @@ class TestLogin : public QObject {
         QVERIFY(passwordSecret(u"X"_qs) != passwordSecret(u"X"_qs));
     }
 
-    // A stored value that is not a secret is never compared with what is typed, and its
-    // refusal is the one of a wrong password, even when the text would match: an answer of
-    // its own would tell a guesser that the login exists before any password is right.
-    // (migrate-passwords and set-password, which list and mend such rows, say why.)
+    // A stored value that is not a secret signs nobody in. Until the password is right its
+    // refusal is the one of a wrong password (an answer of its own would tell a guesser that
+    // the login exists); a right password of a clear-text value is then refused with the
+    // command that mends it. A hash of earlier versions cannot be checked at all.
     void storedValuesThatAreNotSecretsAreRefused_data() {
         QTest::addColumn<QString>("stored");
-        QTest::newRow("clear text") << u"PLAIN0"_qs;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");  // "shake": refused as a wrong password
+        QTest::newRow("clear text, right password")
+            << u"PLAIN0"_qs << u"PLAIN0"_qs << kNotHashedText;
+        QTest::newRow("clear text, wrong password") << u"PLAIN0"_qs << u"PLAIN1"_qs << u"shake"_qs;
         QTest::newRow("earlier hash")
-            << u"$argon2id$v=19$m=65536,t=2,p=1$X0S+okP13WgzTkeCb7zGCg$nuLkqQZgAFw7WpBpt6aMa0RWMwT0Y0d9Bma0lpI+liI"_qs;
+            << u"$argon2id$v=19$m=65536,t=2,p=1$X0S+okP13WgzTkeCb7zGCg$nuLkqQZgAFw7WpBpt6aMa0RWMwT0Y0d9Bma0lpI+liI"_qs
+            << u"PLAIN0"_qs << u"shake"_qs;
     }
     void storedValuesThatAreNotSecretsAreRefused() {
         QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
         db_->exec(u"delete from k_login where login='PLAIN'"_qs);
         db_->exec(
             u"insert into k_login(login, passw, mo_id, lvl) values ('PLAIN', '%1', 2, 0)"_qs.arg(
                 stored));
         DialogScript script;
         QSignalSpy shakes(dlg_.get(), &TfLogin::shaken);
-        type(u"PLAIN"_qs, u"PLAIN0"_qs);
+        type(u"PLAIN"_qs, typed);
         QTest::mouseClick(dlg_->bbOk, Qt::LeftButton);
-        QCOMPARE(shakes.count(), 1);
-        QVERIFY(script.shown().isEmpty());
+        if (message == u"shake") {
+            QCOMPARE(shakes.count(), 1);
+            QVERIFY(script.shown().isEmpty());
+        } else {
+            QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList{message});
+            QVERIFY(message.contains(u"korvel admin"_qs));
+        }
         QVERIFY(!curOrg);
     }
 

@@ -202,8 +202,9 @@ class TestAdminCommands : public QObject {
         db_->exec(
             u"insert into k_login (login, passw, mo_id, lvl) values ('%1', 'PASS1', 2, 0), "
             "('%2', 'PASS2', 7, 8), ('%3', '%4', 2, 0)"_qs.arg(a, b, c, argon));
-        // Refused as a wrong password would be, so that nothing tells the row apart.
-        QCOMPARE(signIn(SignInMode::Shared, a, u"PASS1"_qs), LoginOutcome::Kind::NoMatch);
+        QCOMPARE(signIn(SignInMode::Shared, a, u"PASS1"_qs), LoginOutcome::Kind::NotHashed);
+        // A wrong one is refused as any wrong password, so that nothing tells the row apart.
+        QCOMPARE(signIn(SignInMode::Shared, a, u"PASS9"_qs), LoginOutcome::Kind::NoMatch);
         const Run run = admin({u"migrate-passwords"_qs}, {});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(run.out.contains(a + u'\n') && run.out.contains(b + u'\n'));
