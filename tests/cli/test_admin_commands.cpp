@@ -7,10 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -131,6 +133,42 @@ class TestAdminCommands : public QObject {
         const Run off = admin({u"disable-login"_qs, desk}, {});
         QVERIFY2(off.exitCode == 0, qPrintable(off.err));
         signsInBothWays(desk, u"SECOND"_qs, LoginOutcome::Kind::NoMatch);
+    }
+
+    // Typed on a terminal, the password is not shown: the command runs on a terminal of its
+    // own (script(1)), and the password is typed once it asks.
+    void aPasswordTypedOnATerminalIsNotShown() {
+        if (QStandardPaths::findExecutable(u"script"_qs).isEmpty())
+            QSKIP("script(1) is not installed");
+        const QString desk = name("TYPED");
+        QCOMPARE(
+            admin({u"add-login"_qs, desk, u"--level"_qs, u"0"_qs, u"--org"_qs, u"2"_qs}, "FIRST\n")
+                .exitCode,
+            0);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"KORVEL_DSN"_qs, db_->settings().dataSource);
+        env.insert(u"KORVEL_SETTINGS"_qs, QDir::tempPath() + u"/korvel-admin-none.ini"_qs);
+        env.remove(u"KORVEL_AUTH"_qs);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(
+            u"script"_qs,
+            {u"-qec"_qs, u"'%1' admin set-password %2"_qs.arg(QStringLiteral(KORVEL_PROGRAM), desk),
+             u"/dev/null"_qs});
+        QByteArray shown;
+        QElapsedTimer t;
+        t.start();
+        while (!shown.contains("Пароль:") && t.elapsed() < 30000 && p.waitForReadyRead(30000))
+            shown += p.readAll();
+        QVERIFY2(shown.contains("Пароль:"), shown.constData());
+        p.write("HIDDEN7\n");
+        QVERIFY(p.waitForFinished(30000));
+        shown += p.readAll();
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(!shown.contains("HIDDEN7"), shown.constData());
+        QVERIFY(shown.contains(QStringLiteral("Пароль логина %1 задан").arg(desk).toUtf8()));
+        signsInBothWays(desk, u"HIDDEN7"_qs, LoginOutcome::Kind::Accepted);
     }
 
     // Ten failed sign-ins close a login name for a while; unlock opens it at once.
