@@ -194,6 +194,9 @@ BEGIN
     DELETE FROM public.k_sign_in_challenge c
     WHERE c.pid = pg_backend_pid() OR c.issued < clock_timestamp() - interval '5 minutes'
        OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity a WHERE a.pid = c.pid);
+    DELETE FROM public.k_sign_in_failure f
+    WHERE f.last_failure < clock_timestamp() - interval '1 day'
+      AND coalesce(f.locked_until < clock_timestamp(), true);
     PERFORM set_config('korvel.challenge', tag, false);
     INSERT INTO public.k_sign_in_challenge (pid, backend_start, tag_hash, login, source, nonce)
     VALUES (pg_backend_pid(),
@@ -972,6 +975,23 @@ CREATE OR REPLACE TRIGGER rhb_exc_in_use BEFORE DELETE ON rhb_exc FOR EACH ROW
 REVOKE EXECUTE ON FUNCTION pg_catalog.lo_create(oid), pg_catalog.lo_creat(integer),
     pg_catalog.lo_from_bytea(oid, bytea) FROM PUBLIC;
 
+-- Sessions of one role see each other's statements (pg_stat_activity) and may end or
+-- cancel each other; in shared mode every desk is one role. In a korvel database only the
+-- owner's functions read the server's session list, and nobody ends anyone's session.
+-- (Rights on the server's own functions belong to each database: pg_hba.conf keeps the
+-- desks' roles to the korvel database.)
+REVOKE EXECUTE ON FUNCTION pg_catalog.pg_stat_get_activity(integer),
+    pg_catalog.pg_stat_get_backend_activity(integer),
+    pg_catalog.pg_terminate_backend(integer, bigint), pg_catalog.pg_cancel_backend(integer)
+    FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION pg_catalog.pg_stat_get_activity(integer) TO korvel_owner;
+
+-- The account a server session runs as, for a message naming who holds a lock.
+CREATE OR REPLACE FUNCTION korvel_backend_user(p_pid integer) RETURNS text
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+    SELECT a.usename::text FROM pg_catalog.pg_stat_activity a WHERE a.pid = p_pid
+$$;
+
 -- === Ownership =============================================================
 
 DO $$
@@ -1062,6 +1082,8 @@ GRANT EXECUTE ON FUNCTION korvel_admin_check(), korvel_is_login_role(text),
     korvel_secret_pad()
     TO korvel_lvl10;
 GRANT EXECUTE ON FUNCTION korvel_org_logins(integer) TO korvel_lvl8, korvel_lvl10, korvel_app;
+GRANT EXECUTE ON FUNCTION korvel_backend_user(integer)
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
 -- The import's store of one file in one request.
 GRANT EXECUTE ON FUNCTION korvel_store_ipra(jsonb) TO korvel_lvl8, korvel_lvl10;
 

@@ -27,14 +27,16 @@ bool tryLock(Connection& c) {
     return q.next() && q.value(0).toBool();
 }
 
-// Who holds the lock: the holder's run row, else what the server says of its session.
+// Who holds the lock: the holder's run row, else the account of its session (the session
+// list itself is the owner's to read).
 // Advisory locks belong to one database; another database's run on the same server is
 // no holder.
 QString holder(Connection& c) {
     QSqlQuery q = run(c,
-                      u"select coalesce(r.db_user, a.usename::text, '?'), coalesce(r.client, ''), "
+                      u"select coalesce(r.db_user, korvel_backend_user(l.pid), '?'), "
+                      "coalesce(r.client, ''), "
                       "coalesce(to_char(r.started, 'DD.MM.YYYY HH24:MI:SS'), ''), l.pid "
-                      "from pg_locks l left join pg_stat_activity a on a.pid = l.pid "
+                      "from pg_locks l "
                       "left join lateral (select * from k_import_run r where r.pid = l.pid and "
                       "r.finished is null order by r.id desc limit 1) r on true "
                       "where l.locktype = 'advisory' and l.granted and l.classid::bigint = ? and "

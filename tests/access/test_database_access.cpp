@@ -117,6 +117,7 @@ class TestDatabaseAccess : public QObject {
             QSqlDatabase::database(name, false).close();
             QSqlDatabase::removeDatabase(name);
         }
+        db_->exec(u"drop role if exists \"TAKER\""_qs);
         db_.reset();
     }
 
@@ -289,6 +290,17 @@ class TestDatabaseAccess : public QObject {
                      u"select prg_id from korvel_store_ipra(NULL)"_qs, Answer::Refused);
         addBothModes("counting an organisation's logins", mo, mop,
                      u"select 1 where korvel_org_logins(2) > 0"_qs, Answer::Nothing);
+        // One desk watching or ending another's session (in shared mode every desk is one
+        // role, and PostgreSQL lets a role's sessions see and end each other).
+        addBothModes("reading the statements of other sessions", mo, mop,
+                     u"select count(*) from pg_stat_activity where query <> ''"_qs,
+                     Answer::Refused);
+        addBothModes("reading a session's statement by its number", mo, mop,
+                     u"select pg_stat_get_backend_activity(1)"_qs, Answer::Refused);
+        addBothModes("ending another session", mo, mop, u"select pg_terminate_backend(1)"_qs,
+                     Answer::Refused);
+        addBothModes("cancelling another session's statement", a, ap,
+                     u"select pg_cancel_backend(1)"_qs, Answer::Refused);
         // A login without an organisation is nobody, whatever the mode.
         const QString na = u"NOAUTH"_qs;
         addBothModes("adding an event name", na, mop,
