@@ -22,10 +22,11 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
 $$;
 
 -- The login of this server session: the one the shared account signed in as
--- (k_session: this backend, its start, and the token in its own state), otherwise, for a role of
--- database mode, the login of the role's own name. Nothing the client can set
--- takes part. A switched-off login is nobody, and so is one without an organisation or
--- of a level not in use (the dialog refuses them; the database does as well). It reads this backend's own id, so it runs in
+-- (k_session: this backend, its start, and the token in its own state), otherwise, for a
+-- role of database mode, the login of the role's own name. Nothing the client can set takes
+-- part (a token it sets is worth nothing without its hash). A switched-off login is nobody,
+-- and so is one without an organisation or of a level not in use (the dialog refuses them;
+-- the database does as well). It reads this backend's own id, so it runs in
 -- the leader of a parallel plan only (PARALLEL RESTRICTED): the policies read it once, in an
 -- InitPlan, and the workers of a parallel scan get the value from there.
 -- In PL/pgSQL, whose statements keep their plans for the session: the triggers call it for
@@ -918,6 +919,9 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     fresh boolean;
 BEGIN
+    IF TG_OP = 'UPDATE' AND (to_jsonb(OLD) - 'udt' - 'resp_mo_id') = (to_jsonb(NEW) - 'udt' - 'resp_mo_id') THEN
+        RETURN NEW;  -- the same values written again
+    END IF;
     IF TG_OP = 'UPDATE' THEN
         EXECUTE format('SELECT t.xmin::text = (pg_catalog.pg_current_xact_id()::text::bigint'
                        ' %% 4294967296)::text FROM public.%I t WHERE t.id = $1', TG_TABLE_NAME)
@@ -932,13 +936,21 @@ BEGIN
     RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
 END
 $$;
+-- Only a write of the data's own columns: not the copies the triggers keep for the policies
+-- (prg.resp_mo_id, whose source k_ipra_mo is audited itself) nor the time of a write.
 DO $$
 DECLARE
     t text;
+    cols text;
 BEGIN
     FOREACH t IN ARRAY ARRAY['prg', 'k_person', 'k_address', 'k_doc'] LOOP
-        EXECUTE format('CREATE OR REPLACE TRIGGER %I BEFORE UPDATE OR DELETE ON %I '
-                       'FOR EACH ROW EXECUTE FUNCTION korvel_audit_person_row()', t || '_audit', t);
+        SELECT string_agg(quote_ident(c.column_name), ', ' ORDER BY c.ordinal_position) INTO cols
+        FROM information_schema.columns c
+        WHERE c.table_schema = 'public' AND c.table_name = t AND c.is_generated = 'NEVER'
+          AND c.column_name NOT IN ('id', 'resp_mo_id', 'udt');
+        EXECUTE format('CREATE OR REPLACE TRIGGER %I BEFORE UPDATE OF %s OR DELETE ON %I '
+                       'FOR EACH ROW EXECUTE FUNCTION korvel_audit_person_row()',
+                       t || '_audit', cols, t);
     END LOOP;
 END
 $$;
@@ -1070,6 +1082,9 @@ GRANT EXECUTE ON FUNCTION k_name_key(text), k_digits(text), k_numbers_hold(text,
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
 GRANT EXECUTE ON FUNCTION korvel_sign_in_salt(text), korvel_sign_in(text, text),
     korvel_sign_in_result(), korvel_sign_out() TO korvel_app;
+-- The proof's arithmetic, for a client that has only SQL (psql in the benchmarks): pure
+-- functions of their arguments.
+GRANT EXECUTE ON FUNCTION korvel_xor(bytea, bytea), korvel_hmac(bytea, bytea) TO korvel_app;
 -- Database mode answers the same challenge once the server has let the role in: a role
 -- whose password is no longer its login's (a desk changed it) is found so.
 GRANT EXECUTE ON FUNCTION korvel_sign_in_salt(text), korvel_sign_in(text, text),

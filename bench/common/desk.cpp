@@ -58,14 +58,20 @@ void runPsqlAs(test::TestDatabase& db, const Desk& desk, const QString& sql, con
                                u"select salt || ' ' || iterations from "
                                "korvel_sign_in_salt('%1')"_qs.arg(desk.login))
                              .toString();
-    const QByteArray proof =
+    const QByteArray clientKey =
         passwordProof(desk.password, QByteArray::fromBase64(salt.section(u' ', 0, 0).toLatin1()),
                       salt.section(u' ', 1, 1).toInt());
+    // psql has only SQL: the proof over the session's own nonce is worked out by the server's
+    // functions from the ClientKey; the verdict is read after the answer is committed.
     const ConnectionSettings shared = db.deskSettings(SignInMode::Shared);
     runPsql(db.name(), sql, outFile, timeoutMs,
             {shared.user, shared.password,
-             u"select outcome from korvel_sign_in('%1', '%2')"_qs.arg(
-                 desk.login, QString::fromLatin1(proof.toBase64()))});
+             u"DO $$ BEGIN PERFORM public.korvel_sign_in('%1', encode(public.korvel_xor(k.ck, "
+             "public.korvel_hmac(sha256(k.ck), convert_to('korvel sign-in,%1,' || s.nonce, "
+             "'UTF8'))), 'base64')) FROM public.korvel_sign_in_salt('%1') s, "
+             "(SELECT decode('%2', 'base64') AS ck) k; END $$; COMMIT; "
+             "SELECT outcome FROM korvel_sign_in_result()"_qs.arg(
+                 desk.login, QString::fromLatin1(clientKey.toBase64()))});
     QFile f(outFile);
     if (!f.open(QIODevice::ReadOnly) || !f.readLine().startsWith("outcome") ||
         !f.readLine().startsWith("accepted"))

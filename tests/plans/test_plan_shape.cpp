@@ -8,6 +8,7 @@
 #include "data/connection_settings.h"
 #include "data/dm.h"
 #include "data/password_secret.h"
+#include "data/sign_in_exchange.h"
 #include "data/sql_text.h"
 #include "harness/test_database.h"
 #include "lists/ipra_list_sql.h"
@@ -98,20 +99,13 @@ class TestPlanShape : public QObject {
         } else {
             const ConnectionSettings s = db_->deskSettings(SignInMode::Shared);
             QSqlDatabase db = open(name, s.user, s.password);
-            QSqlQuery q(db);
-            q.prepare(u"select salt, iterations from korvel_sign_in_salt(?)"_qs);
-            q.addBindValue(login);
-            exec(q);
-            q.next();
-            const QByteArray proof =
-                passwordProof(password, QByteArray::fromBase64(q.value(0).toString().toLatin1()),
-                              q.value(1).toInt());
-            q.prepare(u"select outcome from korvel_sign_in(?, ?)"_qs);
-            q.addBindValue(login);
-            q.addBindValue(QString::fromLatin1(proof.toBase64()));
-            exec(q);
-            if (!q.next() || q.value(0).toString() != u"accepted")
-                qFatal("sign-in of %s refused", qPrintable(login));
+            const SignInReply reply =
+                signInShared(db, login, [&](const QByteArray& salt, int iterations) {
+                    return passwordProof(password, salt, iterations);
+                });
+            if (reply.outcome != u"accepted")
+                qFatal("sign-in of %s refused: %s", qPrintable(login),
+                       qPrintable(reply.error.text()));
         }
         desks_.push_back({name, name});
     }
