@@ -163,20 +163,15 @@ chmod 0600 "$userlist"
 port_busy() {
     (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
-listen=
-for ((p = 56432; p < 56632; p++)); do
-    port_busy "$p" || { listen=$p; break; }
-done
-[[ -n $listen ]] || die "no free port in 56432-56631"
-
-cat >"$folder/pgbouncer.ini" <<EOF
+write_config() {
+    cat >"$folder/pgbouncer.ini" <<EOF
 ; Written by korvel scripts/pooler-start.sh: a pooler for a throwaway cluster.
 [databases]
 * = host=127.0.0.1 port=$port
 
 [pgbouncer]
 listen_addr = 127.0.0.1
-listen_port = $listen
+listen_port = $1
 unix_socket_dir =
 pool_mode = $mode
 server_reset_query = DISCARD ALL
@@ -190,17 +185,42 @@ logfile = $folder/pgbouncer.log
 pidfile = $folder/pgbouncer.pid
 admin_users =
 EOF
+    ((EUID != 0)) || chown -R "$SERVER_USER:" "$folder"
+}
 
-((EUID != 0)) || chown -R "$SERVER_USER:" "$folder"
-if ! as_server "$bouncer" -d -q "$folder/pgbouncer.ini"; then
-    tail -n 20 "$folder/pgbouncer.log" >&2 || true
-    die "pgbouncer did not start"
-fi
-for _ in $(seq 50); do
-    port_busy "$listen" && break
-    sleep 0.1
+# started PORT: true once our pgbouncer listens there, false when it gave up (another
+# program took the port between the look and the bind: clusters of other folders pick
+# from the same range).
+started() {
+    local pid
+    for _ in $(seq 100); do
+        pid=$(cat "$folder/pgbouncer.pid" 2>/dev/null || true)
+        if [[ $pid =~ ^[0-9]+$ ]] && kill -0 "$pid" 2>/dev/null; then
+            port_busy "$1" && return 0
+        elif grep -q 'nowhere to listen\|FATAL' "$folder/pgbouncer.log" 2>/dev/null; then
+            return 1
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+listen=
+p=$((56432 + RANDOM % 100))
+for ((tries = 0; tries < 20 && p < 56632; tries++, p++)); do
+    port_busy "$p" && continue
+    rm -f "$folder/pgbouncer.log" "$folder/pgbouncer.pid"
+    write_config "$p"
+    as_server "$bouncer" -d -q "$folder/pgbouncer.ini" || continue
+    if started "$p"; then
+        listen=$p
+        break
+    fi
 done
-port_busy "$listen" || { tail -n 20 "$folder/pgbouncer.log" >&2 || true; die "pgbouncer does not listen on $listen"; }
+if [[ -z $listen ]]; then
+    tail -n 20 "$folder/pgbouncer.log" >&2 || true
+    die "pgbouncer did not start on any port tried in 56432-56631"
+fi
 
 flock -u 9
 printf 'export KORVEL_POOLER_PORT=%s\nexport KORVEL_POOLER_MODE=%s\n' "$listen" "$mode" >"$dir/pooler-$name.env"
