@@ -15,8 +15,9 @@
 # against the server's own secret in both korvel sign-in modes.
 #   --auth query  (default) the pooler looks secrets up through the role
 #                 korvel_pooler (password in DIR/pooler-password) and a
-#                 function korvel_pooler.lookup in each database, installed
-#                 here where missing; superusers cannot sign in through it.
+#                 function korvel_pooler.lookup in each database (--prepare
+#                 installs it in all; a start, in the templates, korvel and
+#                 postgres where missing); superusers cannot sign in through it.
 #   --auth file   the secrets of the cluster's login roles, read now, in a
 #                 userlist file; run the script again to read them anew.
 # Files (config, userlist, log, pid) are in the cluster's folder under
@@ -30,7 +31,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib-db.sh"
 
 usage() {
-    sed -n '2,27s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+    sed -n '2,28s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
     exit "${1:-0}"
 }
 
@@ -98,8 +99,13 @@ ALTER ROLE korvel_pooler LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION
 EOF
     # The lookup reads pg_authid, which only a superuser may: a function of
     # the superuser's that the lookup role alone may call, in every database.
+    # --prepare: every database. A pooler's own start only the cluster's fixed ones (korvel,
+    # the templates, postgres) where the lookup is missing: a test's own database may be
+    # one whose every object the test compares before and after.
+    local which="datallowconn AND datname <> 'template1'"
+    ((prepare)) || which+=" AND (datistemplate OR datname IN ('korvel', 'postgres'))"
     mapfile -t databases < <(sql -d postgres -c \
-        "SELECT datname FROM pg_database WHERE datallowconn AND datname <> 'template1' ORDER BY 1")
+        "SELECT datname FROM pg_database WHERE $which ORDER BY 1")
     # A database may come and go meanwhile (tests make and drop their own): one that
     # cannot be reached is left out, unless the lookup is all that was asked for.
     for db in "${databases[@]}"; do
