@@ -1042,9 +1042,8 @@ BEGIN
                 USING ERRCODE = '42501';
         END IF;
     END IF;
-    IF coalesce(f ->> 'mseid', '') = '' THEN
-        RAISE EXCEPTION 'В данных ИПРА нет её идентификатора (mseid): ничего не записано'
-            USING ERRCODE = '22023';
+    IF f IS NULL OR jsonb_typeof(f) <> 'object' THEN
+        RAISE EXCEPTION 'Данных ИПРА нет: ничего не записано' USING ERRCODE = '22023';
     END IF;
     SELECT t.id INTO prg_id FROM prg t WHERE t.mseid = f ->> 'mseid' LIMIT 1;
     created := NOT FOUND;
