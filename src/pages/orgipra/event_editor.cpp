@@ -11,6 +11,7 @@
 #include "pages/orgipra/limited_memo.h"
 #include "pages/orgipra/orgipra_page.h"
 #include "pages/orgipra/required_fields.h"
+#include "pages/search_combo.h"
 #include "platform/action.h"
 #include "records/event_detail.h"
 #include "records/org.h"
@@ -44,16 +45,26 @@ W* named(W* w, const QString& name) {
     return w;
 }
 
-// A combo switched between a pick list and free text with suggestions; either way it
-// starts without a choice (a pick list would otherwise take its first item).
-void fillCombo(QComboBox* combo, bool freeText, const QStringList& items) {
-    combo->setEditable(freeText);
-    if (freeText)
-        combo->setInsertPolicy(QComboBox::NoInsert);
+// How a combo of the editor is filled in: picked from its list, picked from its list
+// found by typing, or typed freely with the list as suggestions.
+enum class Entry { Pick, Search, Free };
+
+// Either way it starts without a choice (a pick list would otherwise take its first item).
+void fillCombo(QComboBox* combo, Entry entry, const QStringList& items) {
+    if (entry != Entry::Search && IsSearchedByTyping(combo))
+        StopSearchByTyping(combo);  // free text keeps what is typed
     combo->clear();
     combo->addItems(items);
+    if (entry == Entry::Search) {
+        if (!IsSearchedByTyping(combo))
+            SearchByTyping(combo);
+    } else {
+        combo->setEditable(entry == Entry::Free);
+        if (entry == Entry::Free)
+            combo->setInsertPolicy(QComboBox::NoInsert);
+    }
     combo->setCurrentIndex(-1);
-    if (freeText)
+    if (combo->isEditable())
         combo->setEditText(QString());
 }
 
@@ -252,19 +263,19 @@ void EventEditor::setMode(QCheckBox* box, bool ticked) {
 
 void EventEditor::chbEvManClick() {
     if (!chbEvMan->isChecked()) {
-        fillCombo(cbEvName, false, DictionaryNames);
+        fillCombo(cbEvName, Entry::Pick, DictionaryNames);
         return;
     }
     const QStringList used =
         CurrentEvent ? LoadUsedNames(CurrentEvent->typeId, CurrentEvent->subtypeId) : QStringList();
-    fillCombo(cbEvName, true, used);
+    fillCombo(cbEvName, Entry::Free, used);
 }
 
 void EventEditor::chbExManClick() {
     if (chbExMan->isChecked())
-        fillCombo(cbEvExecut, true, LoadUsedExecutors());
+        fillCombo(cbEvExecut, Entry::Free, LoadUsedExecutors());
     else
-        fillCombo(cbEvExecut, false, ExecutorNames);
+        fillCombo(cbEvExecut, Entry::Search, ExecutorNames);
 }
 
 void EventEditor::chbResVarClick() {

@@ -9,11 +9,14 @@
 #include "pages/orgipra/limited_memo.h"
 #include "pages/orgipra/orgipra_fixture.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/search_combo.h"
 #include "platform/dialogs.h"
 #include "records/event_detail.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,10 +87,13 @@ class TestEventEditor : public QObject {
              {u"Мероприятие"_qs, u"Дата выполнения"_qs, u"Исполнитель мероприятия"_qs,
               u"Результат"_qs, u"Примечание"_qs})
             QVERIFY2(labels.contains(caption), qPrintable(caption));
-        // After the set-ups both fields are pick lists of their lists, nothing chosen.
+        // After the set-ups both fields are pick lists of their lists, nothing chosen; the
+        // executors, organisations, are found by typing as in every organisation list.
         QVERIFY(!e.chbEvMan->isChecked() && !e.chbExMan->isChecked());
-        QVERIFY(!e.cbEvName->isEditable() && !e.cbEvExecut->isEditable());
+        QVERIFY(!e.cbEvName->isEditable());
+        QVERIFY(IsSearchedByTyping(e.cbEvExecut));
         QCOMPARE(e.cbEvExecut->currentIndex(), -1);
+        QCOMPARE(e.cbEvExecut->currentText(), QString());
         QVERIFY(e.cbEvExecut->count() >= 31);
     }
 
@@ -241,19 +247,77 @@ class TestEventEditor : public QObject {
         QCOMPARE(ed().cbEvRes->currentIndex(), -1);
         QCOMPARE(ed().mEvRes->toPlainText(), QString());
         QVERIFY(!ed().mEvRes->isReadOnly());
-        // The executor was typed: a click makes it a pick list of the directory, another
-        // one typed again, empty and offering the names typed before.
+        // The executor was typed: a click makes it a pick list of the directory (searched
+        // by typing, nothing chosen), another one typed again, empty and offering the names
+        // typed before, and a name of no list stays as typed.
         QVERIFY(ed().chbExMan->isChecked());
+        QVERIFY(!IsSearchedByTyping(ed().cbEvExecut));
         QCOMPARE(ed().cbEvExecut->currentText(), u"Исп"_qs);
         ed().chbExMan->click();
-        QVERIFY(!ed().cbEvExecut->isEditable());
+        QVERIFY(IsSearchedByTyping(ed().cbEvExecut));
         QCOMPARE(ed().cbEvExecut->currentIndex(), -1);
+        QCOMPARE(ed().cbEvExecut->currentText(), QString());
         QCOMPARE(ed().cbEvExecut->count(), int(f_->count(u"rhb_exc"_qs, u"true"_qs)));
         ed().chbExMan->click();
         QVERIFY(ed().cbEvExecut->isEditable());
+        QVERIFY(!IsSearchedByTyping(ed().cbEvExecut));
         QCOMPARE(ed().cbEvExecut->currentText(), QString());
         QVERIFY(itemsOf(ed().cbEvExecut).contains(u"Исп"_qs));
+        OrgIpraFixture::typeInto(ed().cbEvExecut, u"Новый исполнитель"_qs);
+        ed().mEvNote->setFocus();
+        QCOMPARE(ed().cbEvExecut->currentText(), u"Новый исполнитель"_qs);
         cancel();
+    }
+
+    // The directory's executor is found by any part of its name; only a listed one is
+    // chosen, and the chosen one is what is saved.
+    void theExecutorIsFoundByTyping() {
+        const int id = openCase(30, 0, u"99:2020-03-01:2020-12-31"_qs);
+        f_->pickSubtype(99, 9);
+        f_->clickCell(99, f_->addRow(99));
+        QComboBox* cb = ed().cbEvExecut;
+        QCOMPARE(cb->currentText(), u"Орг 30"_qs);  // the organisation itself, proposed
+        cb->lineEdit()->selectAll();
+        OrgIpraFixture::typeInto(cb, u"рг 3"_qs);
+        QCompleter* c = cb->completer();
+        QCOMPARE(c->completionCount(), 10);  // Орг 30 to Орг 39
+        cb->lineEdit()->selectAll();
+        OrgIpraFixture::typeInto(cb, u"РГ 37"_qs);
+        QCOMPARE(c->completionCount(), 1);
+        QTRY_VERIFY(c->popup()->isVisible());
+        QTest::keyClick(c->popup(), Qt::Key_Down);
+        QTest::keyClick(c->popup(), Qt::Key_Return);
+        QCOMPARE(cb->currentText(), u"Орг 37"_qs);
+        QCOMPARE(cb->currentIndex(), cb->findText(u"Орг 37"_qs));
+        // Enter on a part of one name alone takes that name.
+        cb->lineEdit()->selectAll();
+        OrgIpraFixture::typeInto(cb, u"рг 38"_qs);
+        QTRY_VERIFY(c->popup()->isVisible());
+        QTest::keyClick(c->popup(), Qt::Key_Return);
+        QCOMPARE(cb->currentText(), u"Орг 38"_qs);
+        // A text naming several or none goes back to the choice when the field is left.
+        for (const QString& typed : {u"рг 3"_qs, u"нет такой"_qs}) {
+            cb->lineEdit()->selectAll();
+            OrgIpraFixture::typeInto(cb, typed);
+            if (c->popup()->isVisible())
+                c->popup()->hide();
+            ed().mEvNote->setFocus();
+            QTRY_COMPARE(cb->currentText(), u"Орг 38"_qs);
+        }
+        OrgIpraFixture::pick(ed().cbEvName, u"Путёвка"_qs);
+        f_->typeDate(u"01.06.2020"_qs);
+        OrgIpraFixture::pick(ed().cbEvRes, u"Выполнено"_qs);
+        DialogScript script;
+        script.answerYes();
+        QTest::mouseClick(ed().bEvSave, Qt::LeftButton);
+        QVERIFY(!ed().isOpen());
+        QCOMPARE(
+            f_->db()
+                .scalar(
+                    u"select exid || '|' || coalesce(exname, '') from k_evdt where prgid=%1"_qs.arg(
+                        id))
+                .toString(),
+            u"38|"_qs);
     }
 
     void dateChecks_data() {
