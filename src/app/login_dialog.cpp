@@ -2,6 +2,7 @@
 
 #include "app/login_check.h"
 #include "data/dm.h"
+#include "pages/font_scheme.h"
 #include "pages/ui_state.h"
 #include "platform/action.h"
 #include "platform/dialogs.h"
@@ -47,10 +48,8 @@ QLabel* tealLabel(const QString& text, const QString& name, QWidget* parent) {
 TfLogin::TfLogin(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(u"fLogin"_qs);
     setWindowTitle(u"Авторизация"_qs);
-    QFont f(u"Tahoma"_qs);
-    f.setPixelSize(16);
-    f.setBold(true);
-    setFont(f);
+    // The program's one font scheme, already before the main window sets it.
+    ApplyFontScheme();
 
     lFioMed = tealLabel(u"Введите логин"_qs, u"lFioMed"_qs, this);
     eLogin = new QLineEdit(this);
@@ -101,6 +100,7 @@ TfLogin::TfLogin(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setTabOrder(ePassw, bbOk);
     setTabOrder(bbOk, bbCancel);
     eLogin->setFocus();
+    MarkCaptions(this);
 
     setFixedSize(360, sizeHint().height());
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -5,9 +5,11 @@
 #include "data/sign_in_exchange.h"
 #include "harness/pooler.h"
 #include "harness/test_database.h"
+#include "pages/font_scheme.h"
 #include "platform/dialogs.h"
 #include "platform/version.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +61,22 @@ class TestLogin : public QObject {
         QCOMPARE(dlg_->windowTitle(), u"Авторизация"_qs);
         QVERIFY(!dlg_->bbOk->isEnabled());
         QVERIFY(dlg_->eLogin->hasFocus());
+    }
+
+    // The program's one font scheme, as the main window has it: the body font for what is
+    // typed and shown, bold for the captions only.
+    void theDialogKeepsTheFontScheme() {
+        QCOMPARE(QApplication::font(), BodyFont());
+        QVERIFY(!dlg_->testAttribute(Qt::WA_SetFont));
+        for (QWidget* w : std::initializer_list<QWidget*>{dlg_->eLogin, dlg_->ePassw, dlg_->bbOk,
+                                                          dlg_->bbCancel, dlg_->stpnVer}) {
+            QVERIFY2(!w->font().bold(), qPrintable(w->objectName()));
+            QCOMPARE(w->font().pointSizeF(), BodyFont().pointSizeF());
+        }
+        for (QLabel* caption : {dlg_->lFioMed, dlg_->lDescPw}) {
+            QVERIFY2(caption->font().bold(), qPrintable(caption->objectName()));
+            QCOMPARE(caption->font().family(), BodyFont().family());
+        }
     }
 
     void okNeedsBothFields_data() {
