@@ -11,6 +11,13 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 bash "$repo/scripts/deps.sh" >/dev/null
 bash "$repo/scripts/build.sh" >/dev/null
+# The user guide's screenshots are made afresh from the program by their test (on a
+# throwaway database), so the package never carries an older screen than its program's.
+log=$(bash "$repo/scripts/test.sh" -R '^test_guide_screens$' 2>&1) || {
+    echo "$log" >&2
+    echo "package.sh: the user guide's screenshots could not be made" >&2
+    exit 1
+}
 rm -f "$repo"/build/korvel_*.deb
 log=$(cmake --build "$repo/build" --target package 2>&1) || {
     echo "$log" >&2

@@ -1,12 +1,18 @@
 #include "app/help_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace korvel {
@@ -47,6 +53,7 @@ HelpDialog::HelpDialog(int level, QWidget* parent) : QDialog(parent) {
     mHelp = new QTextBrowser(this);
     mHelp->setObjectName(u"mHelp"_qs);
     mHelp->setOpenExternalLinks(true);
+    mHelp->setSearchPaths(guideFolders());
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(lbHelpChapters);
     split->addWidget(mHelp);
@@ -76,6 +83,55 @@ void HelpDialog::showChapter(int chapter) {
         return;
     }
     mHelp->setMarkdown(QString::fromUtf8(f.readAll()));
+    fitImages();
+}
+
+QStringList HelpDialog::guideFolders() {
+    const QDir program(QCoreApplication::applicationDirPath());
+    return {program.filePath(u"user-guide"_qs),
+            QDir::cleanPath(program.filePath(QStringLiteral(KORVEL_INSTALLED_GUIDE)))};
+}
+
+void HelpDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitImages();
+}
+
+void HelpDialog::fitImages() {
+    QTextDocument* doc = mHelp->document();
+    const int room = mHelp->viewport()->width() - 2 * int(doc->documentMargin()) - 8;
+    if (room <= 0)
+        return;
+    struct Image {
+        int from, length;
+        QTextImageFormat format;
+    };
+    QList<Image> images;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().isImageFormat())
+                images.append({f.position(), f.length(), f.charFormat().toImageFormat()});
+        }
+    for (Image& image : images) {
+        QSize natural;
+        for (const QString& folder : mHelp->searchPaths())
+            if (QImageReader reader(QDir(folder).filePath(image.format.name())); reader.canRead()) {
+                natural = reader.size();
+                break;
+            }
+        if (!natural.isValid())
+            continue;  // a guide without its pictures reads as text alone
+        const int width = std::min(natural.width(), room);
+        if (qRound(image.format.width()) == width)
+            continue;
+        image.format.setWidth(width);
+        image.format.setHeight(double(width) * natural.height() / natural.width());
+        QTextCursor c(doc);
+        c.setPosition(image.from);
+        c.setPosition(image.from + image.length, QTextCursor::KeepAnchor);
+        c.setCharFormat(image.format);
+    }
 }
 
 }  // namespace korvel

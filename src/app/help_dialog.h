@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QListWidget;
 class QTextBrowser;
@@ -25,9 +26,19 @@ class HelpDialog : public QDialog {
     explicit HelpDialog(int level, QWidget* parent = nullptr);
 
     void showChapter(int chapter);
+    // Where the guide's screenshots are looked for: beside the program (a build tree), then
+    // in the installed documentation.
+    static QStringList guideFolders();
 
     QListWidget* lbHelpChapters;
     QTextBrowser* mHelp;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // Screenshots as wide as a screen are shown as wide as the text, their shape kept.
+    void fitImages();
 };
 
 }  // namespace korvel

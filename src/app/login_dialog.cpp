@@ -48,7 +48,7 @@ QLabel* tealLabel(const QString& text, const QString& name, QWidget* parent) {
 TfLogin::TfLogin(Tdm& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(u"fLogin"_qs);
     setWindowTitle(u"Авторизация"_qs);
-    // The program's one font scheme, already before the main window sets it.
+    // The program's one font scheme (set at start-up; here for a dialog made without it).
     ApplyFontScheme();
 
     lFioMed = tealLabel(u"Введите логин"_qs, u"lFioMed"_qs, this);

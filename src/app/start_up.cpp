@@ -8,6 +8,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/settings_values.h"
+#include "pages/font_scheme.h"
 #include "platform/dialogs.h"
 #include "platform/display.h"
 #include "platform/qt_translations.h"
@@ -28,6 +29,7 @@ int runGui(int& argc, char** argv) {
     QApplication app(argc, argv);
     windowSystem.release();
     installQtTranslations();  // before any widget
+    ApplyFontScheme();        // so is the font, which the login dialog's size follows
     QApplication::setWindowIcon(programIcon());
     ConnectionSettings settings;
     CommandLineSettings cli;
