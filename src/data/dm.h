@@ -120,6 +120,15 @@ class Tdm : public QObject {
                          u"UPDATE k_mo_names SET tid=:tid, tname=:tname WHERE id=:id AND tname "
                          "IS NULL AND date_trunc('milliseconds', udt)=:seen_udt AND (:tid=0 OR "
                          "EXISTS (SELECT 1 FROM rhb_exc WHERE id=:tid));"_qs};
+    // A name still unmatched and unchanged since it was listed becomes a new organisation
+    // of the dictionary and is matched to it, in one statement; otherwise nothing is added.
+    Command adocNameAsOrg{
+        conPg, u"adocNameAsOrg"_qs,
+        u"WITH added AS (INSERT INTO rhb_exc (name, scode, inn, ogrn) SELECT :name, :shname, "
+        ":inn, :ogrn WHERE EXISTS (SELECT 1 FROM k_mo_names WHERE id=:id AND tname IS NULL AND "
+        "date_trunc('milliseconds', udt)=:seen_udt) RETURNING id, name) UPDATE k_mo_names n SET "
+        "tid=a.id, tname=a.name FROM added a WHERE n.id=:id AND n.tname IS NULL AND "
+        "date_trunc('milliseconds', n.udt)=:seen_udt;"_qs};
     // Names already matched: their match changed or undone.
     Query adoqMatchedNames{
         conPg, u"adoqMatchedNames"_qs,

@@ -14,6 +14,7 @@
 #include "pages/distribute/distribute_page.h"
 #include "pages/font_scheme.h"
 #include "pages/grid/db_grid.h"
+#include "pages/names/name_as_org_dialog.h"
 #include "pages/names/names_page.h"
 #include "pages/orgipra/event_editor.h"
 #include "pages/orgipra/event_grid.h"
@@ -30,6 +31,7 @@
 #include "support/layout_checks.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,6 +49,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace korvel;
 using namespace korvel::test;
@@ -233,6 +236,20 @@ class TestGuideScreens : public QObject {
         openTab(window_->tsNames);
         QCOMPARE(window_->tsNames->dbgEmpTNames->model()->rowCount(), 1);
         save(window_.get(), u"reviewer-names.png"_qs);
+        // A name of an organisation the dictionary lacks, made one in the same step.
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<NameAsOrgDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->eOrgShName->setText(u"ГП № 1 г. Иваново"_qs);
+            d->eOrgInn->setText(u"3706001234"_qs);
+            d->eOrgOgrn->setText(u"1023701234567"_qs);
+            save(d, u"reviewer-new-org.png"_qs);
+            shown = true;
+            d->reject();
+        });
+        window_->tsNames->bAddOrgName->click();
+        QVERIFY(shown);
 
         // Full access makes a report.
         signIn(u"ADMIN"_qs, u"DEMO10"_qs);

@@ -3,6 +3,7 @@
 #include "pages/changed_row.h"
 #include "pages/executors/executor_list.h"
 #include "pages/executors/executors_page.h"
+#include "pages/executors/org_fields.h"
 #include "pages/executors/related_data.h"
 #include "pages/executors/tag_panel.h"
 #include "pages/grid/db_grid.h"
@@ -71,9 +72,8 @@ void ExecutorsPage::dbgExecsDblClick() {
 }
 
 void ExecutorsPage::mExFNameChange() {
-    // Not trimmed: a field holding a blank counts as filled.
-    bExSave->setEnabled(!mExFName->toPlainText().isEmpty() && !mExShName->toPlainText().isEmpty() &&
-                        !eExInn->text().isEmpty() && !eExOgrn->text().isEmpty());
+    bExSave->setEnabled(OrganisationFieldsFilled(mExFName->toPlainText(), mExShName->toPlainText(),
+                                                 eExInn->text(), eExOgrn->text()));
     bExSave->setText(pExec->Tag != 0 ? u"Сохранить(обновить)"_qs : u"Сохранить(добавить)"_qs);
 }
 
@@ -94,7 +94,7 @@ void ExecutorsPage::bExSaveClick() {
         return;
     const QString name = mExFName->toPlainText(), shname = mExShName->toPlainText(),
                   inn = eExInn->text(), ogrn = eExOgrn->text();
-    if (name.isEmpty() || shname.isEmpty() || inn.isEmpty() || ogrn.isEmpty())
+    if (!OrganisationFieldsFilled(name, shname, inn, ogrn))
         return;
     if (!Dialogs::ask(this, u"Сохранить запись?"_qs))
         return;

@@ -57,6 +57,7 @@ void NamesPage::chbMatchedNamesClick() {
     dbgEmpTNames->setVisible(!matched);
     bUndoTName->setVisible(matched);
     bSetEvalName->setVisible(!matched);
+    bAddOrgName->setVisible(!matched);
     bSetTName->setText(matched ? u"Изменить соответствие"_qs : u"Установить соответствие"_qs);
 }
 

@@ -1,10 +1,14 @@
 #include "pages/names/names_page.h"
 #include "pages/widgets.h"
 
+#include "data/connection.h"
 #include "data/dm.h"
 #include "pages/changed_row.h"
+#include "pages/executors/executor_list.h"
+#include "pages/executors/org_fields.h"
 #include "pages/grid/db_grid.h"
 #include "pages/grid/db_memo.h"
+#include "pages/names/name_as_org_dialog.h"
 #include "platform/action.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
@@ -67,7 +71,12 @@ NamesPage::NamesPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     bSetEvalName->setToolTip(
         u"Наименование из ИПРА войдёт в справочник как есть, под № 0.\nОтветственной "
         "организацией оно не предлагается: чтобы предлагалось,\nвыберите организацию "
-        "справочника и нажмите «Установить соответствие»."_qs);
+        "справочника и нажмите «Установить соответствие»\nили, если её там нет, «В справочник "
+        "организаций…»."_qs);
+    bAddOrgName = named(new QPushButton(u"В справочник организаций…"_qs, this), u"bAddOrgName"_qs);
+    bAddOrgName->setToolTip(
+        u"Добавить организацию с этим наименованием в справочник организаций\nи сопоставить "
+        "ей наименование: она будет предлагаться ответственной."_qs);
     lDescDictNames = named(new QLabel(u"Справочник организаций"_qs, this), u"lDescDictNames"_qs);
     dbgRnames = named(new DbGrid(this), u"dbgRnames"_qs);
     dbmTName = infoMemo(this, u"dbmTName"_qs);
@@ -93,6 +102,7 @@ NamesPage::NamesPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
     auto* harvested = new QVBoxLayout;
     harvested->addWidget(dbmRName, 1);
     harvested->addWidget(bSetEvalName);
+    harvested->addWidget(bAddOrgName);
     harvested->addWidget(bUndoTName);
     harvested->addStretch(1);
     grid->addLayout(harvested, 1, 1);
@@ -111,11 +121,12 @@ NamesPage::NamesPage(Shell& shell, QWidget* parent) : Page(parent), shell_(shell
                        static_cast<QWidget*>(dbgRnames), static_cast<QWidget*>(dbmRName),
                        static_cast<QWidget*>(dbmTName)})
         w->setMinimumWidth(1);  // the columns share by their stretch, not by their contents
-    for (QPushButton* b : {bSetEvalName, bSetTName, bUndoTName})
+    for (QPushButton* b : {bSetEvalName, bAddOrgName, bSetTName, bUndoTName})
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     connect(bSetEvalName, &QPushButton::clicked, this,
             action(this, [this] { bSetEvalNameClick(); }));
+    connect(bAddOrgName, &QPushButton::clicked, this, action(this, [this] { bAddOrgNameClick(); }));
     connect(bSetTName, &QPushButton::clicked, this, action(this, [this] { bSetTNameClick(); }));
 }
 
@@ -180,6 +191,38 @@ void NamesPage::bSetEvalNameClick() {
         if (set.executeCounted() != 1)
             RefuseChangedRow(this);  // both lists are read again below
     }
+    reopen(dm->adoqEmpTNames);
+    reopen(dm->adoqTNames);
+    showCount();
+}
+
+void NamesPage::bAddOrgNameClick() {
+    DisabledWhileRunning running(bAddOrgName);
+    const Query& names = dm->adoqEmpTNames;
+    if (!mayMatch() || names.eof())
+        return;
+    NameAsOrgDialog dialog(names.field(u"rname"_qs).asString(), this);
+    if (dialog.exec() != QDialog::Accepted ||
+        !OrganisationFieldsFilled(dialog.fullName(), dialog.shortName(), dialog.inn(),
+                                  dialog.ogrn()))
+        return;
+    Command& add = dm->adocNameAsOrg;
+    add.setText(u"name"_qs, dialog.fullName());
+    add.setText(u"shname"_qs, dialog.shortName());
+    add.setText(u"inn"_qs, dialog.inn());
+    add.setText(u"ogrn"_qs, dialog.ogrn());
+    add.setInteger(u"id"_qs, names.field(u"id"_qs).asInteger());
+    add.setDateTime(u"seen_udt"_qs, names.field(u"udt"_qs).value().toDateTime());
+    bool added = false;
+    {
+        Transaction transaction(dm->conPg);
+        added = add.executeCounted() == 1;
+        if (added)
+            transaction.commit();
+    }
+    if (!added)
+        RefuseChangedRow(this);  // matched meanwhile: no organisation is added either
+    LoadExecutorList();          // the event editor and the grids offer the new organisation
     reopen(dm->adoqEmpTNames);
     reopen(dm->adoqTNames);
     showCount();

@@ -26,6 +26,9 @@ class NamesPage : public Page {
     void tsNamesShow();
     void bSetEvalNameClick();
     void bSetTNameClick();
+    // «В справочник организаций…»: the current unmatched name as a new organisation of the
+    // dictionary, matched to it in the same step.
+    void bAddOrgNameClick();
     // «Показать сопоставленные»: the upper grid lists the matched names with
     // their dictionary entry instead, to change or undo a match.
     void chbMatchedNamesClick();
@@ -38,6 +41,7 @@ class NamesPage : public Page {
     DbGrid* dbgEmpTNames;
     DbMemo* dbmRName;
     QPushButton* bSetEvalName;
+    QPushButton* bAddOrgName;
     QLabel* lDescDictNames;
     DbGrid* dbgRnames;
     DbMemo* dbmTName;

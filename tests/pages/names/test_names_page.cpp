@@ -2,18 +2,24 @@
 #include "data/dm.h"
 #include "harness/no_shell.h"
 #include "harness/test_database.h"
+#include "pages/executors/executor_list.h"
 #include "pages/grid/db_grid.h"
 #include "pages/grid/db_memo.h"
+#include "pages/names/name_as_org_dialog.h"
 #include "pages/names/names_page.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
 #include "support/layout_checks.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -81,6 +87,21 @@ class TestNamesPage : public QObject {
                 u"select string_agg(id || ':' || coalesce(tid::text, '-') || ':' || "
                 "coalesce(tname, '-'), '|' order by id) from k_mo_names"_qs)
             .toString();
+    }
+
+    // The next NameAsOrgDialog opened is answered by `act` as soon as it shows.
+    void answerDialog(std::function<void(NameAsOrgDialog&)> act) {
+        auto* timer = new QTimer(this);
+        timer->setInterval(10);
+        connect(timer, &QTimer::timeout, this, [timer, act = std::move(act)] {
+            auto* d = qobject_cast<NameAsOrgDialog*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            timer->deleteLater();
+            timer->stop();
+            act(*d);
+        });
+        timer->start();
     }
 
   private slots:
@@ -225,6 +246,69 @@ class TestNamesPage : public QObject {
         QCOMPARE(p_->lEmpTnamesCount->text(), u"1"_qs);
         p_->tsNamesShow();  // re-read both
         QCOMPARE(p_->dbgRnames->model()->rowCount(), dictionaryRows);
+    }
+
+    // A name of an organisation the dictionary lacks becomes one, matched to it in the same
+    // step, so that it is proposed as responsible; «Добавить» waits for all four texts.
+    void aNameBecomesANewOrganisationInOneStep() {
+        open();
+        const int before = db_->count(u"rhb_exc"_qs);
+        clickRow(p_->dbgEmpTNames, rowWhere(p_->dbgEmpTNames, u"id"_qs, 2));
+        bool filled = false;
+        answerDialog([&](NameAsOrgDialog& d) {
+            QCOMPARE(d.lSentName->text(), u"Поликлиника 2"_qs);
+            QCOMPARE(d.eOrgFName->text(), u"Поликлиника 2"_qs);
+            QVERIFY(!d.bOrgAdd->isEnabled());
+            d.eOrgShName->insert(u"П2"_qs);
+            QTest::keyClicks(d.eOrgInn, u"4401000002"_qs);
+            QVERIFY(!d.bOrgAdd->isEnabled());
+            QTest::keyClicks(d.eOrgOgrn, u"1024400000002"_qs);
+            QVERIFY(d.bOrgAdd->isEnabled());
+            filled = true;
+            QTest::mouseClick(d.bOrgAdd, Qt::LeftButton);
+        });
+        QTest::mouseClick(p_->bAddOrgName, Qt::LeftButton);
+        QVERIFY(filled);
+        QVERIFY(script_->shown().isEmpty());
+        QCOMPARE(db_->count(u"rhb_exc"_qs), before + 1);
+        const int org = db_->scalar(
+                               u"select id from rhb_exc where scode='П2' and inn='4401000002' "
+                               "and ogrn='1024400000002' and name='Поликлиника 2'"_qs)
+                            .toInt();
+        QVERIFY(org > 5);
+        QCOMPARE(
+            db_->scalar(u"select tid || '|' || tname from k_mo_names where id=2"_qs).toString(),
+            u"%1|Поликлиника 2"_qs.arg(org));
+        QCOMPARE(p_->lEmpTnamesCount->text(), u"2"_qs);
+        QVERIFY(rowWhere(p_->dbgRnames, u"tid"_qs, org) >= 0);
+        // The event editor's and the grids' list of executors has it too.
+        QVERIFY(ExecutorIds.contains(org));
+        QCOMPARE(ExecutorNames[ExecutorIds.indexOf(org)], u"П2"_qs);
+        QVERIFY(p_->bAddOrgName->isEnabled());
+    }
+
+    // «Отменить» adds nothing; a name matched meanwhile by another desk is refused, and no
+    // organisation is added for it.
+    void aCancelledOrStaleNameAddsNoOrganisation() {
+        open();
+        const int before = db_->count(u"rhb_exc"_qs);
+        const QString names = snapshot();
+        clickRow(p_->dbgEmpTNames, rowWhere(p_->dbgEmpTNames, u"id"_qs, 1));
+        answerDialog([](NameAsOrgDialog& d) { QTest::mouseClick(d.bOrgCancel, Qt::LeftButton); });
+        QTest::mouseClick(p_->bAddOrgName, Qt::LeftButton);
+        QCOMPARE(snapshot(), names);
+        answerDialog([this](NameAsOrgDialog& d) {
+            db_->exec(u"update k_mo_names set tid=2, tname='Бета' where id=1"_qs);
+            for (QLineEdit* e : {d.eOrgShName, d.eOrgInn, d.eOrgOgrn})
+                QTest::keyClicks(e, u"1"_qs);
+            QTest::mouseClick(d.bOrgAdd, Qt::LeftButton);
+        });
+        QTest::mouseClick(p_->bAddOrgName, Qt::LeftButton);
+        QCOMPARE(script_->texts(DialogScript::Kind::Refusal).size(), 1);
+        QCOMPARE(db_->count(u"rhb_exc"_qs), before);
+        QCOMPARE(db_->scalar(u"select tid from k_mo_names where id=1"_qs).toInt(), 2);
+        QCOMPARE(p_->lEmpTnamesCount->text(), u"2"_qs);
+        QVERIFY(p_->bAddOrgName->isEnabled());
     }
 
     void answeringNoChangesNothing_data() {
