@@ -122,6 +122,9 @@ QChart* MonthsChart(const std::vector<MonthCount>& data) {
     chart->addSeries(series);
     auto* axis = new QBarCategoryAxis;
     axis->append(months);
+    // A caption is cut to its month's width measured as one line («янв 2027»), which left
+    // the year as «20…» on a laptop and in the PDF; the year alone is no wider than a month.
+    axis->setTruncateLabels(false);
     chart->addAxis(axis, Qt::AlignBottom);
     series->attachAxis(axis);
     QValueAxis* counts = countAxis(most);

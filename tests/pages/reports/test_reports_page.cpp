@@ -131,6 +131,7 @@ class TestReportsPage : public QObject {
         auto* monthAxis = qobject_cast<QBarCategoryAxis*>(
             page_->cvMonths->chart()->axes(Qt::Horizontal).value(0));
         QVERIFY(monthAxis);
+        QVERIFY(!monthAxis->truncateLabels());  // the year whole under its month
         const QStringList captions = monthAxis->categories();
         QCOMPARE(captions.size(), 12);
         const QStringList names{u"янв"_qs, u"фев"_qs, u"мар"_qs, u"апр"_qs, u"май"_qs, u"июн"_qs,
