@@ -43,7 +43,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QChartView>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -229,6 +231,9 @@ class TestGuideScreens : public QObject {
         save(window_.get(), u"distributor-batch.png"_qs);
         openTab(window_->tsOverview);
         QVERIFY(window_->tsOverview->twOverview->rowCount() >= 4);
+        // Four rows leave the table's room to the chart's bars.
+        QTRY_VERIFY(window_->tsOverview->chOverview->height() >
+                    window_->tsOverview->twOverview->height());
         save(window_.get(), u"distributor-overview.png"_qs);
 
         // The reviewer matches the sender names.

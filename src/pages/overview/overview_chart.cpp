@@ -57,6 +57,9 @@ QChart* OverviewChart(const std::vector<OverviewRow>& rows, int most) {
     }
     auto* organisations = new QBarCategoryAxis;
     organisations->append(names);
+    // Cut to a category's height, a name read «…» wherever six bars leave it less than a
+    // line; a line of at most 40 characters is drawn whole.
+    organisations->setTruncateLabels(false);
     chart->addAxis(organisations, Qt::AlignLeft);
     series->attachAxis(organisations);
     auto* counts = new QValueAxis;

@@ -17,9 +17,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvel {
 
@@ -87,6 +90,7 @@ OverviewPage::OverviewPage(QWidget* parent) : Page(parent) {
     splOverview->addWidget(chOverview);
     splOverview->setStretchFactor(0, 3);
     splOverview->setStretchFactor(1, 2);
+    connect(splOverview, &QSplitter::splitterMoved, this, [this] { handleMoved_ = true; });
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
     page->addLayout(bar);
@@ -101,6 +105,21 @@ void OverviewPage::tsOverviewShow() {
     QChart* old = chOverview->chart();
     chOverview->setChart(OverviewChart(rows_));
     delete old;
+    QTimer::singleShot(0, this, [this] { shareHeight(); });  // once the rows have their heights
+}
+
+void OverviewPage::shareHeight() {
+    const int total = splOverview->height() - splOverview->handleWidth();
+    if (handleMoved_ || total <= 0)
+        return;
+    int rows = twOverview->horizontalHeader()->height() + 2 * twOverview->frameWidth();
+    for (int r = 0; r < twOverview->rowCount(); ++r)
+        rows += twOverview->rowHeight(r);
+    if (twOverview->horizontalScrollBar()->isVisible())
+        rows += twOverview->horizontalScrollBar()->height();
+    const int table =
+        std::clamp(rows, total / 3, std::max(total / 3, total - chOverview->minimumHeight()));
+    splOverview->setSizes({table, total - table});
 }
 
 void OverviewPage::fillTable() {

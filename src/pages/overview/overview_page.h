@@ -53,6 +53,10 @@ class OverviewPage : public Page {
 
   private:
     void fillTable();
+    // Until the user moves the handle, the table keeps the height its rows need (at least a
+    // third) and the chart, six bars an organisation, the rest.
+    void shareHeight();
+    bool handleMoved_ = false;
 
     std::vector<OverviewRow> rows_;
     OpenList openList_;
