@@ -50,6 +50,11 @@ HelpDialog::HelpDialog(int level, QWidget* parent) : QDialog(parent) {
     lbHelpChapters->setObjectName(u"lbHelpChapters"_qs);
     for (const Chapter& c : chapters())
         lbHelpChapters->addItem(c.title);
+    // The chapters' titles whole at any scale: a narrow list wraps them.
+    lbHelpChapters->setWordWrap(true);
+    lbHelpChapters->setTextElideMode(Qt::ElideNone);
+    lbHelpChapters->setResizeMode(QListView::Adjust);
+    lbHelpChapters->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mHelp = new QTextBrowser(this);
     mHelp->setObjectName(u"mHelp"_qs);
     mHelp->setOpenExternalLinks(true);
