@@ -21,11 +21,11 @@
 #include "pages/orgipra/event_grid_rows.h"
 #include "pages/orgipra/event_tab_widget.h"
 #include "pages/orgipra/event_type_tab.h"
-#include "pages/orgipra/event_types.h"
 #include "pages/orgipra/orgipra_page.h"
 #include "pages/overview/overview_page.h"
 #include "pages/reports/reports_page.h"
 #include "platform/dialogs.h"
+#include "records/event_types.h"
 #include "records/org.h"
 #include "support/ipra_generator.h"
 #include "support/layout_checks.h"
@@ -33,6 +33,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -43,7 +44,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QChartView>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
