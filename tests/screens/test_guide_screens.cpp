@@ -180,8 +180,9 @@ class TestGuideScreens : public QObject {
         db_->exec(
             u"insert into k_evdt (prgid, typeid, stypeid, name, exid, exname, resid, resdesc, "
             "note, dt, state, dicid) select m.prgid, 99, 9, '', 2, '', 1, '', '', "
-            "current_date - 20, (m.prgid % 4), 2 from k_ipra_mo m where m.resp_mo_id=2 and "
-            "exists (select 1 from k_ipra_evnt g where g.prgid=m.prgid and g.typeid=99)"_qs);
+            "greatest(coalesce(g.pfrom, current_date - 20), least(coalesce(g.pto, current_date), "
+            "current_date - 20)), (m.prgid % 4), 6 from k_ipra_mo m join k_ipra_evnt g on "
+            "g.prgid=m.prgid and g.typeid=99 where m.resp_mo_id=2"_qs);
         curOrg.reset();
     }
 
