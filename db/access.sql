@@ -1180,3 +1180,77 @@ DROP POLICY IF EXISTS read ON k_ipra_tally;
 CREATE POLICY read ON k_ipra_tally FOR SELECT
     USING ((SELECT korvel_reads_all()) OR resp_mo_id = (SELECT korvel_desk_org()));
 
+-- === Returns with their reasons (k_return) =================================
+--
+-- The reviewer (8) and full access (10) write a return, in the statement that returns the
+-- event; the organisation (0) reads the returns of its own IPRAs, levels 5, 8 and 10 all.
+-- Nobody changes or deletes one: the reasons are the record of what went back and why.
+-- Who and when are the server's, never the client's.
+CREATE OR REPLACE FUNCTION korvel_return_stamp() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+BEGIN
+    NEW.login := (SELECT m.login FROM public.korvel_me() m);
+    NEW.at := clock_timestamp();
+    RETURN NEW;
+END
+$$;
+ALTER FUNCTION korvel_return_stamp() OWNER TO korvel_owner;
+REVOKE ALL ON FUNCTION korvel_return_stamp() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER k_return_stamp BEFORE INSERT ON k_return FOR EACH ROW
+    EXECUTE FUNCTION korvel_return_stamp();
+CREATE OR REPLACE TRIGGER k_return_audit AFTER INSERT OR UPDATE OR DELETE ON k_return
+    FOR EACH ROW EXECUTE FUNCTION korvel_audit_row();
+
+ALTER TABLE k_return ENABLE ROW LEVEL SECURITY;
+DO $$
+DECLARE
+    p record;
+BEGIN
+    FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = 'k_return' LOOP
+        EXECUTE format('DROP POLICY %I ON k_return', p.policyname);
+    END LOOP;
+END
+$$;
+CREATE POLICY read ON k_return FOR SELECT
+    USING ((SELECT korvel_reads_all())
+           OR EXISTS (SELECT 1 FROM k_ipra_mo m
+                      WHERE m.prgid = k_return.prgid AND m.resp_mo_id = (SELECT korvel_desk_org())));
+CREATE POLICY review ON k_return FOR INSERT
+    WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+
+GRANT SELECT ON k_return TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10;
+GRANT INSERT (prgid, typeid, evid, reason) ON k_return TO korvel_lvl8, korvel_lvl10;
+GRANT EXECUTE ON FUNCTION korvel_return_stamp() TO korvel_lvl8, korvel_lvl10;
+
+-- «История» of one IPRA: its rows of the audit trail, for the reviewer and full access, and
+-- for the organisation of its own IPRAs (which reads no other row of the trail), and for a
+-- superuser's session, which reads the trail itself anyway. Others get no rows.
+CREATE OR REPLACE FUNCTION korvel_ipra_history(p_prgid integer)
+RETURNS TABLE (at timestamptz, db_user text, login text, tbl text, op text, old text, new text,
+               dicname text)
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+#variable_conflict use_column
+DECLARE
+    lvl integer;
+BEGIN
+    IF NOT coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r
+                     WHERE r.rolname = session_user), false) THEN
+        lvl := public.korvel_level();
+        IF lvl IS NULL OR NOT (lvl IN (8, 10) OR (lvl = 0 AND public.korvel_own_ipra(p_prgid))) THEN
+            RETURN;
+        END IF;
+    END IF;
+    RETURN QUERY
+    SELECT a.at, a.db_user, a.login, a.tbl, a.op, a.old::text, a.new::text, d.name::text
+    FROM public.k_audit a
+    LEFT JOIN public.rhb_dic d
+      ON a.tbl = 'k_evdt' AND d.id = (coalesce(a.new, a.old) ->> 'dicid')::integer
+    WHERE (coalesce(a.new, a.old) ->> 'prgid')::integer = p_prgid
+      AND a.tbl IN ('k_ipra_mo', 'k_evdt', 'k_return')
+    ORDER BY a.at DESC, a.id DESC;
+END
+$$;
+ALTER FUNCTION korvel_ipra_history(integer) OWNER TO korvel_owner;
+REVOKE ALL ON FUNCTION korvel_ipra_history(integer) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION korvel_ipra_history(integer)
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10;

@@ -1224,3 +1224,18 @@ CREATE TABLE IF NOT EXISTS k_sign_in_failure (
 );
 
 ALTER TABLE k_session ADD COLUMN IF NOT EXISTS token_hash bytea;
+-- === Returns with their reasons ============================================
+-- One row per return of a sent event by the reviewer: why it went back, when and by whom.
+-- Kept apart from the event's own note, which is the organisation's: a resend keeps every
+-- reason, and the reviewer needs no right on the event's other columns. Written in the
+-- statement that returns the event (the program's adocEvReturn); never changed afterwards.
+CREATE TABLE IF NOT EXISTS k_return (
+    id      integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    prgid   integer NOT NULL REFERENCES prg (id) ON DELETE CASCADE,
+    typeid  integer NOT NULL,
+    evid    integer,
+    reason  text NOT NULL CHECK (btrim(reason) <> '' AND length(reason) <= 1000),
+    at      timestamptz NOT NULL DEFAULT clock_timestamp(),
+    login   text
+);
+CREATE INDEX IF NOT EXISTS k_return_prgid_idx ON k_return (prgid, evid);

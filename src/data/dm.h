@@ -216,20 +216,30 @@ class Tdm : public QObject {
                          "date_trunc('milliseconds', udt)=:seen_udt AND prgid IN (SELECT prgid "
                          "FROM k_ipra_mo WHERE resp_mo_id=:resp_mo_id)"_qs};
 
+    // Returns: the reviewer's return of a sent event and its reason in one statement (both
+    // or neither), under the same conditions as any write of the event; the reasons of an
+    // IPRA's events, oldest first.
+    Command adocEvReturn{
+        conPg, u"adocEvReturn"_qs,
+        u"WITH r AS (UPDATE k_evdt SET state=1 WHERE id=:id AND state=2 AND state=:seen_state "
+        "AND date_trunc('milliseconds', udt)=:seen_udt AND prgid IN (SELECT prgid FROM k_ipra_mo "
+        "WHERE resp_mo_id=:resp_mo_id) RETURNING id, prgid, typeid) INSERT INTO k_return(prgid, "
+        "typeid, evid, reason) SELECT prgid, typeid, id, :reason FROM r"_qs};
+    Query adoqEvReturns{conPg, u"adoqEvReturns"_qs,
+                        u"select evid, reason, at, login from k_return where prgid=:prgid and "
+                        "evid is not null order by id"_qs};
+
     // Execution page.
     Query adoqOrgIpra{conPg, u"adoqOrgIpra"_qs,
                       u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo where "
                       "resp_mo_id=:resp_mo_id\n--and state=:state\norder by prgdt desc"_qs};
     Query adoqFindRes{conPg, u"adoqFindRes"_qs, u"select * from rhb_res where id=:id"_qs};
     // «История»: the audit rows of one IPRA, newest first, with the dictionary name of an
-    // event that has one.
-    Query adoqIpraHistory{
-        conPg, u"adoqIpraHistory"_qs,
-        u"select a.at, a.db_user, a.login, a.tbl, a.op, a.old::text as old, a.new::text as new, "
-        "d.name as dicname from k_audit a left join rhb_dic d on a.tbl='k_evdt' and "
-        "d.id=(coalesce(a.new, a.old) ->> 'dicid')::integer where (coalesce(a.new, a.old) ->> "
-        "'prgid')::integer=:prgid and a.tbl in ('k_ipra_mo', 'k_evdt') order by a.at desc, "
-        "a.id desc"_qs};
+    // event that has one; the server gives them to the levels that may read them
+    // (db/access.sql).
+    Query adoqIpraHistory{conPg, u"adoqIpraHistory"_qs,
+                          u"select at, db_user, login, tbl, op, old, new, dicname from "
+                          "korvel_ipra_history(:prgid)"_qs};
 
     // Event-name dictionary.
     Query adoqEvExec{conPg, u"adoqEvExec"_qs,

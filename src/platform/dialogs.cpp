@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -45,9 +46,11 @@ QStringList DialogScript::texts(Kind kind) const {
 namespace {
 
 // Which prepared answers suit which dialog.
-enum class AnswerKind { YesNo, Folder, Tick, File };
+enum class AnswerKind { YesNo, Folder, Tick, File, Text };
 
 AnswerKind answerKind(const QString& answer) {
+    if (answer.startsWith(u"text:"_qs) || answer == u"text-cancel"_qs)
+        return AnswerKind::Text;
     if (answer.startsWith(u"folder:"_qs))
         return AnswerKind::Folder;
     if (answer.startsWith(u"file:"_qs))
@@ -73,14 +76,17 @@ QString DialogScript::take(Kind kind, const QString& text) {
     shown_.append({kind, text});
     if (kind == Kind::Refusal || kind == Kind::Information || kind == Kind::Warning)
         return {};
-    const AnswerKind wanted = kind == Kind::Folder     ? AnswerKind::Folder
-                              : kind == Kind::SaveFile ? AnswerKind::File
-                                                       : AnswerKind::YesNo;
+    const AnswerKind wanted = kind == Kind::Folder      ? AnswerKind::Folder
+                              : kind == Kind::SaveFile  ? AnswerKind::File
+                              : kind == Kind::TextInput ? AnswerKind::Text
+                                                        : AnswerKind::YesNo;
     for (qsizetype i = 0; i < answers_.size(); ++i) {
         if (answerKind(answers_[i]) == wanted) {
             const QString a = answers_.takeAt(i);
             if (wanted == AnswerKind::File)
                 return a.mid(5);
+            if (wanted == AnswerKind::Text)
+                return a;
             return wanted == AnswerKind::Folder ? a.mid(7) : a;
         }
     }
@@ -119,6 +125,21 @@ bool Dialogs::askDestructive(QWidget* parent, const QString& text) {
     if (auto* s = DialogScript::active())
         return s->take(DialogScript::Kind::DestructiveQuestion, text) == u"yes"_qs;
     return askWithDefault(parent, text, QMessageBox::Question, QMessageBox::No);
+}
+
+std::optional<QString> Dialogs::askText(QWidget* parent, const QString& title,
+                                        const QString& text) {
+    if (auto* s = DialogScript::active()) {
+        const QString a = s->take(DialogScript::Kind::TextInput, text);
+        if (!a.startsWith(u"text:"_qs))
+            return std::nullopt;  // cancelled, or not answered at all
+        return a.mid(5);
+    }
+    bool ok = false;
+    const QString typed = QInputDialog::getMultiLineText(parent, title, text, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return typed;
 }
 
 void Dialogs::inform(QWidget* parent, const QString& text) {

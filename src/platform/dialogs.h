@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -31,6 +32,10 @@ class Dialogs {
     // the user ticked it.
     static bool informWithCheckBox(QWidget* parent, const QString& text,
                                    const QString& checkBoxText);
+    // A text the user types (several lines) under `text`, with OK and Cancel; none when
+    // the user cancels. What was typed is returned as it is, blanks and all.
+    static std::optional<QString> askText(QWidget* parent, const QString& title,
+                                          const QString& text);
     // The folder chooser; empty when the user cancels.
     // `start` is the folder it opens at (none: the chooser's own choice).
     static QString chooseFolder(QWidget* parent, const QString& title, const QString& start = {});
@@ -52,7 +57,8 @@ class DialogScript {
         Information,
         Folder,
         Warning,
-        SaveFile
+        SaveFile,
+        TextInput
     };
     struct Shown {
         Kind kind;
@@ -70,6 +76,9 @@ class DialogScript {
     void cancelFolder() { answers_.append(u"folder:"_qs); }
     void chooseSaveFile(const QString& path) { answers_.append(u"file:"_qs + path); }
     void cancelSaveFile() { answers_.append(u"file:"_qs); }
+    // The next text input gets this text (or is cancelled).
+    void typeText(const QString& text) { answers_.append(u"text:"_qs + text); }
+    void cancelText() { answers_.append(u"text-cancel"_qs); }
     // The next message box with a check box is closed with it ticked
     // (without this answer it is closed unticked).
     void tickCheckBox() { answers_.append(u"tick"_qs); }

@@ -67,6 +67,14 @@ std::optional<QString> describeEvent(const AuditRow& row) {
     }
 }
 
+// A return's reason: the event's own line says that it went back.
+std::optional<QString> describeReturn(const AuditRow& row) {
+    if (row.op != u"INSERT")
+        return std::nullopt;
+    return u"Причина возврата мероприятия № %1: %2"_qs.arg(textOf(row.now, "evid"),
+                                                           textOf(row.now, "reason"));
+}
+
 QJsonObject objectOf(const Field& f) {
     if (f.isNull())
         return {};
@@ -85,6 +93,8 @@ std::optional<HistoryLine> DescribeAuditRow(const AuditRow& row) {
         what = describeAssignment(row);
     else if (row.table == u"k_evdt")
         what = describeEvent(row);
+    else if (row.table == u"k_return")
+        what = describeReturn(row);
     if (!what)
         return std::nullopt;
     return HistoryLine{row.at, row.login.isEmpty() ? row.dbUser : row.login, *what};

@@ -3,6 +3,7 @@
 #include "data/days.h"
 #include "records/bounded_text.h"
 #include "records/event_group.h"
+#include "records/event_return.h"
 #include "records/person.h"
 
 #include <QHash>
@@ -49,6 +50,7 @@ struct TPRG {
     BoundedText<20> recover;  // the case loader's; the import leaves it empty
     BoundedText<20> compens;  // the case loader's; the import leaves it empty
     std::vector<std::unique_ptr<TEventDetail>> eventDetails;  // the case loader's
+    QHash<int, EventReturn> eventReturns;  // the latest return of each event, by event id
     Day endDate = kNoDate;
 
     // The sender-name rules of the store's first steps: the override table's name for the
@@ -69,7 +71,8 @@ struct TPRG {
     // database; groups come in type order 2, 3, 4, 99. Throws CaseLoadError when the
     // programme row or its owner is missing.
     void LoadCase(qint32 caseId);
-    // Replaces eventDetails by the stored events of the programme, in ascending id.
+    // Replaces eventDetails by the stored events of the programme, in ascending id, and
+    // eventReturns by their latest returns.
     void LoadEventDetails();
 };
 

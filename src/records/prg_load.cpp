@@ -143,6 +143,7 @@ void TPRG::LoadEventDetails() {
         e->storedUdt = q->valueAt(row, cUdt).toDateTime();
         eventDetails.push_back(std::move(e));
     }
+    eventReturns = LoadLastReturns(id);
 }
 
 }  // namespace korvel

@@ -56,6 +56,8 @@ do $$ begin
     end if;
 end $$;
 insert into k_login (login, passw, mo_id, lvl) values ('TAKER', 'x', 3, 10);
+insert into k_return (prgid, typeid, evid, reason) values
+    (9101, 2, 9003, 'своя причина'), (9102, 2, 9004, 'чужая причина');
 )";
 
 }  // namespace
@@ -651,9 +653,85 @@ class TestDatabaseAccess : public QObject {
         QCOMPARE(reply.outcome, u"no-match"_qs);
         QCOMPARE(reply.lvl, -1);
     }
+    // Returns with their reasons: written by the reviewer and full access only, with the
+    // server's own login, never changed; read by the organisation for its own IPRAs only,
+    // as is its «История».
+    void returnsAndTheirHistory_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<Answer>("answer");
+        const QString write =
+            u"insert into k_return (prgid, typeid, evid, reason) values (9101, 2, 9003, 'x')"_qs;
+        const QString signedWrite =
+            u"with i as (insert into k_return (prgid, typeid, evid, reason) values (9101, 2, "
+            "9003, 'x') returning login) select count(*) from i where login='%1'"_qs;
+        const auto history = [](int prgId) {
+            return u"select count(*) from (select 1 from korvel_ipra_history(%1) limit 1) h"_qs.arg(
+                prgId);
+        };
+        const QString mo = u"MO"_qs, mop = u"DEMO0"_qs;
+        addBothModes("its own IPRA's return reasons", mo, mop,
+                     u"select count(*) from k_return where prgid=9101"_qs, Answer::Count1);
+        addBothModes("another organisation's return reasons", mo, mop,
+                     u"select count(*) from k_return where prgid=9102"_qs, Answer::Count0);
+        addBothModes("writing a return reason", mo, mop, write, Answer::Refused);
+        addBothModes("its own IPRA's history", mo, mop, history(9101), Answer::Count1);
+        addBothModes("another organisation's history", mo, mop, history(9102), Answer::Count0);
+
+        const QString d = u"DISTR"_qs, dp = u"DEMO5"_qs;
+        addBothModes("every return reason", d, dp,
+                     u"select count(*) from k_return where prgid=9102"_qs, Answer::Count1);
+        addBothModes("writing a return reason", d, dp, write, Answer::Refused);
+        addBothModes("an IPRA's history", d, dp, history(9101), Answer::Count0);
+
+        const QString r = u"REVIEW"_qs, rp = u"DEMO8"_qs;
+        addBothModes("returning a sent event with its reason", r, rp,
+                     u"with u as (update k_evdt set state=1 where id=9003 and state=2 returning "
+                     "id, prgid, typeid) insert into k_return (prgid, typeid, evid, reason) "
+                     "select prgid, typeid, id, 'нет подписи' from u"_qs,
+                     Answer::Done);
+        addBothModes("a return reason under its own login", r, rp, signedWrite.arg(r),
+                     Answer::Count1);
+        addBothModes("a return reason under another login", r, rp,
+                     u"insert into k_return (prgid, typeid, evid, reason, login) values (9101, 2, "
+                     "9003, 'x', 'MO')"_qs,
+                     Answer::Refused);
+        addBothModes("an empty return reason", r, rp,
+                     u"insert into k_return (prgid, typeid, evid, reason) values (9101, 2, 9003, "
+                     "' ')"_qs,
+                     Answer::Refused);
+        addBothModes("changing a return reason", r, rp, u"update k_return set reason='y'"_qs,
+                     Answer::Refused);
+        addBothModes("deleting a return reason", r, rp, u"delete from k_return"_qs,
+                     Answer::Refused);
+        addBothModes("another organisation's history", r, rp, history(9102), Answer::Count1);
+
+        const QString a = u"ADMIN"_qs, ap = u"DEMO10"_qs;
+        addBothModes("a return reason under its own login", a, ap, signedWrite.arg(a),
+                     Answer::Count1);
+        addBothModes("changing a return reason", a, ap, u"update k_return set reason='y'"_qs,
+                     Answer::Refused);
+        addBothModes("deleting a return reason", a, ap, u"delete from k_return"_qs,
+                     Answer::Refused);
+
+        const QString none;
+        QTest::newRow("shared, not signed in: return reasons")
+            << SignInMode::Shared << none << none << u"select count(*) from k_return"_qs
+            << Answer::Count0;
+        QTest::newRow("shared, not signed in: writing a return reason")
+            << SignInMode::Shared << none << none << write << Answer::Refused;
+        QTest::newRow("shared, not signed in: an IPRA's history")
+            << SignInMode::Shared << none << none << history(9101) << Answer::Count0;
+    }
+    void returnsAndTheirHistory() { eachLevelGetsOnlyItsRights(); }
 
     // Nothing above stuck: every case was rolled back, and the refused ones changed nothing.
     void theFixtureIsAsItWas() {
+        QCOMPARE(
+            db_->scalar(u"select string_agg(reason, ',' order by id) from k_return"_qs).toString(),
+            u"своя причина,чужая причина"_qs);
         QCOMPARE(db_->scalar(u"select lvl from k_login where login='MO'"_qs).toInt(), 0);
         QCOMPARE(db_->scalar(u"select string_agg(state::text, ',' order by id) from k_evdt "
                              "where id between 9001 and 9005"_qs)

@@ -1,5 +1,6 @@
-// «История» on the distribution and execution pages: offered to the reviewer and full access
-// only, it shows the history of the IPRA the page stands on.
+// «История» on the distribution and execution pages: offered to the reviewer and full access,
+// and to the organisation on its execution page; it shows the history of the IPRA the page
+// stands on.
 #include "app/main_window.h"
 #include "data/dm.h"
 #include "harness/test_database.h"
@@ -109,20 +110,24 @@ class TestHistoryView : public QObject {
         db_.reset();
     }
 
-    void offeredToReviewerAndFullAccessOnly_data() {
+    // The organisation has it for its own cases on the execution page.
+    void offeredToReviewerFullAccessAndTheOrganisation_data() {
         QTest::addColumn<int>("level");
-        QTest::addColumn<bool>("offered");
-        QTest::newRow("executing organisation") << 0 << false;
-        QTest::newRow("distributor") << 5 << false;
-        QTest::newRow("reviewer") << 8 << true;
-        QTest::newRow("full access") << 10 << true;
+        QTest::addColumn<bool>("onList");
+        QTest::addColumn<bool>("onCase");
+        QTest::newRow("executing organisation") << 0 << false << true;
+        QTest::newRow("distributor") << 5 << false << false;
+        QTest::newRow("reviewer") << 8 << true << true;
+        QTest::newRow("full access") << 10 << true << true;
     }
-    void offeredToReviewerAndFullAccessOnly() {
+    void offeredToReviewerFullAccessAndTheOrganisation() {
         QFETCH(int, level);
-        QFETCH(bool, offered);
+        QFETCH(bool, onList);
+        QFETCH(bool, onCase);
         open(level);
         for (QWidget* page :
              {static_cast<QWidget*>(w_->tsDistribute), static_cast<QWidget*>(w_->tsOrgIpra)}) {
+            const bool offered = page == w_->tsOrgIpra ? onCase : onList;
             HistoryButton* b = buttonOf(page);
             QVERIFY(b);
             QCOMPARE(b->text(), u"История"_qs);

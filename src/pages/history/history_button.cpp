@@ -10,19 +10,21 @@
 
 namespace korvel {
 
-HistoryButton::HistoryButton(QWidget* panel, CurrentIpra currentIpra)
-    : QPushButton(u"История"_qs, panel), currentIpra_(std::move(currentIpra)) {
+HistoryButton::HistoryButton(QWidget* panel, CurrentIpra currentIpra, QList<int> levels)
+    : QPushButton(u"История"_qs, panel),
+      currentIpra_(std::move(currentIpra)),
+      levels_(std::move(levels)) {
     setObjectName(u"bHistory"_qs);
     setToolTip(
-        u"Кто и когда загрузил, распределил ИПРА, записал, отправил, вернул и принял "
-        "мероприятия"_qs);
+        u"Кто и когда загрузил, распределил ИПРА, записал, отправил, вернул (с причиной) и "
+        "принял мероприятия"_qs);
     panel->installEventFilter(this);
     setVisible(levelMayRead());
     connect(this, &QPushButton::clicked, this, action(this, [this] { showHistory(); }));
 }
 
-bool HistoryButton::levelMayRead() {
-    return curOrg && (curOrg->lvl == 8 || curOrg->lvl == 10);
+bool HistoryButton::levelMayRead() const {
+    return curOrg && levels_.contains(int(curOrg->lvl));
 }
 
 std::pair<int, QString> HistoryButton::currentRow(const Query& list) {

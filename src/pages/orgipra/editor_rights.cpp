@@ -30,8 +30,12 @@ int ClosingState(int level) {
     }
 }
 
+bool ReturnsEvent(int level, int state) {
+    return level == 8 && state == 2;
+}
+
 int SavedState(int level, int state) {
-    return level == 8 && state == 2 ? 1 : state;
+    return ReturnsEvent(level, state) ? 1 : state;
 }
 
 bool MayDeleteEvent(int level) {

@@ -24,6 +24,8 @@ int ClosingState(int level);
 // The state a save stores: the reviewer's save of a sent event returns it (1); otherwise
 // the state is kept.
 int SavedState(int level, int state);
+// Whether a save is the reviewer's return of a sent event, which asks for its reason.
+bool ReturnsEvent(int level, int state);
 
 // The reviewer never deletes; the others may whenever they may edit.
 bool MayDeleteEvent(int level);

@@ -71,6 +71,16 @@ void EventCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     layOut(layout, index.column(), room.width());
     painter->setClipRect(option.rect);
     layout.draw(painter, room.topLeft());
+    // A returned event: a red corner on its name, the reason in the hint.
+    if (index.column() == kColName && !index.data(Qt::ToolTipRole).toString().isEmpty()) {
+        const QRect r = option.rect;
+        const int side = qMin(8, r.height());
+        const QPoint corner[3] = {r.topLeft(), r.topLeft() + QPoint(side, 0),
+                                  r.topLeft() + QPoint(0, side)};
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(200, 0, 0));
+        painter->drawPolygon(corner, 3);
+    }
     painter->restore();
 }
 

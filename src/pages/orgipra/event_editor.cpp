@@ -159,6 +159,12 @@ void EventEditor::buildControls() {
     column->addWidget(mEvRes);
     column->addWidget(caption(body_, u"Примечание"_qs));
     column->addWidget(mEvNote);
+    // The reviewer's latest return of the event, apart from the organisation's own note.
+    lEvReturn = named(new QLabel(body_), u"lEvReturn"_qs);
+    lEvReturn->setWordWrap(true);
+    lEvReturn->setStyleSheet(u"color: rgb(170, 0, 0);"_qs);
+    lEvReturn->hide();
+    column->addWidget(lEvReturn);
     auto* buttons = new FlowLayout(nullptr, 8);
     for (QPushButton* b : {bEvCanc, bEvSave, bEvEnd, bEvDel})
         buttons->addWidget(b);

@@ -88,6 +88,7 @@ class EventEditor : public QFrame {
     QCheckBox* chbResVar;
     QPlainTextEdit* mEvRes;
     LimitedMemo* mEvNote;
+    QLabel* lEvReturn;  // the latest return with its reason; hidden when there was none
     QPushButton* bEvCanc;
     QPushButton* bEvSave;
     QPushButton* bEvEnd;
@@ -107,6 +108,9 @@ class EventEditor : public QFrame {
     void copyPanelIntoEvent();
     // The handlers that write refuse when the signed-in level may not change this event.
     bool mayWrite();
+    // The reviewer's «Отклонить»: asks for the reason and returns the event with it; false
+    // when nothing was written and the editor stays open (cancelled, or no reason given).
+    bool returnWithReason();
     void resetPanel();
     // The save with the question that names what it does.
     void saveAsking(const QString& question);

@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "records/event_detail.h"
 #include "records/event_types.h"
+#include "records/event_return.h"
 #include "records/org.h"
 #include "records/prg.h"
 
@@ -118,6 +119,13 @@ void EventEditor::showStoredEvent() {
         mEvRes->setPlainText(e.resultText);
     }
     mEvNote->setPlainText(e.note);
+    if (const TPRG* c = page_.CurrentCase.get()) {
+        const auto r = c->eventReturns.constFind(e.id);
+        if (r != c->eventReturns.cend()) {
+            lEvReturn->setText(r->hint());
+            lEvReturn->show();
+        }
+    }
 }
 
 void EventEditor::setOpenedAs(const QString& stateText, int subtypeChoice) {
@@ -178,6 +186,21 @@ void EventEditor::copyPanelIntoEvent() {
     e.state = quint8(SavedState(signedInLevel(), e.state));
 }
 
+bool EventEditor::returnWithReason() {
+    const std::optional<QString> reason =
+        Dialogs::askText(this, u"Отклонить мероприятие"_qs, u"Причина возврата"_qs);
+    if (!reason)
+        return false;
+    if (const auto refusal = ReturnReasonRefusal(*reason)) {
+        Dialogs::refuse(this, *refusal);
+        return false;
+    }
+    // Only the state and the reason: the organisation's fields stay as it wrote them.
+    if (!ReturnEvent(*CurrentEvent, page_.CaseResponsibleOrgId, reason->trimmed()))
+        RefuseChangedRow(this);
+    return true;
+}
+
 void EventEditor::bEvSaveClick() {
     saveAsking(QString::fromUtf16(SaveQuestion(signedInLevel())));
 }
@@ -185,6 +208,12 @@ void EventEditor::bEvSaveClick() {
 void EventEditor::saveAsking(const QString& question) {
     if (!mayWrite())
         return;
+    if (ReturnsEvent(signedInLevel(), CurrentEvent->state)) {
+        if (Dialogs::ask(this, question) && !returnWithReason())
+            return;  // the editor stays open: nothing was written
+        bEvCancClick();
+        return;
+    }
     if (Dialogs::ask(this, question)) {
         copyPanelIntoEvent();
         if (!CurrentEvent->Save(page_.CaseResponsibleOrgId))
@@ -253,6 +282,8 @@ void EventEditor::resetPanel() {
     cbEvResClick();
     mEvRes->clear();
     mEvNote->clear();
+    lEvReturn->clear();
+    lEvReturn->hide();
     dtEvExDate->clear();
     lEvNameHint->hide();
     openedState_.clear();

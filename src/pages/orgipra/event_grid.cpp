@@ -110,6 +110,27 @@ void EventGrid::showEvent(QShowEvent* event) {
     QTableWidget::showEvent(event);
 }
 
+void EventGrid::markReturns(const QHash<int, QString>& hints) {
+    if (hints.isEmpty())
+        return;
+    for (int r = 0; r < rowCount(); ++r) {
+        const QString id = cellText(r, kColId);
+        if (id.isEmpty())
+            continue;
+        const auto hint = hints.constFind(id.toInt());
+        if (hint == hints.cend())
+            continue;
+        for (int c = 0; c < kEventGridColumns; ++c)
+            if (QTableWidgetItem* it = item(r, c))
+                it->setToolTip(*hint);
+    }
+}
+
+QString EventGrid::returnHint(int row) const {
+    const QTableWidgetItem* it = item(row, kColName);
+    return it ? it->toolTip() : QString();
+}
+
 QString EventGrid::cellText(int row, int column) const {
     const QTableWidgetItem* it = item(row, column);
     return it ? it->text() : QString();

@@ -2,6 +2,7 @@
 
 #include "pages/orgipra/event_grid_rows.h"
 
+#include <QHash>
 #include <QList>
 #include <QTableWidget>
 
@@ -26,6 +27,12 @@ class EventGrid : public QTableWidget {
     // grid is hidden, when it is next shown.
     enum class Fit { Now, WhenShown };
     void setRows(const QList<EventGridRow>& rows, Fit fit = Fit::Now);
+
+    // Marks the rows of returned events: each cell's hint is the latest return with its
+    // reason (hints by the event id of column 0), and the name cell carries a mark.
+    void markReturns(const QHash<int, QString>& hints);
+    // The hint of a row's return, empty when it has none.
+    QString returnHint(int row) const;
 
     QString cellText(int row, int column) const;
     EventGridRow rowAt(int row) const;

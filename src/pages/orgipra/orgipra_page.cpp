@@ -117,10 +117,14 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     pcEvnts->setObjectName(u"pcEvnts"_qs);
     auto* events = new QVBoxLayout(pOrgEvnts);
     events->addWidget(pcEvnts);
-    pcEvnts->setCornerWidget(new HistoryButton(pOrgEvnts, [this] {
-        return CurrentCase ? std::pair(int(CurrentCase->id), CurrentCase->number.text().trimmed())
-                           : std::pair(0, QString());
-    }));
+    pcEvnts->setCornerWidget(new HistoryButton(
+        pOrgEvnts,
+        [this] {
+            return CurrentCase
+                       ? std::pair(int(CurrentCase->id), CurrentCase->number.text().trimmed())
+                       : std::pair(0, QString());
+        },
+        {0, 8, 10}));
     for (int page = 0; page < int(eventTabs.size()); ++page) {
         auto* tab = new EventTypeTab(page, pcEvnts);
         eventTabs[size_t(page)] = tab;
@@ -296,6 +300,10 @@ void OrgIpraPage::fillGrid(int type, std::optional<int> subtype, bool addRow) {
         rows.append(AddEventRow());
     // A case click fills the grids of the closed tabs as well; they fit their rows when opened.
     grid->setRows(rows, fillingCase_ ? EventGrid::Fit::WhenShown : EventGrid::Fit::Now);
+    QHash<int, QString> hints;
+    for (const EventReturn& r : std::as_const(CurrentCase->eventReturns))
+        hints.insert(r.eventId, r.hint());
+    grid->markReturns(hints);
 }
 
 void OrgIpraPage::cbSubType1Change() {

@@ -128,13 +128,20 @@ class TestEventEditorStale : public QObject {
 
         DialogScript script;
         script.answerYes();
+        const bool returning = level == 8 && press == Press::Save;
+        if (returning)
+            script.typeText(u"Нет подписи врача"_qs);  // the reviewer's return asks why
         QPushButton* button = press == Press::Save    ? ed().bEvSave
                               : press == Press::Close ? ed().bEvEnd
                                                       : ed().bEvDel;
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(script.texts(), (QStringList{questionOf(level, press), ChangedRowText()}));
+        QStringList asked{questionOf(level, press), ChangedRowText()};
+        if (returning)
+            asked.insert(1, u"Причина возврата"_qs);
+        QCOMPARE(script.texts(), asked);
         QCOMPARE(script.shown().last().kind, DialogScript::Kind::Refusal);
         QCOMPARE(stored(prgId), before);
+        QCOMPARE(f_->count(u"k_return"_qs, u"prgid=%1"_qs.arg(prgId)), 0);
         // The view shows what is stored now.
         QVERIFY(!ed().isOpen());
         const int row = event > 0 ? f_->eventRow(99, event) : -1;

@@ -266,13 +266,14 @@ class TestEventEditorStates : public QObject {
         QVERIFY(ed().isOpen());
         QCOMPARE(f_->eventState(rejected), 2);
         script.answerYes();
+        script.typeText(u"Нет подписи врача"_qs);
         press(ed().bEvSave);
         QCOMPARE(f_->eventState(rejected), 1);
         openEvent(accepted);
         script.answerYes();
         press(ed().bEvEnd);
         QCOMPARE(f_->eventState(accepted), 3);
-        QCOMPARE(script.texts(), (QStringList{kReturn, kAccept}));
+        QCOMPARE(script.texts(), (QStringList{kReturn, u"Причина возврата"_qs, kAccept}));
         f_->grid(99).setCurrentCell(f_->eventRow(99, recording), kColName);
         QCOMPARE(f_->gridPixel(99, f_->eventRow(99, rejected), kColName), kReturned);
         QCOMPARE(f_->gridPixel(99, f_->eventRow(99, accepted), kColName), kAccepted);
@@ -300,6 +301,7 @@ class TestEventEditorStates : public QObject {
         QCOMPARE(script.texts(), QStringList{kMissing + u": Результат"_qs});
         // The rejection afterwards still returns the event: state 1, not 0.
         script.answerYes();
+        script.typeText(u"Не указан результат"_qs);
         press(ed().bEvSave);
         QCOMPARE(f_->eventState(e), 1);
     }
