@@ -1254,3 +1254,127 @@ ALTER FUNCTION korvel_ipra_history(integer) OWNER TO korvel_owner;
 REVOKE ALL ON FUNCTION korvel_ipra_history(integer) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION korvel_ipra_history(integer)
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10;
+
+-- === Results of the prescribed groups and the outcome ======================
+--
+-- As with events: the organisation (0) records its own IPRAs' results and outcome and sends
+-- them (from 0 or 1 to 0, 1 or 2); the reviewer (8) returns or accepts what was sent (2 to 1
+-- or 3) and changes nothing else of it; full access (10) anything; level 5 reads. Every
+-- change is in the audit trail. The reasons' dictionary is kept by full access.
+
+-- A result belongs to a group the IPRA prescribes; «Выполнено» needs an accepted event of
+-- the group (read with the writer's own rights: its own IPRAs' events are the ones it sees).
+CREATE OR REPLACE FUNCTION korvel_group_result_check() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM public.k_ipra_evnt g
+                   WHERE g.prgid = NEW.prgid AND g.typeid = NEW.typeid AND g.need) THEN
+        RAISE EXCEPTION 'Группа мероприятий % не назначена в ИПРА: результат не записан', NEW.typeid
+            USING ERRCODE = '23514';
+    END IF;
+    IF NEW.done AND NOT EXISTS (SELECT 1 FROM public.k_evdt e
+                                WHERE e.prgid = NEW.prgid AND e.typeid = NEW.typeid
+                                  AND e.state = 3) THEN
+        RAISE EXCEPTION 'Результат «Выполнено» требует хотя бы одного принятого мероприятия '
+                        'группы: результат не записан'
+            USING ERRCODE = '23514';
+    END IF;
+    RETURN NEW;
+END
+$$;
+ALTER FUNCTION korvel_group_result_check() OWNER TO korvel_owner;
+REVOKE ALL ON FUNCTION korvel_group_result_check() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER k_group_result_check BEFORE INSERT OR UPDATE ON k_group_result
+    FOR EACH ROW EXECUTE FUNCTION korvel_group_result_check();
+
+-- The outcome's values, where the case loader reads them (k_ipra_mo is not the writer's to
+-- change otherwise).
+CREATE OR REPLACE FUNCTION korvel_outcome_copy() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    IF TG_OP = 'DELETE' THEN
+        UPDATE public.k_ipra_mo SET recover = NULL, compens = NULL WHERE prgid = OLD.prgid;
+        RETURN NULL;
+    END IF;
+    IF TG_OP = 'INSERT' OR NEW.recover IS DISTINCT FROM OLD.recover
+       OR NEW.compens IS DISTINCT FROM OLD.compens THEN
+        UPDATE public.k_ipra_mo SET recover = NEW.recover, compens = NEW.compens
+        WHERE prgid = NEW.prgid;
+    END IF;
+    RETURN NULL;
+END
+$$;
+ALTER FUNCTION korvel_outcome_copy() OWNER TO korvel_owner;
+REVOKE ALL ON FUNCTION korvel_outcome_copy() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER k_outcome_copy AFTER INSERT OR UPDATE OR DELETE ON k_outcome
+    FOR EACH ROW EXECUTE FUNCTION korvel_outcome_copy();
+
+CREATE OR REPLACE TRIGGER k_group_result_keep_columns BEFORE UPDATE ON k_group_result
+    FOR EACH ROW EXECUTE FUNCTION korvel_keep_columns('0,8', 'id', 'prgid', 'typeid');
+CREATE OR REPLACE TRIGGER k_group_result_review_keep BEFORE UPDATE ON k_group_result
+    FOR EACH ROW EXECUTE FUNCTION korvel_keep_columns('8', 'done', 'reason_id', 'dt', 'note');
+CREATE OR REPLACE TRIGGER k_outcome_keep_columns BEFORE UPDATE ON k_outcome
+    FOR EACH ROW EXECUTE FUNCTION korvel_keep_columns('0,8', 'id', 'prgid');
+CREATE OR REPLACE TRIGGER k_outcome_review_keep BEFORE UPDATE ON k_outcome
+    FOR EACH ROW EXECUTE FUNCTION korvel_keep_columns('8', 'recover', 'compens', 'note');
+
+DO $$
+DECLARE
+    t text;
+    p record;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['k_result_reason', 'k_group_result', 'k_outcome'] LOOP
+        EXECUTE format('CREATE OR REPLACE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE ON %I '
+                       'FOR EACH ROW EXECUTE FUNCTION korvel_audit_row()', t || '_audit', t);
+        EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
+        FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = t LOOP
+            EXECUTE format('DROP POLICY %I ON %I', p.policyname, t);
+        END LOOP;
+    END LOOP;
+    FOREACH t IN ARRAY ARRAY['k_group_result', 'k_outcome'] LOOP
+        EXECUTE format($p$CREATE POLICY read ON %I FOR SELECT
+            USING ((SELECT korvel_level()) IN (5, 8, 10)
+                   OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(prgid)))$p$, t);
+        EXECUTE format($p$CREATE POLICY record ON %I FOR INSERT
+            WITH CHECK ((SELECT korvel_level()) = 10
+                        OR ((SELECT korvel_level()) = 0 AND state IN (0, 1, 2)
+                            AND korvel_own_ipra(prgid)))$p$, t);
+        EXECUTE format($p$CREATE POLICY change ON %I FOR UPDATE
+            USING ((SELECT korvel_level()) = 10
+                   OR ((SELECT korvel_level()) = 0 AND state IN (0, 1) AND korvel_own_ipra(prgid))
+                   OR ((SELECT korvel_level()) = 8 AND state = 2))
+            WITH CHECK ((SELECT korvel_level()) = 10
+                        OR ((SELECT korvel_level()) = 0 AND state IN (0, 1, 2)
+                            AND korvel_own_ipra(prgid))
+                        OR ((SELECT korvel_level()) = 8 AND state IN (1, 3)))$p$, t);
+        EXECUTE format($p$CREATE POLICY remove ON %I FOR DELETE
+            USING ((SELECT korvel_level()) = 10
+                   OR ((SELECT korvel_level()) = 0 AND state IN (0, 1)
+                       AND korvel_own_ipra(prgid)))$p$, t);
+    END LOOP;
+END
+$$;
+CREATE POLICY read ON k_result_reason FOR SELECT USING (true);
+CREATE POLICY full_insert ON k_result_reason FOR INSERT
+    WITH CHECK ((SELECT korvel_level()) = 10);
+CREATE POLICY full_update ON k_result_reason FOR UPDATE
+    USING ((SELECT korvel_level()) = 10) WITH CHECK ((SELECT korvel_level()) = 10);
+CREATE POLICY full_delete ON k_result_reason FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+GRANT SELECT ON k_result_reason, k_group_result, k_outcome
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10;
+GRANT INSERT, UPDATE, DELETE ON k_result_reason, k_group_result, k_outcome TO korvel_lvl10;
+GRANT INSERT (prgid, typeid, done, reason_id, dt, note, state), DELETE ON k_group_result
+    TO korvel_lvl0;
+GRANT UPDATE (done, reason_id, dt, note, state) ON k_group_result TO korvel_lvl0;
+GRANT INSERT (prgid, recover, compens, note, state), DELETE ON k_outcome TO korvel_lvl0;
+GRANT UPDATE (recover, compens, note, state) ON k_outcome TO korvel_lvl0;
+GRANT UPDATE (state) ON k_group_result, k_outcome TO korvel_lvl8;
+GRANT EXECUTE ON FUNCTION korvel_group_result_check()
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
+DO $$
+BEGIN
+    EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO korvel_lvl10',
+                   pg_get_serial_sequence('public.k_result_reason', 'id'));
+END
+$$;

@@ -229,6 +229,54 @@ class Tdm : public QObject {
                         u"select evid, reason, at, login from k_return where prgid=:prgid and "
                         "evid is not null order by id"_qs};
 
+    // Results of the prescribed groups and the outcome of an IPRA: written, as events are,
+    // only while the case is the organisation's it was shown for and a stored row is as it
+    // was read; the reviewer's return writes the state and the reason in one statement.
+    Query adoqResultReasons{conPg, u"adoqResultReasons"_qs,
+                            u"select id, name from k_result_reason order by id"_qs};
+    Query adoqGroupResults{conPg, u"adoqGroupResults"_qs,
+                           u"select id, prgid, typeid, done, reason_id, dt, note, state, udt from "
+                           "k_group_result where prgid=:prgid order by typeid"_qs};
+    Command adocGroupResultIns{
+        conPg, u"adocGroupResultIns"_qs,
+        u"INSERT INTO k_group_result(prgid, typeid, done, reason_id, dt, note, state) SELECT "
+        ":prgid, :typeid, :done, CAST(:reason_id AS integer), :dt, :note, :state WHERE EXISTS "
+        "(SELECT 1 FROM "
+        "k_ipra_mo WHERE prgid=:prgid AND resp_mo_id=:resp_mo_id)"_qs};
+    Command adocGroupResultUpd{
+        conPg, u"adocGroupResultUpd"_qs,
+        u"UPDATE k_group_result SET done=:done, reason_id=CAST(:reason_id AS integer), dt=:dt, "
+        "note=:note, "
+        "state=:state WHERE id=:id AND state=:seen_state AND date_trunc('milliseconds', "
+        "udt)=:seen_udt AND prgid IN (SELECT prgid FROM k_ipra_mo WHERE "
+        "resp_mo_id=:resp_mo_id)"_qs};
+    Command adocGroupResultReturn{
+        conPg, u"adocGroupResultReturn"_qs,
+        u"WITH r AS (UPDATE k_group_result SET state=1 WHERE id=:id AND state=2 AND "
+        "state=:seen_state AND date_trunc('milliseconds', udt)=:seen_udt AND prgid IN (SELECT "
+        "prgid FROM k_ipra_mo WHERE resp_mo_id=:resp_mo_id) RETURNING prgid, typeid) INSERT "
+        "INTO k_return(prgid, typeid, reason) SELECT prgid, typeid, :reason FROM r"_qs};
+    Query adoqOutcome{conPg, u"adoqOutcome"_qs,
+                      u"select id, prgid, recover, compens, note, state, udt from k_outcome "
+                      "where prgid=:prgid"_qs};
+    Command adocOutcomeIns{
+        conPg, u"adocOutcomeIns"_qs,
+        u"INSERT INTO k_outcome(prgid, recover, compens, note, state) SELECT :prgid, :recover, "
+        ":compens, :note, :state WHERE EXISTS (SELECT 1 FROM k_ipra_mo WHERE prgid=:prgid AND "
+        "resp_mo_id=:resp_mo_id)"_qs};
+    Command adocOutcomeUpd{
+        conPg, u"adocOutcomeUpd"_qs,
+        u"UPDATE k_outcome SET recover=:recover, compens=:compens, note=:note, state=:state "
+        "WHERE id=:id AND state=:seen_state AND date_trunc('milliseconds', udt)=:seen_udt AND "
+        "prgid IN (SELECT prgid FROM k_ipra_mo WHERE resp_mo_id=:resp_mo_id)"_qs};
+    // The outcome's returns carry the type 0.
+    Command adocOutcomeReturn{
+        conPg, u"adocOutcomeReturn"_qs,
+        u"WITH r AS (UPDATE k_outcome SET state=1 WHERE id=:id AND state=2 AND "
+        "state=:seen_state AND date_trunc('milliseconds', udt)=:seen_udt AND prgid IN (SELECT "
+        "prgid FROM k_ipra_mo WHERE resp_mo_id=:resp_mo_id) RETURNING prgid) INSERT INTO "
+        "k_return(prgid, typeid, reason) SELECT prgid, 0, :reason FROM r"_qs};
+
     // Execution page.
     Query adoqOrgIpra{conPg, u"adoqOrgIpra"_qs,
                       u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo where "

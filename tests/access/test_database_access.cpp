@@ -58,6 +58,10 @@ end $$;
 insert into k_login (login, passw, mo_id, lvl) values ('TAKER', 'x', 3, 10);
 insert into k_return (prgid, typeid, evid, reason) values
     (9101, 2, 9003, 'своя причина'), (9102, 2, 9004, 'чужая причина');
+insert into k_ipra_evnt (prgid, typeid, need) values (9101, 2, true), (9101, 3, true), (9102, 2, true);
+insert into k_group_result (prgid, typeid, done, reason_id, dt, state) values
+    (9101, 2, false, 1, '2020-06-01', 2), (9102, 2, false, 1, '2020-06-01', 0);
+insert into k_outcome (prgid, recover, compens, state) values (9101, 'полное', 'частичное', 0);
 )";
 
 }  // namespace
@@ -727,11 +731,103 @@ class TestDatabaseAccess : public QObject {
     }
     void returnsAndTheirHistory() { eachLevelGetsOnlyItsRights(); }
 
+    // Results of the prescribed groups and the outcome: the organisation records and sends
+    // its own, the reviewer returns or accepts what was sent and changes nothing else, level 5
+    // reads, full access keeps the reasons' dictionary.
+    void groupResultsAndOutcome_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<Answer>("answer");
+        const auto result = [](int prgId, int typeId, bool done) {
+            return u"insert into k_group_result (prgid, typeid, done, reason_id, dt, state) "
+                   "values (%1, %2, %3, %4, '2020-06-01', 0)"_qs.arg(prgId)
+                       .arg(typeId)
+                       .arg(done ? u"true"_qs : u"false"_qs, done ? u"null"_qs : u"1"_qs);
+        };
+        const QString reason = u"insert into k_result_reason (name) values ('Умер')"_qs;
+        const QString mo = u"MO"_qs, mop = u"DEMO0"_qs;
+        addBothModes("its own group results", mo, mop,
+                     u"select count(*) from k_group_result where prgid=9101 and typeid=2"_qs,
+                     Answer::Count1);
+        addBothModes("another organisation's group results", mo, mop,
+                     u"select count(*) from k_group_result where prgid=9102"_qs, Answer::Count0);
+        addBothModes("recording a group result", mo, mop, result(9101, 3, false), Answer::Done);
+        addBothModes("«Выполнено» without an accepted event", mo, mop, result(9101, 3, true),
+                     Answer::Refused);
+        addBothModes("a result for another organisation's IPRA", mo, mop, result(9102, 3, false),
+                     Answer::Refused);
+        addBothModes("a result for an IPRA redistributed away", mo, mop, result(9103, 2, false),
+                     Answer::Refused);
+        addBothModes("changing a sent group result", mo, mop,
+                     u"update k_group_result set note='x' where prgid=9101"_qs, Answer::Nothing);
+        addBothModes("changing its outcome", mo, mop,
+                     u"update k_outcome set recover='частичное', note='x' where prgid=9101"_qs,
+                     Answer::Done);
+        addBothModes("sending its outcome", mo, mop,
+                     u"update k_outcome set state=2 where prgid=9101"_qs, Answer::Done);
+        addBothModes("accepting its own outcome", mo, mop,
+                     u"update k_outcome set state=3 where prgid=9101"_qs, Answer::Refused);
+        addBothModes("writing the outcome past its table", mo, mop,
+                     u"update k_ipra_mo set recover='полное' where prgid=9101"_qs, Answer::Nothing);
+        addBothModes("keeping the reasons", mo, mop, reason, Answer::Refused);
+
+        const QString d = u"DISTR"_qs, dp = u"DEMO5"_qs;
+        addBothModes("every group result", d, dp,
+                     u"select count(*) from k_group_result where prgid=9102"_qs, Answer::Count1);
+        addBothModes("every outcome", d, dp, u"select count(*) from k_outcome where prgid=9101"_qs,
+                     Answer::Count1);
+        addBothModes("recording a group result", d, dp, result(9101, 3, false), Answer::Refused);
+        addBothModes("changing an outcome", d, dp,
+                     u"update k_outcome set note='x' where prgid=9101"_qs, Answer::Nothing);
+
+        const QString r = u"REVIEW"_qs, rp = u"DEMO8"_qs;
+        addBothModes("accepting a sent group result", r, rp,
+                     u"update k_group_result set state=3 where prgid=9101 and typeid=2"_qs,
+                     Answer::Done);
+        addBothModes("returning a sent group result with its reason", r, rp,
+                     u"with u as (update k_group_result set state=1 where prgid=9101 and "
+                     "typeid=2 and state=2 returning prgid, typeid) insert into k_return (prgid, "
+                     "typeid, reason) select prgid, typeid, 'нет даты' from u"_qs,
+                     Answer::Done);
+        addBothModes("changing a sent group result's reason", r, rp,
+                     u"update k_group_result set reason_id=2, state=3 where prgid=9101"_qs,
+                     Answer::Refused);
+        addBothModes("accepting a result being recorded", r, rp,
+                     u"update k_group_result set state=3 where prgid=9102"_qs, Answer::Nothing);
+        addBothModes("recording a group result", r, rp, result(9101, 3, false), Answer::Refused);
+        addBothModes("keeping the reasons", r, rp, reason, Answer::Refused);
+
+        const QString a = u"ADMIN"_qs, ap = u"DEMO10"_qs;
+        addBothModes("keeping the reasons", a, ap, reason, Answer::Done);
+        addBothModes("deleting a reason in use", a, ap,
+                     u"delete from k_result_reason where id=1"_qs, Answer::Refused);
+        addBothModes("reopening an accepted result", a, ap,
+                     u"update k_group_result set state=0 where prgid=9101"_qs, Answer::Done);
+
+        const QString none;
+        QTest::newRow("shared, not signed in: group results")
+            << SignInMode::Shared << none << none << u"select count(*) from k_group_result"_qs
+            << Answer::Count0;
+        QTest::newRow("shared, not signed in: recording a group result")
+            << SignInMode::Shared << none << none << result(9101, 3, false) << Answer::Refused;
+    }
+    void groupResultsAndOutcome() { eachLevelGetsOnlyItsRights(); }
+
     // Nothing above stuck: every case was rolled back, and the refused ones changed nothing.
     void theFixtureIsAsItWas() {
         QCOMPARE(
             db_->scalar(u"select string_agg(reason, ',' order by id) from k_return"_qs).toString(),
             u"своя причина,чужая причина"_qs);
+        QCOMPARE(db_->scalar(u"select string_agg(concat_ws('|', prgid, typeid, state), ',' order "
+                             "by id) from k_group_result"_qs)
+                     .toString(),
+                 u"9101|2|2,9102|2|0"_qs);
+        QCOMPARE(db_->scalar(u"select concat_ws('|', o.recover, o.state, m.recover) from "
+                             "k_outcome o join k_ipra_mo m using (prgid)"_qs)
+                     .toString(),
+                 u"полное|0|полное"_qs);
         QCOMPARE(db_->scalar(u"select lvl from k_login where login='MO'"_qs).toInt(), 0);
         QCOMPARE(db_->scalar(u"select string_agg(state::text, ',' order by id) from k_evdt "
                              "where id between 9001 and 9005"_qs)
