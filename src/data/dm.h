@@ -256,6 +256,21 @@ class Tdm : public QObject {
         "state=:seen_state AND date_trunc('milliseconds', udt)=:seen_udt AND prgid IN (SELECT "
         "prgid FROM k_ipra_mo WHERE resp_mo_id=:resp_mo_id) RETURNING prgid, typeid) INSERT "
         "INTO k_return(prgid, typeid, reason) SELECT prgid, typeid, :reason FROM r"_qs};
+    // The reviewer's acceptance writes the state alone (the reviewer has no right on the rest).
+    Command adocGroupResultAccept{
+        conPg, u"adocGroupResultAccept"_qs,
+        u"UPDATE k_group_result SET state=3 WHERE id=:id AND state=2 AND state=:seen_state AND "
+        "date_trunc('milliseconds', udt)=:seen_udt AND prgid IN (SELECT prgid FROM k_ipra_mo "
+        "WHERE resp_mo_id=:resp_mo_id)"_qs};
+    Command adocOutcomeAccept{
+        conPg, u"adocOutcomeAccept"_qs,
+        u"UPDATE k_outcome SET state=3 WHERE id=:id AND state=2 AND state=:seen_state AND "
+        "date_trunc('milliseconds', udt)=:seen_udt AND prgid IN (SELECT prgid FROM k_ipra_mo "
+        "WHERE resp_mo_id=:resp_mo_id)"_qs};
+    // The latest returns of an IPRA's group results (their type) and outcome (type 0).
+    Query adoqResultReturns{conPg, u"adoqResultReturns"_qs,
+                            u"select typeid, reason, at, login from k_return where prgid=:prgid "
+                            "and evid is null order by id"_qs};
     Query adoqOutcome{conPg, u"adoqOutcome"_qs,
                       u"select id, prgid, recover, compens, note, state, udt from k_outcome "
                       "where prgid=:prgid"_qs};

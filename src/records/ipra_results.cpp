@@ -143,4 +143,30 @@ bool ReturnOutcome(const IpraOutcome& o, int responsibleOrgId, const QString& re
     return c.executeCounted() == 1;
 }
 
+bool AcceptGroupResult(const GroupResult& r, int responsibleOrgId) {
+    Command& c = dm->adocGroupResultAccept;
+    setSeen(c, r.id, r.storedState, r.storedUdt, responsibleOrgId);
+    return c.executeCounted() == 1;
+}
+
+bool AcceptOutcome(const IpraOutcome& o, int responsibleOrgId) {
+    Command& c = dm->adocOutcomeAccept;
+    setSeen(c, o.id, o.storedState, o.storedUdt, responsibleOrgId);
+    return c.executeCounted() == 1;
+}
+
+QHash<int, EventReturn> LoadResultReturns(int prgId) {
+    dm->adoqResultReturns.setInteger(u"prgid"_qs, prgId);
+    QueryRead q(dm->adoqResultReturns);
+    QHash<int, EventReturn> out;
+    for (q->first(); !q->eof(); q->next()) {
+        EventReturn r;
+        r.reason = q[u"reason"_qs].asString();
+        r.at = q[u"at"_qs].value().toDateTime();
+        r.login = q[u"login"_qs].isNull() ? QString() : q[u"login"_qs].asString();
+        out.insert(q[u"typeid"_qs].asInteger(), r);  // oldest first: the latest stays
+    }
+    return out;
+}
+
 }  // namespace korvel

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "data/days.h"
+#include "records/event_return.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -71,5 +73,12 @@ bool SaveOutcome(const IpraOutcome& outcome, int responsibleOrgId);
 // The reviewer's return of a sent result or outcome, with the reason (both or neither).
 bool ReturnGroupResult(const GroupResult& result, int responsibleOrgId, const QString& reason);
 bool ReturnOutcome(const IpraOutcome& outcome, int responsibleOrgId, const QString& reason);
+
+// The reviewer's acceptance of a sent result or outcome: the state alone.
+bool AcceptGroupResult(const GroupResult& result, int responsibleOrgId);
+bool AcceptOutcome(const IpraOutcome& outcome, int responsibleOrgId);
+
+// The latest return of each group result (by type) and of the outcome (type 0).
+QHash<int, EventReturn> LoadResultReturns(int prgId);
 
 }  // namespace korvel

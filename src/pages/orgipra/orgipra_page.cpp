@@ -20,6 +20,7 @@
 #include "pages/orgipra/event_tab_widget.h"
 #include "pages/orgipra/event_type_tab.h"
 #include "pages/orgipra/named_ids.h"
+#include "pages/orgipra/results_panel.h"
 #include "platform/action.h"
 #include "records/deadline_alert.h"
 #include "records/event_detail.h"
@@ -117,6 +118,10 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     pcEvnts->setObjectName(u"pcEvnts"_qs);
     auto* events = new QVBoxLayout(pOrgEvnts);
     events->addWidget(pcEvnts);
+    pResults = new ResultsPanel(pOrgEvnts);
+    events->addWidget(pResults);
+    connect(pcEvnts, &QTabWidget::currentChanged, this,
+            action(this, [this] { pResults->showGroup(activeType()); }));
     pcEvnts->setCornerWidget(new HistoryButton(
         pOrgEvnts,
         [this] {

@@ -27,6 +27,7 @@ class SearchBar;
 class StateLegend;
 class WorkListBar;
 class EventEditor;
+class ResultsPanel;
 class EventGrid;
 class EventTypeTab;
 struct TEventGroup;
@@ -94,6 +95,7 @@ class OrgIpraPage : public Page {
     EventTabWidget* pcEvnts;
     std::array<EventTypeTab*, 4> eventTabs{};  // by page index
     EventEditor* pEvnt;
+    ResultsPanel* pResults;  // the open group's result and the IPRA's outcome
     // The result combo of the event editor; the grids read the result list from it.
     QComboBox* cbEvRes;
 

@@ -15,6 +15,7 @@
 #include "pages/orgipra/event_type_tab.h"
 #include "pages/orgipra/named_ids.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/orgipra/results_panel.h"
 #include "pages/state_colours.h"
 #include "platform/dialogs.h"
 #include "records/deadline_alert.h"
@@ -59,6 +60,11 @@ void OrgIpraPage::dbgOrgIpraCellClick() {
     casePanels->showCase(*CurrentCase, signedInLevel() == 8, responsible);
     showOtherIpras();
     showEventTypes();
+    QList<int> types;
+    for (const auto& group : CurrentCase->eventGroups)
+        types << group->typeId;
+    pResults->showCase(id, CaseResponsibleOrgId, types);
+    pResults->showGroup(activeType());
 }
 
 void OrgIpraPage::showEventTypes() {

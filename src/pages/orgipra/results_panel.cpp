@@ -1,0 +1,301 @@
+#include "pages/orgipra/results_panel.h"
+
+#include "pages/changed_row.h"
+#include "pages/orgipra/date_edit.h"
+#include "pages/orgipra/editor_rights.h"
+#include "platform/action.h"
+#include "platform/dialogs.h"
+#include "records/org.h"
+#include "reports/state_names.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace korvel {
+
+namespace {
+
+int signedInLevel() {
+    return curOrg ? curOrg->lvl : -1;
+}
+
+// The state text the editor's rights go by: empty for nothing stored yet.
+QString stateText(std::optional<int> state) {
+    return state ? QString::number(*state) : QString();
+}
+
+template <class W>
+W* named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+}  // namespace
+
+ResultsPanel::ResultsPanel(QWidget* parent) : QGroupBox(u"Результат и итог ИПРА"_qs, parent) {
+    setObjectName(u"pResults"_qs);
+    lGrpTitle = named(new QLabel(this), u"lGrpTitle"_qs);
+    cbGrpRes = named(new QComboBox(this), u"cbGrpRes"_qs);
+    dtGrpRes = named(new DateEdit(this), u"dtGrpRes"_qs);
+    eGrpNote = named(new QLineEdit(this), u"eGrpNote"_qs);
+    eGrpNote->setMaxLength(kResultNoteLength);
+    eGrpNote->setPlaceholderText(u"Комментарий"_qs);
+    lGrpState = named(new QLabel(this), u"lGrpState"_qs);
+    lGrpReturn = named(new QLabel(this), u"lGrpReturn"_qs);
+    bGrpSave = named(new QPushButton(this), u"bGrpSave"_qs);
+    bGrpEnd = named(new QPushButton(this), u"bGrpEnd"_qs);
+    cbRecover = named(new QComboBox(this), u"cbRecover"_qs);
+    cbCompens = named(new QComboBox(this), u"cbCompens"_qs);
+    for (const QString& code : OutcomeCodes()) {
+        cbRecover->addItem(OutcomeText(code), code);
+        cbCompens->addItem(OutcomeText(code), code);
+    }
+    eOutNote = named(new QLineEdit(this), u"eOutNote"_qs);
+    eOutNote->setMaxLength(kResultNoteLength);
+    eOutNote->setPlaceholderText(u"Комментарий"_qs);
+    lOutState = named(new QLabel(this), u"lOutState"_qs);
+    lOutReturn = named(new QLabel(this), u"lOutReturn"_qs);
+    bOutSave = named(new QPushButton(this), u"bOutSave"_qs);
+    bOutEnd = named(new QPushButton(this), u"bOutEnd"_qs);
+    for (QLabel* l : {lGrpReturn, lOutReturn}) {
+        l->setWordWrap(true);
+        l->setStyleSheet(u"color: rgb(170, 0, 0);"_qs);
+    }
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lGrpTitle, 0, 0);
+    grid->addWidget(cbGrpRes, 0, 1);
+    grid->addWidget(dtGrpRes, 0, 2);
+    grid->addWidget(eGrpNote, 0, 3);
+    grid->addWidget(lGrpState, 0, 4);
+    grid->addWidget(bGrpSave, 0, 5);
+    grid->addWidget(bGrpEnd, 0, 6);
+    grid->addWidget(lGrpReturn, 1, 1, 1, 6);
+    grid->addWidget(new QLabel(u"Восстановление нарушенных функций"_qs, this), 2, 0);
+    grid->addWidget(cbRecover, 2, 1);
+    grid->addWidget(new QLabel(u"Компенсация утраченных функций"_qs, this), 2, 2);
+    grid->addWidget(cbCompens, 2, 3);
+    grid->addWidget(lOutState, 2, 4);
+    grid->addWidget(bOutSave, 2, 5);
+    grid->addWidget(bOutEnd, 2, 6);
+    grid->addWidget(eOutNote, 3, 1, 1, 3);
+    grid->addWidget(lOutReturn, 4, 1, 1, 6);
+    grid->setColumnStretch(3, 1);
+
+    connect(bGrpSave, &QPushButton::clicked, this, action(this, [this] { bGrpSaveClick(); }));
+    connect(bGrpEnd, &QPushButton::clicked, this, action(this, [this] { bGrpEndClick(); }));
+    connect(bOutSave, &QPushButton::clicked, this, action(this, [this] { bOutSaveClick(); }));
+    connect(bOutEnd, &QPushButton::clicked, this, action(this, [this] { bOutEndClick(); }));
+    hide();
+}
+
+void ResultsPanel::showCase(int prgId, int responsibleOrgId, QList<int> prescribedTypes) {
+    prgId_ = prgId;
+    responsibleOrgId_ = responsibleOrgId;
+    prescribed_ = std::move(prescribedTypes);
+    reasons_ = LoadResultReasons();
+    cbGrpRes->clear();
+    cbGrpRes->addItem(u"Выполнено"_qs, 0);
+    for (const ResultReason& r : reasons_)
+        cbGrpRes->addItem(r.name, r.id);
+    const int level = signedInLevel();
+    for (QPushButton* b : {bGrpSave, bOutSave})
+        b->setText(QString::fromUtf16(SaveCaption(level)));
+    bGrpEnd->setText(level == 8 ? u"Принять"_qs : u"Отправить"_qs);
+    bOutEnd->setText(bGrpEnd->text());
+    reload();
+    show();
+}
+
+void ResultsPanel::showGroup(int typeId) {
+    typeId_ = typeId;
+    showResult();
+}
+
+void ResultsPanel::reload() {
+    results_ = LoadGroupResults(prgId_);
+    outcome_ = LoadOutcome(prgId_);
+    returns_ = LoadResultReturns(prgId_);
+    showResult();
+    showOutcome();
+}
+
+void ResultsPanel::showResult() {
+    const bool prescribed = prescribed_.contains(typeId_);
+    lGrpTitle->setText(prescribed ? u"Результат по группе"_qs
+                                  : u"Группа не назначена: результат не нужен"_qs);
+    std::optional<int> state;
+    cbGrpRes->setCurrentIndex(-1);
+    dtGrpRes->clear();
+    eGrpNote->clear();
+    for (const GroupResult& r : results_) {
+        if (r.typeId != typeId_)
+            continue;
+        state = r.state;
+        cbGrpRes->setCurrentIndex(cbGrpRes->findData(r.done ? 0 : r.reasonId));
+        dtGrpRes->setDay(r.date);
+        eGrpNote->setText(r.note);
+    }
+    lGrpState->setText(state ? EventStateName(*state) : QString());
+    const auto ret = returns_.constFind(typeId_);
+    lGrpReturn->setText(ret == returns_.cend() ? QString() : ret->hint());
+    lGrpReturn->setVisible(ret != returns_.cend());
+    const int level = signedInLevel();
+    const bool editable = prescribed && MayEditEvent(level, stateText(state));
+    for (QWidget* w : std::initializer_list<QWidget*>{cbGrpRes, dtGrpRes, eGrpNote})
+        w->setEnabled(editable && level != 8);
+    bGrpSave->setEnabled(editable && (level != 8 || state));
+    bGrpEnd->setEnabled(editable && (level == 0 || (level == 8 && state)));
+}
+
+void ResultsPanel::showOutcome() {
+    std::optional<int> state;
+    cbRecover->setCurrentIndex(-1);
+    cbCompens->setCurrentIndex(-1);
+    eOutNote->clear();
+    if (outcome_) {
+        state = outcome_->state;
+        cbRecover->setCurrentIndex(cbRecover->findData(outcome_->recover));
+        cbCompens->setCurrentIndex(cbCompens->findData(outcome_->compens));
+        eOutNote->setText(outcome_->note);
+    }
+    lOutState->setText(state ? EventStateName(*state) : QString());
+    const auto ret = returns_.constFind(0);
+    lOutReturn->setText(ret == returns_.cend() ? QString() : ret->hint());
+    lOutReturn->setVisible(ret != returns_.cend());
+    const int level = signedInLevel();
+    const bool editable = MayEditEvent(level, stateText(state));
+    for (QWidget* w : std::initializer_list<QWidget*>{cbRecover, cbCompens, eOutNote})
+        w->setEnabled(editable && level != 8);
+    bOutSave->setEnabled(editable && (level != 8 || state));
+    bOutEnd->setEnabled(editable && (level == 0 || (level == 8 && state)));
+}
+
+GroupResult ResultsPanel::resultInPanel() const {
+    GroupResult r;
+    for (const GroupResult& stored : results_)
+        if (stored.typeId == typeId_)
+            r = stored;
+    r.prgId = prgId_;
+    r.typeId = typeId_;
+    const int chosen = cbGrpRes->currentIndex() < 0 ? -1 : cbGrpRes->currentData().toInt();
+    r.done = chosen == 0;
+    r.reasonId = chosen > 0 ? chosen : 0;
+    r.date = dtGrpRes->day();
+    r.note = eGrpNote->text().trimmed();
+    return r;
+}
+
+IpraOutcome ResultsPanel::outcomeInPanel() const {
+    IpraOutcome o = outcome_.value_or(IpraOutcome{});
+    o.prgId = prgId_;
+    o.recover = cbRecover->currentData().toString();
+    o.compens = cbCompens->currentData().toString();
+    o.note = eOutNote->text().trimmed();
+    return o;
+}
+
+std::optional<QString> ResultsPanel::askReason() {
+    const auto reason = Dialogs::askText(this, u"Отклонить"_qs, u"Причина возврата"_qs);
+    if (!reason)
+        return std::nullopt;
+    if (const auto refusal = ReturnReasonRefusal(*reason)) {
+        Dialogs::refuse(this, QString(*refusal).replace(u"мероприятие не возвращено"_qs,
+                                                        u"ничего не возвращено"_qs));
+        return std::nullopt;
+    }
+    return reason->trimmed();
+}
+
+void ResultsPanel::bGrpSaveClick() {
+    const int level = signedInLevel();
+    GroupResult r = resultInPanel();
+    bool written = true;
+    if (level == 8) {
+        if (r.id == 0 || r.state != 2)
+            return;
+        const auto reason = askReason();
+        if (!reason)
+            return;
+        written = ReturnGroupResult(r, responsibleOrgId_, *reason);
+    } else {
+        if (const auto refusal = GroupResultRefusal(r)) {
+            Dialogs::refuse(this, *refusal);
+            return;
+        }
+        written = SaveGroupResult(r, responsibleOrgId_);
+    }
+    if (!written)
+        RefuseChangedRow(this);
+    reload();
+}
+
+void ResultsPanel::bGrpEndClick() {
+    const int level = signedInLevel();
+    GroupResult r = resultInPanel();
+    bool written = true;
+    if (level == 8) {
+        if (r.id == 0 || r.state != 2)
+            return;
+        written = AcceptGroupResult(r, responsibleOrgId_);
+    } else {
+        if (const auto refusal = GroupResultRefusal(r)) {
+            Dialogs::refuse(this, *refusal);
+            return;
+        }
+        r.state = ClosingState(level);
+        written = SaveGroupResult(r, responsibleOrgId_);
+    }
+    if (!written)
+        RefuseChangedRow(this);
+    reload();
+}
+
+void ResultsPanel::bOutSaveClick() {
+    const int level = signedInLevel();
+    IpraOutcome o = outcomeInPanel();
+    bool written = true;
+    if (level == 8) {
+        if (o.id == 0 || o.state != 2)
+            return;
+        const auto reason = askReason();
+        if (!reason)
+            return;
+        written = ReturnOutcome(o, responsibleOrgId_, *reason);
+    } else {
+        if (const auto refusal = OutcomeRefusal(o)) {
+            Dialogs::refuse(this, *refusal);
+            return;
+        }
+        written = SaveOutcome(o, responsibleOrgId_);
+    }
+    if (!written)
+        RefuseChangedRow(this);
+    reload();
+}
+
+void ResultsPanel::bOutEndClick() {
+    const int level = signedInLevel();
+    IpraOutcome o = outcomeInPanel();
+    bool written = true;
+    if (level == 8) {
+        if (o.id == 0 || o.state != 2)
+            return;
+        written = AcceptOutcome(o, responsibleOrgId_);
+    } else {
+        if (const auto refusal = OutcomeRefusal(o)) {
+            Dialogs::refuse(this, *refusal);
+            return;
+        }
+        o.state = ClosingState(level);
+        written = SaveOutcome(o, responsibleOrgId_);
+    }
+    if (!written)
+        RefuseChangedRow(this);
+    reload();
+}
+
+}  // namespace korvel
