@@ -1378,3 +1378,7 @@ BEGIN
                    pg_get_serial_sequence('public.k_result_reason', 'id'));
 END
 $$;
+
+-- === Ready for the bureau ===================================================
+GRANT EXECUTE ON FUNCTION korvel_report_days()
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;

@@ -1290,3 +1290,14 @@ CREATE TABLE IF NOT EXISTS k_outcome (
 );
 CREATE OR REPLACE TRIGGER k_outcome_touch_udt BEFORE UPDATE ON k_outcome
     FOR EACH ROW EXECUTE FUNCTION k_touch_udt();
+
+-- === Ready for the bureau ===================================================
+-- The report to the bureau is due this many days before the IPRA ends (regions and
+-- revisions of the procedure differ): k_vars 'BureauReportDays', 30 when missing or not a
+-- whole number (no row is added: a database's settings stay as its administrator left them).
+CREATE OR REPLACE FUNCTION korvel_report_days() RETURNS integer
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT coalesce((SELECT v.val::integer FROM k_vars v
+                     WHERE v.name = 'BureauReportDays' AND v.val ~ '^ *[0-9]{1,4} *$'), 30)
+$$;
+CREATE INDEX IF NOT EXISTS k_outcome_accepted_idx ON k_outcome (prgid) WHERE state = 3;

@@ -6,6 +6,13 @@ namespace korvel {
 
 namespace {
 
+// The report to the bureau is due korvel_report_days() before the end; an IPRA without end
+// (0001-01-01) or without an end date has no such day.
+QString reportLateRule(const QString& row, const QString& today) {
+    return u"coalesce(%1.enddt > date '0001-01-01' and %1.enddt - (select korvel_report_days()) "
+           "< %2, false)"_qs.arg(row, today);
+}
+
 // Parameters :wl_today and :wl_period, the alert period in whole months; `row` names the
 // kv_ipra_mo row. The deadlines are the server's functions of the one rule
 // (records/ipra_marks.h).
@@ -21,6 +28,13 @@ QString conditionSql(WorkList list, const QString& row) {
             return u"%1.events = 0"_qs.arg(row);
         case WorkList::AwaitingReview:
             return u"%1.events_sent > 0"_qs.arg(row);
+        case WorkList::ReadyForBureau:
+            return u"%1.id in (select o.prgid from k_outcome o where o.state = 3 and not exists "
+                   "(select 1 from k_ipra_evnt g where g.prgid = o.prgid and g.need and not "
+                   "exists (select 1 from k_group_result r where r.prgid = g.prgid and r.typeid "
+                   "= g.typeid and r.state = 3)))"_qs.arg(row);
+        case WorkList::ReportLate:
+            return reportLateRule(row, u":wl_today"_qs);
     }
     return {};
 }
@@ -38,6 +52,8 @@ const std::array<WorkListInfo, kWorkListCount>& workLists() {
         {WorkList::Returned, u"Возвращено"_qs, u"returned"_qs},
         {WorkList::NotStarted, u"Не начато"_qs, u"not_started"_qs},
         {WorkList::AwaitingReview, u"Ожидает проверки"_qs, u"awaiting"_qs},
+        {WorkList::ReadyForBureau, u"К отправке в бюро"_qs, u"bureau_ready"_qs},
+        {WorkList::ReportLate, u"Просрочена отправка"_qs, u"report_late"_qs},
     }};
     return lists;
 }
@@ -46,7 +62,7 @@ SqlCondition workListCondition(WorkList list, Day today, int alertPeriod) {
     SqlCondition c{conditionSql(list, u"kv_ipra_mo"_qs), {}};
     if (list == WorkList::Expiring)
         c.params = periodParams(today, alertPeriod);
-    else if (list == WorkList::Overdue)
+    else if (list == WorkList::Overdue || list == WorkList::ReportLate)
         c.params = {periodParams(today, alertPeriod).first()};
     return c;
 }

@@ -13,8 +13,16 @@ class Query;
 
 // The work lists of the IPRA list pages: what needs attention, each with
 // its live count.
-enum class WorkList { Expiring, Overdue, Returned, NotStarted, AwaitingReview };
-inline constexpr int kWorkListCount = 5;
+enum class WorkList {
+    Expiring,
+    Overdue,
+    Returned,
+    NotStarted,
+    AwaitingReview,
+    ReadyForBureau,
+    ReportLate
+};
+inline constexpr int kWorkListCount = 7;
 
 struct WorkListInfo {
     WorkList list;
@@ -31,8 +39,13 @@ const std::array<WorkListInfo, kWorkListCount>& workLists();
 //   IPRA without an end date never is);
 // - «Возвращено»: an event was returned (state 2);
 // - «Не начато»: no event recorded yet;
-// - «Ожидает проверки»: an event is closed and sent, waiting for review.
+// - «Ожидает проверки»: an event is closed and sent, waiting for review;
+// - «К отправке в бюро»: ready for the bureau — the outcome accepted and every group the
+//   IPRA prescribes with an accepted result;
+// - «Просрочена отправка»: the report was due (k_vars BureauReportDays before the end,
+//   korvel_report_days) and the day has passed; an IPRA without end has no such day.
 SqlCondition workListCondition(WorkList list, Day today, int alertPeriod);
+
 
 // The IPRAs of one responsible organisation (levels 5, 8 and 10 narrow the
 // lists and counts by it).
@@ -43,7 +56,7 @@ struct WorkListCounts {
     int of(WorkList l) const { return n[size_t(l)]; }
 };
 
-// The five counts over the IPRAs that `where` and `search` select, in one query.
+// The counts over the IPRAs that `where` and `search` select, in one query.
 // They are counted from the kept row of each IPRA (k_ipra_events), so `where` may name
 // only its columns: id, enddt, resp_mo_id, state, events and events_sent, as kv_ipra_mo
 // has them. `search` may name any column of kv_ipra_mo. `q` is a free query; it is

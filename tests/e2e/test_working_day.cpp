@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -406,13 +407,19 @@ class TestWorkingDay : public QObject {
         QCOMPARE(editor().bEvSave->text(), u"Отклонить"_qs);
         QVERIFY(editor().isEditable());
         script.answerYes();
+        script.typeText(u"Дата не совпадает с выпиской"_qs);  // «Отклонить» asks why
         click(editor().bEvSave);
         user().clickEventCell(second_.type, user().eventRow(second_.type, secondEvent_));
         QCOMPARE(editor().bEvEnd->text(), u"Принять"_qs);
         script.answerYes();
         click(editor().bEvEnd);
-        QCOMPARE(script.texts(),
-                 (QStringList{u"Вернуть мероприятие организации?"_qs, u"Принять мероприятие?"_qs}));
+        QCOMPARE(script.texts(), (QStringList{u"Вернуть мероприятие организации?"_qs,
+                                              u"Причина возврата"_qs, u"Принять мероприятие?"_qs}));
+        QCOMPARE(
+            sql(u"select concat_ws('|', evid, reason, login) from k_return where prgid=%1"_qs.arg(
+                    xId_))
+                .toString(),
+            u"%1|Дата не совпадает с выпиской|REVIEW"_qs.arg(typedEvent_));
         QCOMPARE(eventState(typedEvent_), 1);
         QCOMPARE(eventState(secondEvent_), 3);
         QCOMPARE(ipraState(xId_), 2);
@@ -427,7 +434,10 @@ class TestWorkingDay : public QObject {
             audited(u"k_evdt"_qs, u"UPDATE"_qs, u"REVIEW"_qs,
                     u"row_id=%1 and old->>'state'='2' and new->>'state'='3'"_qs.arg(secondEvent_)),
             1);
-        auditStepEnds(2);
+        QCOMPARE(audited(u"k_return"_qs, u"INSERT"_qs, u"REVIEW"_qs,
+                         u"(new->>'evid')::integer=%1"_qs.arg(typedEvent_)),
+                 1);
+        auditStepEnds(3);
     }
 
     void organisationFixesAndResendsTheReturnedOne() {
@@ -440,8 +450,15 @@ class TestWorkingDay : public QObject {
         user().clickEventCell(second_.type, user().eventRow(second_.type, secondEvent_));
         QVERIFY(!editor().isEditable());
         click(editor().bEvCanc);
+        // The reason of the return is the organisation's to see, beside its own note.
+        QVERIFY(execution()
+                    .gridOfType(2)
+                    ->returnHint(user().eventRow(2, typedEvent_))
+                    .endsWith(u"REVIEW: Дата не совпадает с выпиской"_qs));
         user().clickEventCell(2, user().eventRow(2, typedEvent_));
         QVERIFY(editor().isEditable());
+        QCOMPARE(editor().lEvReturn->text(),
+                 execution().gridOfType(2)->returnHint(user().eventRow(2, typedEvent_)));
         QCOMPARE(editor().cbEvName->currentText(), kTypedName);
         user().typeDate(doneDate_.addDays(1));
         typeInto(editor().mEvNote, u"Дата исправлена"_qs);

@@ -32,6 +32,33 @@ class TestWorkLists : public QObject {
         insertIpraEnding(*db_, end, org, states);
     }
 
+    // An IPRA ending in 200 days with its outcome in `outcome` state, the groups 2, 3, … with
+    // results in the given states, and prescribed groups without a result of the given types;
+    // group 99 is always there but not prescribed.
+    void readyIpra(int org, int outcome, const QList<int>& results, const QList<int>& bare) {
+        ipra(daysAhead(200), org, {});
+        const int id = db_->scalar(u"select max(id) from prg"_qs).toInt();
+        db_->exec(
+            u"insert into k_ipra_evnt (prgid, typeid, need) values (%1, 99, false)"_qs.arg(id));
+        int type = 2;
+        for (int state : results) {
+            db_->exec(
+                u"insert into k_ipra_evnt (prgid, typeid, need) values (%1, %2, true); "
+                "insert into k_group_result (prgid, typeid, done, reason_id, dt, state) "
+                "values (%1, %2, false, 1, current_date, %3)"_qs.arg(id)
+                    .arg(type++)
+                    .arg(state));
+        }
+        for (int t : bare)
+            db_->exec(
+                u"insert into k_ipra_evnt (prgid, typeid, need) values (%1, %2, true)"_qs.arg(id)
+                    .arg(t));
+        db_->exec(
+            u"insert into k_outcome (prgid, recover, compens, state) values (%1, 'полное', "
+            "'полное', %2)"_qs.arg(id)
+                .arg(outcome));
+    }
+
     static QString daysAhead(int days) { return u"current_date + %1"_qs.arg(days); }
 
     // The counts written against the tables, not through the view.
@@ -58,6 +85,16 @@ class TestWorkLists : public QObject {
                 break;
             case WorkList::AwaitingReview:
                 c = u"exists (select 1 from k_evdt e where e.prgid = p.id and e.state = 2)"_qs;
+                break;
+            case WorkList::ReadyForBureau:
+                c = u"exists (select 1 from k_outcome o where o.prgid = p.id and o.state = 3) and "
+                    "not exists (select 1 from k_ipra_evnt g where g.prgid = p.id and g.need and "
+                    "coalesce((select r.state from k_group_result r where r.prgid = p.id and "
+                    "r.typeid = g.typeid), 0) <> 3)"_qs;
+                break;
+            case WorkList::ReportLate:
+                // Due 30 days before the end (the setting's default).
+                c = u"m.enddt <> date '0001-01-01' and m.enddt < current_date + 30"_qs;
                 break;
         }
         return db_
@@ -89,6 +126,15 @@ class TestWorkLists : public QObject {
             ipra(daysAhead(-10), org, {3});          // passed but all accepted
             ipra(u"date '0001-01-01'"_qs, org, {});  // without end
             ipra(u"null"_qs, org, {2, 3});           // no end date stored
+        }
+        // Results and outcome: ready only with the outcome and every prescribed group's
+        // result accepted; a group not prescribed needs none.
+        for (int org : {0, a, b}) {
+            readyIpra(org, 3, {3}, {});     // ready
+            readyIpra(org, 3, {3, 2}, {});  // one group's result only sent
+            readyIpra(org, 2, {3}, {});     // the outcome only sent
+            readyIpra(org, 3, {3}, {4});    // a group without any result
+            readyIpra(org, 3, {}, {});      // a group not prescribed, none prescribed
         }
         // One more IPRA without its k_ipra_mo row.
         db_->exec(

@@ -26,7 +26,10 @@ void DistributePage::buildListTools() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     searchDistr = new SearchBar(pDistrTools);
-    workDistr = new WorkListBar(pDistrTools);
+    // The bureau's lists belong to the execution page, where results are reviewed.
+    workDistr =
+        new WorkListBar(pDistrTools, {WorkList::Expiring, WorkList::Overdue, WorkList::Returned,
+                                      WorkList::NotStarted, WorkList::AwaitingReview});
     legendDistr = new StateLegend(pDistrTools);
     col->addWidget(searchDistr);
     col->addWidget(workDistr);

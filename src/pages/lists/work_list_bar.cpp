@@ -13,12 +13,14 @@
 
 namespace korvel {
 
-WorkListBar::WorkListBar(QWidget* parent) : QWidget(parent) {
+WorkListBar::WorkListBar(QWidget* parent, QList<WorkList> offered) : QWidget(parent) {
     setObjectName(u"pWorkLists"_qs);
     // One line while the width allows, going on to the next when not.
     auto* row = new FlowLayout(this, 6);
     row->setContentsMargins(0, 0, 0, 0);
     for (const WorkListInfo& w : workLists()) {
+        if (!offered.isEmpty() && !offered.contains(w.list))
+            continue;
         auto* b = named(new QPushButton(buttonText(w, 0), this), u"bWorkList_"_qs + w.column);
         b->setCheckable(true);
         b->setFocusPolicy(Qt::TabFocus);
@@ -55,7 +57,8 @@ QString WorkListBar::pendingText(const WorkListInfo& w) {
 void WorkListBar::setCurrent(std::optional<WorkList> list) {
     current_ = list;
     for (const WorkListInfo& w : workLists())
-        bWorkList[size_t(w.list)]->setChecked(list == w.list);
+        if (QPushButton* b = bWorkList[size_t(w.list)])
+            b->setChecked(list == w.list);
 }
 
 void WorkListBar::pressed(WorkList list) {
@@ -72,12 +75,14 @@ std::optional<int> WorkListBar::organisation() const {
 void WorkListBar::setCounts(const WorkListCounts& counts) {
     counts_ = counts;
     for (const WorkListInfo& w : workLists())
-        bWorkList[size_t(w.list)]->setText(buttonText(w, counts.of(w.list)));
+        if (QPushButton* b = bWorkList[size_t(w.list)])
+            b->setText(buttonText(w, counts.of(w.list)));
 }
 
 void WorkListBar::setCountsPending() {
     for (const WorkListInfo& w : workLists())
-        bWorkList[size_t(w.list)]->setText(pendingText(w));
+        if (QPushButton* b = bWorkList[size_t(w.list)])
+            b->setText(pendingText(w));
 }
 
 void WorkListBar::setOrganisations(const QList<std::pair<int, QString>>& orgs) {

@@ -20,7 +20,9 @@ namespace korvel {
 class WorkListBar : public QWidget {
     Q_OBJECT
   public:
-    explicit WorkListBar(QWidget* parent = nullptr);
+    // `offered`: the lists this page has buttons for (none: every list). The counts are read
+    // for every list alike; only the offered ones show.
+    explicit WorkListBar(QWidget* parent = nullptr, QList<WorkList> offered = {});
 
     std::optional<WorkList> current() const { return current_; }
     void setCurrent(std::optional<WorkList> list);
@@ -36,7 +38,7 @@ class WorkListBar : public QWidget {
     static QString buttonText(const WorkListInfo& w, int count);
     static QString pendingText(const WorkListInfo& w);
 
-    std::array<QPushButton*, kWorkListCount> bWorkList{};
+    std::array<QPushButton*, kWorkListCount> bWorkList{};  // null for a list not offered
     QWidget* pWorkOrg;  // «Ответственная:» and cbWorkOrg
     QComboBox* cbWorkOrg;
 

@@ -118,8 +118,7 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     pcEvnts->setObjectName(u"pcEvnts"_qs);
     auto* events = new QVBoxLayout(pOrgEvnts);
     events->addWidget(pcEvnts);
-    pResults = new ResultsPanel(pOrgEvnts);
-    events->addWidget(pResults);
+    pResults = new ResultsPanel(this);
     connect(pcEvnts, &QTabWidget::currentChanged, this,
             action(this, [this] { pResults->showGroup(activeType()); }));
     pcEvnts->setCornerWidget(new HistoryButton(
@@ -180,6 +179,7 @@ void OrgIpraPage::buildLayout() {
     detailsColumn->addWidget(casePanels->pOrgPers);
     detailsColumn->addWidget(otherOrg);
     detailsColumn->addWidget(casePanels->pOrgRepr);
+    detailsColumn->addWidget(pResults);
     detailsColumn->addStretch(1);
 
     splOrgIpra = new QSplitter(Qt::Horizontal, this);

@@ -65,25 +65,40 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QGroupBox(u"Результат и 
         l->setStyleSheet(u"color: rgb(170, 0, 0);"_qs);
     }
 
+    // A column, as the case's other panels beside the list: narrow, scrolling when short.
     auto* grid = new QGridLayout(this);
-    grid->addWidget(lGrpTitle, 0, 0);
-    grid->addWidget(cbGrpRes, 0, 1);
-    grid->addWidget(dtGrpRes, 0, 2);
-    grid->addWidget(eGrpNote, 0, 3);
-    grid->addWidget(lGrpState, 0, 4);
-    grid->addWidget(bGrpSave, 0, 5);
-    grid->addWidget(bGrpEnd, 0, 6);
-    grid->addWidget(lGrpReturn, 1, 1, 1, 6);
-    grid->addWidget(new QLabel(u"Восстановление нарушенных функций"_qs, this), 2, 0);
-    grid->addWidget(cbRecover, 2, 1);
-    grid->addWidget(new QLabel(u"Компенсация утраченных функций"_qs, this), 2, 2);
-    grid->addWidget(cbCompens, 2, 3);
-    grid->addWidget(lOutState, 2, 4);
-    grid->addWidget(bOutSave, 2, 5);
-    grid->addWidget(bOutEnd, 2, 6);
-    grid->addWidget(eOutNote, 3, 1, 1, 3);
-    grid->addWidget(lOutReturn, 4, 1, 1, 6);
-    grid->setColumnStretch(3, 1);
+    auto* outcomeTitle = new QLabel(u"Итог ИПРА"_qs, this);
+    auto* recoverLabel = new QLabel(u"Восстановление нарушенных функций"_qs, this);
+    auto* compensLabel =
+        new QLabel(u"Достижение компенсации утраченных либо отсутствующих функций"_qs, this);
+    for (QLabel* l : {lGrpTitle, recoverLabel, compensLabel})
+        l->setWordWrap(true);
+    QFont bold = outcomeTitle->font();
+    bold.setBold(true);
+    outcomeTitle->setFont(bold);
+    lGrpTitle->setFont(bold);
+    int row = 0;
+    grid->addWidget(lGrpTitle, row++, 0, 1, 3);
+    grid->addWidget(cbGrpRes, row++, 0, 1, 3);
+    grid->addWidget(dtGrpRes, row, 0);
+    grid->addWidget(lGrpState, row++, 1, 1, 2);
+    grid->addWidget(eGrpNote, row++, 0, 1, 3);
+    grid->addWidget(lGrpReturn, row++, 0, 1, 3);
+    grid->addWidget(bGrpSave, row, 1);
+    grid->addWidget(bGrpEnd, row++, 2);
+    grid->addWidget(outcomeTitle, row++, 0, 1, 3);
+    grid->addWidget(recoverLabel, row++, 0, 1, 3);
+    grid->addWidget(cbRecover, row++, 0, 1, 3);
+    grid->addWidget(compensLabel, row++, 0, 1, 3);
+    grid->addWidget(cbCompens, row++, 0, 1, 3);
+    grid->addWidget(eOutNote, row, 0, 1, 2);
+    grid->addWidget(lOutState, row++, 2);
+    grid->addWidget(lOutReturn, row++, 0, 1, 3);
+    grid->addWidget(bOutSave, row, 1);
+    grid->addWidget(bOutEnd, row++, 2);
+    grid->setColumnStretch(0, 1);
+    for (QComboBox* c : {cbGrpRes, cbRecover, cbCompens})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     connect(bGrpSave, &QPushButton::clicked, this, action(this, [this] { bGrpSaveClick(); }));
     connect(bGrpEnd, &QPushButton::clicked, this, action(this, [this] { bGrpEndClick(); }));
