@@ -82,3 +82,14 @@ bool AcceptOutcome(const IpraOutcome& outcome, int responsibleOrgId);
 QHash<int, EventReturn> LoadResultReturns(int prgId);
 
 }  // namespace korvel
+
+namespace korvel {
+
+// Keeping the reasons' dictionary (full access; the database refuses the other levels).
+// Each returns the refusal to show (in Russian), or none when it was done.
+std::optional<QString> AddResultReason(const QString& name);
+std::optional<QString> RenameResultReason(int id, const QString& name);
+// A reason some result names stays.
+std::optional<QString> DeleteResultReason(int id);
+
+}  // namespace korvel

@@ -3,6 +3,7 @@
 #include "pages/changed_row.h"
 #include "pages/orgipra/date_edit.h"
 #include "pages/orgipra/editor_rights.h"
+#include "pages/orgipra/result_reasons_dialog.h"
 #include "platform/action.h"
 #include "platform/dialogs.h"
 #include "records/org.h"
@@ -96,6 +97,8 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QGroupBox(u"Результат и 
     grid->addWidget(lOutReturn, row++, 0, 1, 3);
     grid->addWidget(bOutSave, row, 1);
     grid->addWidget(bOutEnd, row++, 2);
+    bReasons = named(new QPushButton(u"Причины невыполнения…"_qs, this), u"bReasons"_qs);
+    grid->addWidget(bReasons, row++, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     for (QComboBox* c : {cbGrpRes, cbRecover, cbCompens})
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -104,6 +107,7 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QGroupBox(u"Результат и 
     connect(bGrpEnd, &QPushButton::clicked, this, action(this, [this] { bGrpEndClick(); }));
     connect(bOutSave, &QPushButton::clicked, this, action(this, [this] { bOutSaveClick(); }));
     connect(bOutEnd, &QPushButton::clicked, this, action(this, [this] { bOutEndClick(); }));
+    connect(bReasons, &QPushButton::clicked, this, action(this, [this] { bReasonsClick(); }));
     hide();
 }
 
@@ -121,8 +125,24 @@ void ResultsPanel::showCase(int prgId, int responsibleOrgId, QList<int> prescrib
         b->setText(QString::fromUtf16(SaveCaption(level)));
     bGrpEnd->setText(level == 8 ? u"Принять"_qs : u"Отправить"_qs);
     bOutEnd->setText(bGrpEnd->text());
+    bReasons->setVisible(level == 10);
     reload();
     show();
+}
+
+ResultReasonsDialog* ResultsPanel::bReasonsClick() {
+    if (signedInLevel() != 10)
+        return nullptr;
+    auto* dialog = new ResultReasonsDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The panel's choice follows the dictionary as it was left.
+    connect(dialog, &QDialog::finished, this, action(this, [this] {
+                const int type = typeId_;
+                showCase(prgId_, responsibleOrgId_, prescribed_);
+                showGroup(type);
+            }));
+    dialog->open();
+    return dialog;
 }
 
 void ResultsPanel::showGroup(int typeId) {

@@ -37,6 +37,8 @@ class ResultsPanel : public QGroupBox {
     void bGrpEndClick();
     void bOutSaveClick();
     void bOutEndClick();
+    // Opens the reasons' dictionary (full access); returned for the tests.
+    class ResultReasonsDialog* bReasonsClick();
 
     QLabel* lGrpTitle;
     QComboBox* cbGrpRes;  // «Выполнено», then the reasons' dictionary
@@ -53,6 +55,7 @@ class ResultsPanel : public QGroupBox {
     QLabel* lOutReturn;
     QPushButton* bOutSave;
     QPushButton* bOutEnd;
+    QPushButton* bReasons;  // «Причины невыполнения…», for full access
 
   private:
     void reload();

@@ -5,12 +5,14 @@
 #include "pages/orgipra/date_edit.h"
 #include "pages/orgipra/orgipra_fixture.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/orgipra/result_reasons_dialog.h"
 #include "pages/orgipra/results_panel.h"
 #include "platform/dialogs.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -135,6 +137,57 @@ class TestResultsPanel : public QObject {
         QCOMPARE(outcome(prgId), u"частичное|отсутствуют|итог года|2|частичное|отсутствуют"_qs);
         press(panel().bOutEnd);
         QCOMPARE(outcome(prgId), u"частичное|отсутствуют|итог года|3|частичное|отсутствуют"_qs);
+    }
+
+    // Full access keeps the reasons' dictionary; the others do not get it.
+    void fullAccessKeepsTheReasons() {
+        const int org = ++org_;
+        const int prgId = f_->caseFor(org, {u"99:2020-03-01:2020-12-31"_qs});
+        f_->db().exec(
+            u"insert into k_group_result (prgid, typeid, done, reason_id, dt) values "
+            "(%1, 99, false, 2, '2020-12-01')"_qs.arg(prgId));
+        open(org, 0, prgId);
+        QVERIFY(!panel().bReasons->isVisibleTo(&panel()));
+        QCOMPARE(panel().bReasonsClick(), nullptr);
+        open(org, 10, prgId);
+        QVERIFY(panel().bReasons->isVisibleTo(&panel()));
+        ResultReasonsDialog* d = panel().bReasonsClick();
+        QVERIFY(d);
+        DialogScript script;
+        const auto reasons = [this] {
+            return f_->db()
+                .scalar(u"select string_agg(name, ';' order by id) from k_result_reason"_qs)
+                .toString();
+        };
+        const QString seeded = reasons();
+        d->eReason->setText(u"  Умер  "_qs);
+        d->bAddClick();
+        d->eReason->setText(u"Умер"_qs);
+        d->bAddClick();  // once only
+        d->eReason->setText(u"  "_qs);
+        d->bAddClick();
+        QCOMPARE(reasons(), seeded + u";Умер"_qs);
+        // The reason a result names stays; the new one goes.
+        d->lwReasons->setCurrentRow(1);
+        script.answerYes();
+        d->bDeleteClick();
+        d->lwReasons->setCurrentRow(d->lwReasons->count() - 1);
+        script.answerYes();
+        d->bDeleteClick();
+        QCOMPARE(reasons(), seeded);
+        QCOMPARE(
+            script.texts(),
+            (QStringList{
+                u"Такая причина уже есть в справочнике"_qs, u"Не указано название причины"_qs,
+                u"Удалить причину «%1»?"_qs.arg(seeded.split(u';')[1]),
+                u"Причина указана в результатах: не удалена"_qs, u"Удалить причину «Умер»?"_qs}));
+        // A renamed reason is what the panel offers once the dictionary closes.
+        d->lwReasons->setCurrentRow(0);
+        d->eReason->setText(u"Не явился"_qs);
+        d->bRenameClick();
+        d->close();
+        QCOMPARE(panel().cbGrpRes->itemText(1), u"Не явился"_qs);
+        f_->db().exec(u"update k_result_reason set name='Не обратился' where id=1"_qs);
     }
 };
 
