@@ -6,8 +6,8 @@
 #include "pages/orgipra/result_reasons_dialog.h"
 #include "platform/action.h"
 #include "platform/dialogs.h"
+#include "records/ipra_states.h"
 #include "records/org.h"
-#include "reports/state_names.h"
 
 #include <QComboBox>
 #include <QGridLayout>
