@@ -10,10 +10,11 @@
 #include "records/org.h"
 
 #include <QComboBox>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace korvel {
 
@@ -67,39 +68,42 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QGroupBox(u"Результат и 
     }
 
     // A column, as the case's other panels beside the list: narrow, scrolling when short.
-    auto* grid = new QGridLayout(this);
     auto* outcomeTitle = new QLabel(u"Итог ИПРА"_qs, this);
     auto* recoverLabel = new QLabel(u"Восстановление нарушенных функций"_qs, this);
-    auto* compensLabel =
-        new QLabel(u"Достижение компенсации утраченных либо отсутствующих функций"_qs, this);
-    for (QLabel* l : {lGrpTitle, recoverLabel, compensLabel})
-        l->setWordWrap(true);
+    auto* compensLabel = new QLabel(u"Компенсация утраченных функций"_qs, this);
+    compensLabel->setToolTip(u"Достижение компенсации утраченных либо отсутствующих функций"_qs);
     QFont bold = outcomeTitle->font();
     bold.setBold(true);
     outcomeTitle->setFont(bold);
     lGrpTitle->setFont(bold);
-    int row = 0;
-    grid->addWidget(lGrpTitle, row++, 0, 1, 3);
-    grid->addWidget(cbGrpRes, row++, 0, 1, 3);
-    grid->addWidget(dtGrpRes, row, 0);
-    grid->addWidget(lGrpState, row++, 1, 1, 2);
-    grid->addWidget(eGrpNote, row++, 0, 1, 3);
-    grid->addWidget(lGrpReturn, row++, 0, 1, 3);
-    grid->addWidget(bGrpSave, row, 1);
-    grid->addWidget(bGrpEnd, row++, 2);
-    grid->addWidget(outcomeTitle, row++, 0, 1, 3);
-    grid->addWidget(recoverLabel, row++, 0, 1, 3);
-    grid->addWidget(cbRecover, row++, 0, 1, 3);
-    grid->addWidget(compensLabel, row++, 0, 1, 3);
-    grid->addWidget(cbCompens, row++, 0, 1, 3);
-    grid->addWidget(eOutNote, row, 0, 1, 2);
-    grid->addWidget(lOutState, row++, 2);
-    grid->addWidget(lOutReturn, row++, 0, 1, 3);
-    grid->addWidget(bOutSave, row, 1);
-    grid->addWidget(bOutEnd, row++, 2);
     bReasons = named(new QPushButton(u"Причины невыполнения…"_qs, this), u"bReasons"_qs);
-    grid->addWidget(bReasons, row++, 0, 1, 3);
-    grid->setColumnStretch(0, 1);
+    const auto line = [this](std::initializer_list<QWidget*> widgets, int stretchFirst) {
+        auto* row = new QHBoxLayout;
+        int i = 0;
+        for (QWidget* w : widgets)
+            row->addWidget(w, i++ == 0 ? stretchFirst : 0);
+        return row;
+    };
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(lGrpTitle);
+    column->addWidget(cbGrpRes);
+    column->addLayout(line({dtGrpRes, lGrpState}, 0));
+    column->addWidget(eGrpNote);
+    column->addWidget(lGrpReturn);
+    auto* groupButtons = line({bGrpSave, bGrpEnd}, 0);
+    groupButtons->insertStretch(0, 1);
+    column->addLayout(groupButtons);
+    column->addWidget(outcomeTitle);
+    column->addWidget(recoverLabel);
+    column->addWidget(cbRecover);
+    column->addWidget(compensLabel);
+    column->addWidget(cbCompens);
+    column->addLayout(line({eOutNote, lOutState}, 1));
+    column->addWidget(lOutReturn);
+    auto* outcomeButtons = line({bOutSave, bOutEnd}, 0);
+    outcomeButtons->insertStretch(0, 1);
+    column->addLayout(outcomeButtons);
+    column->addWidget(bReasons);
     for (QComboBox* c : {cbGrpRes, cbRecover, cbCompens})
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
