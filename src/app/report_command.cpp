@@ -173,10 +173,13 @@ int runReportCommand(int& argc, char** argv) {
         Tdm module(resolveConnectionSettings(cli, env));
         const TOrg org = SignInForCommand(module, cli, env, {0, 5, 8, 10});
         ReportRequest request = RestrictedToViewer(line.request, org);
+        const ReadRoute::Choice from = module.reads.choose();
+        if (!from.notice.isEmpty())
+            err << from.notice << '\n';
         if (request.kind == ReportKind::Sheet)
-            request.prgId = FindIpraByNumber(module.conPg, line.ipraNumber, request.orgId);
+            request.prgId = FindIpraByNumber(from.connection, line.ipraNumber, request.orgId);
         const ReportContext context{Today(), ReadAlertPeriod(module.conPg), org.name};
-        const Report report = BuildReport(module.conPg, request, context);
+        const Report report = BuildReport(from.connection, request, context);
         ExportReport(report, line.format, line.out);
         QTextStream(stdout) << u"Отчёт записан: "_qs << QDir::toNativeSeparators(line.out)
                             << u", строк: "_qs << report.rows.size() << '\n';

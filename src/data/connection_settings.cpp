@@ -67,16 +67,20 @@ ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
         s.user = file.value(QStringLiteral("connection/user"), s.user).toString();
         s.password = file.value(QStringLiteral("connection/password")).toString();
         auth = file.value(QStringLiteral("connection/auth")).toString();
-        const QVariant keepalive = file.value(QStringLiteral("connection/keepalive_seconds"));
-        if (keepalive.isValid()) {
+        auto seconds = [&](const QString& key, int& into) {
+            const QVariant value = file.value(key);
+            if (!value.isValid())
+                return;
             bool ok = false;
-            s.keepaliveSeconds = keepalive.toString().trimmed().toInt(&ok);
-            if (!ok || s.keepaliveSeconds < 0)
+            into = value.toString().trimmed().toInt(&ok);
+            if (!ok || into < 0)
                 throw SettingsError(
-                    QStringLiteral("Файл настроек %1, ключ connection/keepalive_seconds: нужно "
-                                   "целое число не меньше нуля")
-                        .arg(QDir::toNativeSeparators(path)));
-        }
+                    QStringLiteral("Файл настроек %1, ключ %2: нужно целое число не меньше нуля")
+                        .arg(QDir::toNativeSeparators(path), key));
+        };
+        seconds(QStringLiteral("connection/keepalive_seconds"), s.keepaliveSeconds);
+        seconds(QStringLiteral("connection/read_max_lag_seconds"), s.readWaitSeconds);
+        s.readDataSource = file.value(QStringLiteral("connection/read_dsn")).toString().trimmed();
     }
     auto fromEnv = [&](const char* name, QString& into) {
         const QString key = QString::fromLatin1(name);
@@ -87,6 +91,7 @@ ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
     fromEnv("KORVEL_USER", s.user);
     fromEnv("KORVEL_PASSWORD", s.password);
     fromEnv("KORVEL_AUTH", auth);
+    fromEnv("KORVEL_READ_DSN", s.readDataSource);
     auth = auth.trimmed().toLower();
     if (auth.isEmpty() || auth == u"shared")
         s.auth = SignInMode::Shared;
@@ -106,6 +111,12 @@ ConnectionSettings resolveConnectionSettings(const CommandLineSettings& cli,
             QStringLiteral("Не задан источник данных ODBC (параметр connection/dsn в файле "
                            "%1, переменная KORVEL_DSN или ключ --dsn)")
                 .arg(QDir::toNativeSeparators(path)));
+    if (!s.readDataSource.trimmed().isEmpty() && s.auth == SignInMode::Shared)
+        throw SettingsError(QStringLiteral(
+            "Чтение с резервного сервера (connection/read_dsn) возможно только при входе под "
+            "собственной учётной записью базы данных (connection/auth=database): вход через "
+            "общую учётную запись записывается на основном сервере, а резервный сервер "
+            "запись не принимает. Уберите connection/read_dsn или смените способ входа."));
     if (s.user.trimmed().isEmpty())
         throw SettingsError(QStringLiteral(
             "Не задан пользователь базы данных (connection/user, KORVEL_USER или --user)"));

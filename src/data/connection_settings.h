@@ -33,6 +33,14 @@ struct ConnectionSettings {
     // The server ends a statement that runs longer (0: the server's own setting). The
     // scheduled commands set it, so that a statement stuck behind a lock ends the run.
     int statementTimeoutSeconds = 0;
+    // A hot standby for the heavy reads, reports and their exports (connection/read_dsn,
+    // KORVEL_READ_DSN): a data source or connection string as dataSource, the same account.
+    // Database sign-in mode only: a shared-mode sign-in is written on the server, which a
+    // standby cannot do. Empty: everything reads from dataSource.
+    QString readDataSource;
+    // How long a read waits for the standby to replay what the primary has committed
+    // (connection/read_max_lag_seconds); then it reads from the primary.
+    int readWaitSeconds = 5;
 };
 
 // Command-line options understood everywhere the program connects.

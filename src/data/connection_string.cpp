@@ -1,5 +1,7 @@
 #include "data/connection_string.h"
 
+#include "data/libpq_options.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
@@ -86,7 +88,9 @@ QString OdbcConnectionText(const QString& dataSource, int keepaliveSeconds) {
         // A bare name: the driver puts "DSN=" before it, the options follow it.
         if (!keepalives)
             return dataSource;
-        return dataSource + u";pqopt="_qs + withKeepalives(QString(), keepaliveSeconds);
+        // The pqopt given here replaces the data source's own, which it therefore carries.
+        return dataSource + u";pqopt="_qs +
+               withKeepalives(DataSourcePqopt(dataSource), keepaliveSeconds);
     }
     QList<Attribute> attributes = attributesOf(dataSource);
     bool hasPqopt = false;
@@ -97,8 +101,13 @@ QString OdbcConnectionText(const QString& dataSource, int keepaliveSeconds) {
                 a.value = withKeepalives(a.value, keepaliveSeconds);
         }
     }
-    if (keepalives && !hasPqopt)
-        attributes.append({u"pqopt"_qs, withKeepalives(QString(), keepaliveSeconds)});
+    if (keepalives && !hasPqopt) {
+        QString named;  // the data source the string names, whose own pqopt it then carries
+        for (const Attribute& a : attributes)
+            if (is(a, u"DSN"))
+                named = a.value;
+        attributes.append({u"pqopt"_qs, withKeepalives(DataSourcePqopt(named), keepaliveSeconds)});
+    }
 
     QStringList parts;
     std::optional<QString> first;  // what the driver's "DSN=" is put before

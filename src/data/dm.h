@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "data/data_source.h"
 #include "data/query.h"
+#include "data/read_route.h"
 
 #include <QObject>
 
@@ -20,6 +21,8 @@ class Tdm : public QObject {
     ~Tdm() override;
 
     Connection conPg;
+    // Reports and their exports: a hot standby when the settings name one (connection/read_dsn).
+    ReadRoute reads{conPg};
 
     // Shared scratch query: each user puts in its own text.
     Query adoqTmp{conPg, u"adoqTmp"_qs, {}};

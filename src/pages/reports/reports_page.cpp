@@ -218,13 +218,16 @@ void ReportsPage::bMakeClick() {
     if (!curOrg)
         throw Error(u"Не выполнен вход"_qs);
     ReportRequest r = RestrictedToViewer(request(), *curOrg);
-    if (r.kind == ReportKind::Sheet) {
-        if (eIpra->text().trimmed().isEmpty())
-            throw Error(u"Укажите № ИПРА"_qs);
-        r.prgId = FindIpraByNumber(dm->conPg, eIpra->text(), r.orgId);
-    }
+    if (r.kind == ReportKind::Sheet && eIpra->text().trimmed().isEmpty())
+        throw Error(u"Укажите № ИПРА"_qs);
+    const ReadRoute::Choice from = dm->reads.choose();
+    if (!from.notice.isEmpty())
+        Dialogs::warn(this, from.notice);
+    Connection& con = from.connection;
+    if (r.kind == ReportKind::Sheet)
+        r.prgId = FindIpraByNumber(con, eIpra->text(), r.orgId);
     const ReportContext context{Today(), alertPeriod, curOrg->name};
-    Report made = BuildReport(dm->conPg, r, context);
+    Report made = BuildReport(con, r, context);
     model_->setReport(nullptr);
     report_ = std::move(made);
     model_->setReport(&report_);
@@ -262,8 +265,8 @@ void ReportsPage::bMakeClick() {
     // sheet, which gets their room.
     pCharts->setVisible(r.kind != ReportKind::Sheet);
     if (r.kind != ReportKind::Sheet) {
-        replaceChart(cvStates, StatesChart(IprasByOrganisationAndState(dm->conPg, r)));
-        replaceChart(cvMonths, MonthsChart(IprasEndingByMonth(dm->conPg, r.orgId, Today())));
+        replaceChart(cvStates, StatesChart(IprasByOrganisationAndState(con, r)));
+        replaceChart(cvMonths, MonthsChart(IprasEndingByMonth(con, r.orgId, Today())));
     }
     bExport->setEnabled(true);
     bPrint->setEnabled(true);

@@ -6,6 +6,7 @@
 #include "pages/reports/export_dialog.h"
 #include "pages/reports/report_model.h"
 #include "platform/action.h"
+#include "platform/dialogs.h"
 #include "records/deadline_alert.h"
 #include "records/org.h"
 #include "reports/report_builder.h"
@@ -29,8 +30,11 @@ void ShowExecutionSheet(QWidget* parent, int prgId) {
     request.kind = ReportKind::Sheet;
     request.prgId = prgId;
     request = RestrictedToViewer(request, *curOrg);
+    const ReadRoute::Choice from = dm->reads.choose();
+    if (!from.notice.isEmpty())
+        Dialogs::warn(parent, from.notice);
     const Report report =
-        BuildReport(dm->conPg, request, ReportContext{Today(), alertPeriod, curOrg->name});
+        BuildReport(from.connection, request, ReportContext{Today(), alertPeriod, curOrg->name});
 
     QDialog dialog(parent);
     dialog.setObjectName(u"fSheet"_qs);
