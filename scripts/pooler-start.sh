@@ -22,7 +22,8 @@
 #                 userlist file; run the script again to read them anew.
 # Files (config, userlist, log, pid) are in the cluster's folder under
 # pooler-NAME/; DIR/pooler-NAME.env sets KORVEL_POOLER_PORT and
-# KORVEL_POOLER_MODE. Stop with scripts/pooler-stop.sh.
+# KORVEL_POOLER_MODE. Stop with scripts/pooler-stop.sh. KORVEL_POOLER_MAX_CLIENTS
+# and KORVEL_POOLER_POOL_SIZE (default 200 and 20) size it for a load benchmark.
 # --prepare only installs the lookup role and function, and starts nothing: a
 # test run does it before its tests copy the template databases, which a
 # connection to them (the installation's) would hold up.
@@ -184,8 +185,8 @@ server_reset_query = DISCARD ALL
 auth_type = scram-sha-256
 auth_file = $userlist
 $auth_lines
-max_client_conn = 200
-default_pool_size = 20
+max_client_conn = ${KORVEL_POOLER_MAX_CLIENTS:-200}
+default_pool_size = ${KORVEL_POOLER_POOL_SIZE:-20}
 ignore_startup_parameters = extra_float_digits
 logfile = $folder/pgbouncer.log
 pidfile = $folder/pgbouncer.pid
