@@ -23,6 +23,10 @@ QString desksFillSql(int ipras, int organisations, int desks, int reviewerEvery)
     replaceIn(fill, u"LEFT JOIN rhb_exc e ON e.id = 1 + p.id % 9"_qs,
               u"LEFT JOIN rhb_exc e ON e.id = 1001 + p.id % %1"_qs.arg(organisations));
     replaceIn(fill, u"CASE WHEN p.id % 3 = 0 THEN"_qs, u"CASE WHEN p.id % 3 <> 0 THEN"_qs);
+    // Events only where an organisation may have recorded them (it is their executor).
+    replaceIn(fill, u"FROM k_ipra_mo m CROSS JOIN generate_series(1, 1) g;"_qs,
+              u"FROM k_ipra_mo m CROSS JOIN generate_series(1, 1) g WHERE m.resp_mo_id IS NOT "
+              "NULL;"_qs);
     const QString orgs =
         uR"SQL(
 INSERT INTO rhb_exc (id, name, scode, inn, ogrn)
