@@ -26,7 +26,7 @@ using namespace korvel::test;
 namespace {
 
 constexpr int kOrg = 2;  // the MO demo login's organisation
-constexpr int kFiles = 1500;
+constexpr int kFiles = 2000;
 
 }  // namespace
 
@@ -124,7 +124,7 @@ class TestFailover : public QObject {
         QProcess import;
         startImport(import);
         QDeadlineTimer deadline(60000);
-        while (onServer(pair_->primaryPort(), u"select count(*) from prg"_qs) < before + 50) {
+        while (onServer(pair_->primaryPort(), u"select count(*) from prg"_qs) < before + 20) {
             QVERIFY2(!deadline.hasExpired() && import.state() == QProcess::Running,
                      "the import stored nothing");
             QThread::msleep(10);
