@@ -2,6 +2,7 @@
 
 #include "lists/lists_fill.h"
 
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace korvel::bench {
@@ -20,8 +21,10 @@ void replaceIn(QString& sql, const QString& from, const QString& to) {
 
 QString desksFillSql(int ipras, int organisations, int desks, int reviewerEvery) {
     QString fill = listsFillSql(ipras, 1);
-    replaceIn(fill, u"LEFT JOIN rhb_exc e ON e.id = 1 + p.id % 9"_qs,
-              u"LEFT JOIN rhb_exc e ON e.id = 1001 + p.id % %1"_qs.arg(organisations));
+    static const QRegularExpression join(u"LEFT JOIN rhb_exc e ON e\\.id = [^\\n]*"_qs);
+    if (!fill.contains(join))
+        throw std::runtime_error("the lists fill no longer joins its organisations");
+    fill.replace(join, u"LEFT JOIN rhb_exc e ON e.id = 1001 + p.id % %1"_qs.arg(organisations));
     replaceIn(fill, u"CASE WHEN p.id % 3 = 0 THEN"_qs, u"CASE WHEN p.id % 3 <> 0 THEN"_qs);
     // Events only where an organisation may have recorded them (it is their executor).
     replaceIn(fill, u"FROM k_ipra_mo m CROSS JOIN generate_series(1, 1) g;"_qs,
