@@ -25,9 +25,11 @@ port_busy() {
     (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
+# From a point drawn at random, so that standbys started at once seldom pick the same.
 free_port() {
-    local p
-    for ((p = 54529; p < 54729; p++)); do
+    local i p start=$((RANDOM % 200))
+    for ((i = 0; i < 200; i++)); do
+        p=$((54529 + (start + i) % 200))
         port_busy "$p" || { echo "$p"; return; }
     done
     die "no free port in 54529-54728"
@@ -53,7 +55,6 @@ start() {
     chmod 0700 "$data" "$run"
     ((EUID != 0)) || chown "$SERVER_USER:" "$data" "$run"
     cp "$primary/password" "$dir/password"
-    port=$(free_port)
 
     # -R writes primary_conninfo (with the password: a throwaway cluster) and standby.signal.
     if ! as_server env PGPASSWORD="$(<"$primary/password")" "$PG_BIN/pg_basebackup" \
@@ -64,15 +65,25 @@ start() {
     fi
     # The primary's own settings came with the copy; this one listens elsewhere.
     local sq_run=${run//\'/\'\'}
-    as_server sed -i -e "s/^port = .*/port = $port/" \
-        -e "s|^unix_socket_directories = .*|unix_socket_directories = '$sq_run'|" \
+    as_server sed -i -e "s|^unix_socket_directories = .*|unix_socket_directories = '$sq_run'|" \
         "$data/korvel.conf"
     as_server tee -a "$data/korvel.conf" >/dev/null <<EOF
 # standby: answers reads while it replays; reports its replay to the primary often
 hot_standby = on
 wal_receiver_status_interval = 1s
 EOF
-    if ! as_server "$PG_BIN/pg_ctl" -D "$data" -l "$run/server.log" -w -t 60 start >/dev/null; then
+    # A port another program takes between the look and the bind: the next one.
+    local attempt started=0
+    for attempt in 1 2 3 4 5; do
+        port=$(free_port)
+        as_server sed -i "s/^port = .*/port = $port/" "$data/korvel.conf"
+        if as_server "$PG_BIN/pg_ctl" -D "$data" -l "$run/server.log" -w -t 60 start >/dev/null; then
+            started=1
+            break
+        fi
+        grep -q "Address already in use" "$run/server.log" || break
+    done
+    if ((!started)); then
         tail -n 20 "$run/server.log" >&2 || true
         die "the standby did not start"
     fi

@@ -130,10 +130,11 @@ class TestFailover : public QObject {
             QThread::msleep(10);
         }
         pair_->crashPrimary();
-        QVERIFY(import.waitForFinished(60000));
+        pair_->promoteStandby();
+        // A file whose commit was under way is looked up again, on the new primary.
+        QVERIFY(import.waitForFinished(90000));
         const QString importErr = QString::fromUtf8(import.readAllStandardError());
         QCOMPARE(import.exitCode(), 1);
-        pair_->promoteStandby();
 
         // The desk's next action: the loss is said, and the edit stays.
         {

@@ -19,7 +19,9 @@ class TestFullPooler : public QObject {
     void aFullPoolerRefusesClearlyAndAdmitsLater() {
         TestDatabase db;
         qputenv("KORVEL_POOLER_MAX_CLIENTS", "2");
-        const Pooler pooler(Pooler::Mode::Session);
+        // The user list, not the lookup: installing that in every database would touch other
+        // tests' databases while they run.
+        const Pooler pooler(Pooler::Mode::Session, Pooler::Auth::File);
         qunsetenv("KORVEL_POOLER_MAX_CLIENTS");
         const ConnectionSettings desk = pooler.through(db.deskSettings(SignInMode::Shared));
         const QString version =
