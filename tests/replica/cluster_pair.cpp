@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,16 +32,17 @@ const QString kDriver =
 ClusterPair::ClusterPair(Commits commits) {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
-    // Another test program may take the same free port at the same moment: then again.
+    // Another program may take the same free port at the same moment: then again.
     auto withRetries = [this](const QString& name, const QStringList& arguments) {
         for (int attempt = 1;; ++attempt) {
             try {
                 script(name, arguments);
                 return;
             } catch (const std::exception&) {
-                if (attempt == 3)
+                if (attempt == 5)
                     throw;
-                QThread::msleep(200 * attempt);
+                // Apart from whoever took the port at the same moment.
+                QThread::msleep(100 + QRandomGenerator::global()->bounded(900));
             }
         }
     };
