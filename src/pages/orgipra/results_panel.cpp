@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace korvel {
 
@@ -249,92 +250,78 @@ std::optional<QString> ResultsPanel::askReason() {
     return reason->trimmed();
 }
 
-void ResultsPanel::bGrpSaveClick() {
+namespace {
+
+// What a button does to a group's result or to the outcome: the two rows take the same
+// steps, each through its own statements.
+template <class Row>
+struct RowSteps {
+    std::optional<QString> (*refusal)(const Row&);
+    bool (*save)(const Row&, int);
+    bool (*giveBack)(const Row&, int, const QString&);
+    bool (*accept)(const Row&, int);
+};
+
+const RowSteps<GroupResult> kGroupSteps{GroupResultRefusal, SaveGroupResult, ReturnGroupResult,
+                                        AcceptGroupResult};
+const RowSteps<IpraOutcome> kOutcomeSteps{OutcomeRefusal, SaveOutcome, ReturnOutcome,
+                                          AcceptOutcome};
+
+// The reviewer returns (save) or accepts (end) a sent row; the others save it, or send it
+// with the state their level closes with. Nothing: nothing was asked of the database;
+// false: the row had changed meanwhile.
+template <class Row>
+std::optional<bool> pressRow(QWidget* panel, Row row, bool closing, int org,
+                             const RowSteps<Row>& steps,
+                             const std::function<std::optional<QString>()>& askReason) {
     const int level = signedInLevel();
-    GroupResult r = resultInPanel();
-    bool written = true;
     if (level == 8) {
-        if (r.id == 0 || r.state != 2)
-            return;
+        if (row.id == 0 || row.state != 2)
+            return std::nullopt;
+        if (closing)
+            return steps.accept(row, org);
         const auto reason = askReason();
         if (!reason)
-            return;
-        written = ReturnGroupResult(r, responsibleOrgId_, *reason);
-    } else {
-        if (const auto refusal = GroupResultRefusal(r)) {
-            Dialogs::refuse(this, *refusal);
-            return;
-        }
-        written = SaveGroupResult(r, responsibleOrgId_);
+            return std::nullopt;
+        return steps.giveBack(row, org, *reason);
     }
+    if (const auto refusal = steps.refusal(row)) {
+        Dialogs::refuse(panel, *refusal);
+        return std::nullopt;
+    }
+    if (closing)
+        row.state = ClosingState(level);
+    return steps.save(row, org);
+}
+
+}  // namespace
+
+void ResultsPanel::afterPress(std::optional<bool> written) {
     if (!written)
+        return;
+    if (!*written)
         RefuseChangedRow(this);
     reload();
+}
+
+void ResultsPanel::bGrpSaveClick() {
+    afterPress(pressRow(this, resultInPanel(), false, responsibleOrgId_, kGroupSteps,
+                        [this] { return askReason(); }));
 }
 
 void ResultsPanel::bGrpEndClick() {
-    const int level = signedInLevel();
-    GroupResult r = resultInPanel();
-    bool written = true;
-    if (level == 8) {
-        if (r.id == 0 || r.state != 2)
-            return;
-        written = AcceptGroupResult(r, responsibleOrgId_);
-    } else {
-        if (const auto refusal = GroupResultRefusal(r)) {
-            Dialogs::refuse(this, *refusal);
-            return;
-        }
-        r.state = ClosingState(level);
-        written = SaveGroupResult(r, responsibleOrgId_);
-    }
-    if (!written)
-        RefuseChangedRow(this);
-    reload();
+    afterPress(pressRow(this, resultInPanel(), true, responsibleOrgId_, kGroupSteps,
+                        [this] { return askReason(); }));
 }
 
 void ResultsPanel::bOutSaveClick() {
-    const int level = signedInLevel();
-    IpraOutcome o = outcomeInPanel();
-    bool written = true;
-    if (level == 8) {
-        if (o.id == 0 || o.state != 2)
-            return;
-        const auto reason = askReason();
-        if (!reason)
-            return;
-        written = ReturnOutcome(o, responsibleOrgId_, *reason);
-    } else {
-        if (const auto refusal = OutcomeRefusal(o)) {
-            Dialogs::refuse(this, *refusal);
-            return;
-        }
-        written = SaveOutcome(o, responsibleOrgId_);
-    }
-    if (!written)
-        RefuseChangedRow(this);
-    reload();
+    afterPress(pressRow(this, outcomeInPanel(), false, responsibleOrgId_, kOutcomeSteps,
+                        [this] { return askReason(); }));
 }
 
 void ResultsPanel::bOutEndClick() {
-    const int level = signedInLevel();
-    IpraOutcome o = outcomeInPanel();
-    bool written = true;
-    if (level == 8) {
-        if (o.id == 0 || o.state != 2)
-            return;
-        written = AcceptOutcome(o, responsibleOrgId_);
-    } else {
-        if (const auto refusal = OutcomeRefusal(o)) {
-            Dialogs::refuse(this, *refusal);
-            return;
-        }
-        o.state = ClosingState(level);
-        written = SaveOutcome(o, responsibleOrgId_);
-    }
-    if (!written)
-        RefuseChangedRow(this);
-    reload();
+    afterPress(pressRow(this, outcomeInPanel(), true, responsibleOrgId_, kOutcomeSteps,
+                        [this] { return askReason(); }));
 }
 
 }  // namespace korvel

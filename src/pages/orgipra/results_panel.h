@@ -64,6 +64,8 @@ class ResultsPanel : public QGroupBox {
     GroupResult resultInPanel() const;
     IpraOutcome outcomeInPanel() const;
     std::optional<QString> askReason();
+    // Reads the panel again after a write, or says the row had changed meanwhile.
+    void afterPress(std::optional<bool> written);
 
     int prgId_ = 0;
     int responsibleOrgId_ = 0;
