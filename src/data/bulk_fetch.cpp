@@ -357,4 +357,27 @@ bool fetchInBlocks(QSqlQuery& q, RowStore& rows, const QList<bool>& asBoolean) {
     return true;
 }
 
+QList<bool> bitColumns(const QSqlRecord& record) {
+    constexpr int kSqlBit = -7;
+    QList<bool> bits(record.count(), false);
+    for (int i = 0; i < record.count(); ++i)
+        bits[i] = record.field(i).typeID() == kSqlBit;
+    return bits;
+}
+
+void appendResult(QSqlQuery& q, RowStore& rows, const QList<bool>& asBoolean) {
+    if (fetchInBlocks(q, rows, asBoolean))
+        return;
+    const int n = rows.columnCount();
+    while (q.next()) {
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (i < asBoolean.size() && asBoolean[i] && !v.isNull())
+                v = QVariant(v.toBool());
+            rows.append(i, v);
+        }
+        rows.endRow();
+    }
+}
+
 }  // namespace korvel

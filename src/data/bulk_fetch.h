@@ -3,6 +3,7 @@
 #include <QList>
 
 class QSqlQuery;
+class QSqlRecord;
 
 namespace korvel {
 
@@ -18,6 +19,13 @@ class RowStore;
 // read, or the driver cannot hand over a long value of a block; the caller then
 // fetches the ordinary way. Throws DbError when the driver fails part way.
 bool fetchInBlocks(QSqlQuery& query, RowStore& rows, const QList<bool>& asBoolean = {});
+
+// The columns that psqlODBC reports as SQL_BIT (booleans), which QODBC hands over as numbers.
+QList<bool> bitColumns(const QSqlRecord& record);
+
+// The whole result, in blocks where it can be, else value by value as QODBC hands them
+// over (the columns marked in asBoolean as booleans).
+void appendResult(QSqlQuery& query, RowStore& rows, const QList<bool>& asBoolean);
 
 // On by default; off only to compare the two ways of reading.
 void setBlockFetchEnabled(bool on);

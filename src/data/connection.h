@@ -52,6 +52,7 @@ class Connection {
     // Runs after every successful open, before anything else uses the connection: a
     // shared-mode sign-in belongs to the server session, so a reopened one signs in again.
     void setAfterOpen(std::function<void(Connection&)> step) { afterOpen_ = std::move(step); }
+    const std::function<void(Connection&)>& afterOpen() const { return afterOpen_; }
     // Another connection to the same database as the same login as `other` (its settings,
     // account and sign-in step), for work beside it; closes this one.
     void signInLike(const Connection& other);

@@ -29,45 +29,36 @@ int compareValues(const QVariant& a, const QVariant& literal, bool* comparable) 
 }  // namespace
 
 Query::Query(Connection& connection, QString name, QString sql)
-    : Statement(connection, std::move(name), std::move(sql)) {
-    streamStep_.setSingleShot(true);
-    streamStep_.setInterval(0);
-    connect(&streamStep_, &QTimer::timeout, this, [this] { fetchStep(); });
+    : Statement(connection, std::move(name), std::move(sql)) {}
+
+Query::~Query() {
+    // The readers' threads end before the query they post to.
+    endStream();
+    reader_.reset();
+    retired_.clear();
 }
 
-Query::~Query() = default;
-
 void Query::readColumns(const QSqlQuery& q) {
-    columns_.clear();
-    columnIndex_.clear();
     const QSqlRecord rec = q.record();
-    const int n = rec.count();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names.append(rec.fieldName(i));
+    setColumns(names, bitColumns(rec));
+}
+
+void Query::setColumns(const QStringList& names, const QList<bool>& isBit) {
+    columns_ = names;
+    columnIndex_.clear();
     // psqlODBC reports booleans as SQL_BIT, which QODBC hands over as numbers.
-    constexpr int kSqlBit = -7;
-    isBit_ = QList<bool>(n, false);
-    for (int i = 0; i < n; ++i) {
-        isBit_[i] = rec.field(i).typeID() == kSqlBit;
-        columns_.append(rec.fieldName(i));
+    isBit_ = isBit;
+    for (int i = 0; i < names.size(); ++i)
         // The first of two equally named columns (a join's two ids) wins.
-        columnIndex_.insert(rec.fieldName(i).toLower(),
-                            columnIndex_.value(rec.fieldName(i).toLower(), i));
-    }
-    rows_.reset(n);
+        columnIndex_.insert(names[i].toLower(), columnIndex_.value(names[i].toLower(), i));
+    rows_.reset(int(names.size()));
 }
 
 void Query::readRows(QSqlQuery& q) {
-    const int n = int(columns_.size());
-    if (!fetchInBlocks(q, rows_, isBit_)) {
-        while (q.next()) {
-            for (int i = 0; i < n; ++i) {
-                QVariant v = q.value(i);
-                if (isBit_[i] && !v.isNull())
-                    v = QVariant(v.toBool());
-                rows_.append(i, v);
-            }
-            rows_.endRow();
-        }
-    }
+    appendResult(q, rows_, isBit_);
     q.finish();
 }
 

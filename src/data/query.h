@@ -1,13 +1,13 @@
 #pragma once
 
 #include "data/field.h"
+#include "data/list_reader.h"
 #include "data/row_store.h"
 #include "data/statement.h"
 
 #include <QHash>
 #include <QList>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -22,8 +22,8 @@ namespace korvel {
 //
 // A list of hundreds of thousands of rows may instead be read in screens
 // (setFirstRows): opening reads the first rows, the rest arrive behind them
-// while the program waits for the user, through a connection of its own in one
-// read-only transaction. Meanwhile the row count is the rows read so far;
+// while the program waits for the user, read in a thread of its own through a
+// connection of its own (ListReader). Meanwhile the row count is the rows read so far;
 // walking past them, locating a row that is not among them, going to a
 // bookmark beyond them and filtering first read the rest.
 class Query : public Statement {
@@ -90,10 +90,11 @@ class Query : public Statement {
   private:
     int sourceRow(int row) const { return visible_ ? (*visible_)[size_t(row)] : row; }
     void readColumns(const QSqlQuery& q);
+    void setColumns(const QStringList& names, const QList<bool>& isBit);
     void readRows(QSqlQuery& q);  // appends
     void openStream();
-    bool fetchChunk(int rows);  // false when the result has ended
-    void fetchStep();
+    // The rows the reader has read so far (with wait, all of them); the failure's text.
+    QString takeRest(bool wait);
     void endStream();
     void rowsArrived(int first);
     void applyFilter();
@@ -114,9 +115,10 @@ class Query : public Statement {
     QList<bool> isBit_;
     int firstRows_ = 0;
     bool streaming_ = false;
-    std::unique_ptr<Connection> side_;  // made for the first stream
-    int sideMadeFor_ = -1;              // the generation of connection() it follows
-    QTimer streamStep_;
+    std::unique_ptr<ListReader> reader_;                // made for the first stream
+    int readerMadeFor_ = -1;                            // the generation of connection() it follows
+    std::vector<std::unique_ptr<ListReader>> retired_;  // ending a read of before
+    std::shared_ptr<ListReader::Read> read_;            // the one under way
 };
 
 // Closes a shared query when the scope is left, however it is left: the

@@ -1,63 +1,44 @@
 // A query read in screens: the first rows at once, the rest behind them (see query.h).
 #include "data/connection.h"
 #include "data/errors.h"
+#include "data/list_reader.h"
 #include "data/query.h"
 
 namespace korvel {
 
 namespace {
 
-// One step behind the first screen: short enough to keep the window answering.
-constexpr int kRowsPerStep = 2000;
-const QString kCursor = QStringLiteral("korvel_rows");
+// A step of the rest: the reader's thread reads the next while the window takes this one.
+constexpr int kRowsPerStep = 10000;
 
 }  // namespace
 
 void Query::openStream() {
     // Made again whenever the program's connection has opened since: a new sign-in, other
-    // settings or a reconnect must reach the list's reads too.
+    // settings or a reconnect must reach the list's reads too. A reader still busy with an
+    // earlier read (the server sorting a long list) is left to end on its own, so that the
+    // new read does not wait for it.
     connection().ensureOpen();
-    if (!side_ || sideMadeFor_ != connection().generation()) {
-        side_ = std::make_unique<Connection>(connection().settings());
-        side_->signInLike(connection());
-        sideMadeFor_ = connection().generation();
+    std::erase_if(retired_, [](const std::unique_ptr<ListReader>& r) { return !r->busy(); });
+    if (!reader_ || readerMadeFor_ != connection().generation() || reader_->busy()) {
+        if (reader_)
+            retired_.push_back(std::move(reader_));
+        reader_ = std::make_unique<ListReader>(connection().settings(), connection().afterOpen());
+        readerMadeFor_ = connection().generation();
     }
-    side_->ensureOpen();
-    side_->beginTransaction();
-    try {
-        side_
-            ->run(u"DECLARE "_qs + kCursor + u" NO SCROLL CURSOR FOR "_qs + positionalText(),
-                  boundValues())
-            .finish();
-        streaming_ = true;
-        rows_.clear();
-        columns_.clear();
-        const bool more = fetchChunk(firstRows_);
-        open_ = true;
-        current_ = 0;
-        visible_.reset();
-        if (more)
-            streamStep_.start();
-        else
-            endStream();
-    } catch (const DbError&) {
-        streaming_ = false;
-        try {
-            side_->rollback();
-        } catch (const DbError&) {
-        }
-        throw;
-    }
+    read_ = reader_->start(positionalText(), boundValues(), firstRows_, kRowsPerStep, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { takeRest(false); }, Qt::QueuedConnection);
+    });
+    setColumns(read_->columns, read_->isBit);
+    rows_ = std::move(read_->first);
+    streaming_ = read_->more;
+    if (!streaming_)
+        read_.reset();
+    open_ = true;
+    current_ = 0;
+    visible_.reset();
     notifyResult();
-}
-
-bool Query::fetchChunk(int rows) {
-    QSqlQuery q = side_->run(u"FETCH FORWARD %1 FROM "_qs.arg(rows) + kCursor);
-    if (columns_.isEmpty())
-        readColumns(q);
-    const size_t before = rows_.rowCount();
-    readRows(q);
-    return rows_.rowCount() - before == size_t(rows);
 }
 
 void Query::rowsArrived(int first) {
@@ -69,54 +50,37 @@ void Query::rowsArrived(int first) {
         emit rowsAppended(first, int(rows_.rowCount()) - 1);
 }
 
-void Query::fetchStep() {
-    if (!streaming_)
-        return;
+QString Query::takeRest(bool wait) {
+    if (!streaming_ || !read_)
+        return {};
     const int first = int(rows_.rowCount());
-    try {
-        const bool more = fetchChunk(kRowsPerStep);
-        rowsArrived(first);
-        if (more) {
-            streamStep_.start();
-            return;
-        }
+    RowStore chunk;
+    QString failure;
+    ListReader::Taken taken;
+    while ((taken = read_->take(chunk, failure, wait)) == ListReader::Taken::Rows)
+        rows_.appendRows(chunk);
+    rowsArrived(first);
+    if (taken == ListReader::Taken::End) {
         endStream();
-        emit fetchFinished();
-    } catch (const DbError& e) {
-        rowsArrived(first);
-        endStream();
-        emit fetchFailed(e.text());
+        if (wait || failure.isEmpty())
+            emit fetchFinished();
+        else
+            emit fetchFailed(failure);
     }
+    return failure;
 }
 
 void Query::fetchAll() {
-    if (!streaming_)
-        return;
-    streamStep_.stop();
-    const int first = int(rows_.rowCount());
-    try {
-        while (fetchChunk(kRowsPerStep * 10)) {
-        }
-    } catch (const DbError&) {
-        rowsArrived(first);
-        endStream();
-        emit fetchFinished();
-        throw;
-    }
-    rowsArrived(first);
-    endStream();
-    emit fetchFinished();
+    const QString failure = takeRest(true);
+    if (!failure.isEmpty())
+        throw DbError(failure);
 }
 
 void Query::endStream() {
-    if (!streaming_)
-        return;
-    streamStep_.stop();
     streaming_ = false;
-    // Ending the read-only transaction closes its cursor; a lost connection has ended both.
-    try {
-        side_->rollback();
-    } catch (const DbError&) {
+    if (read_) {
+        read_->cancel();
+        read_.reset();
     }
 }
 

@@ -351,4 +351,37 @@ void RowStore::appendRow(const QList<QVariant>& values) {
     endRow();
 }
 
+void RowStore::appendRows(const RowStore& other) {
+    for (int i = 0; i < columnCount() && i < other.columnCount(); ++i) {
+        Column& c = columns_[size_t(i)];
+        const Column& o = other.columns_[size_t(i)];
+        const bool sameNulls =
+            !c.nullSeen || !o.nullSeen || c.nullValue.metaType() == o.nullValue.metaType();
+        if (c.kind == o.kind && sameNulls && c.kind != Kind::Unset && c.kind != Kind::Any) {
+            if (!c.nullSeen && o.nullSeen) {
+                c.nullSeen = true;
+                c.nullValue = o.nullValue;
+            }
+            if (c.kind == Kind::Text) {
+                // Each text goes through this column's own pool of repeated texts.
+                for (const std::uint32_t at : o.at) {
+                    if (at == kNullText)
+                        c.at.push_back(kNullText);
+                    else
+                        appendText(c, textAt(o.bytes, at));
+                }
+                continue;
+            }
+            c.nulls.insert(c.nulls.end(), o.nulls.begin(), o.nulls.end());
+            c.i32.insert(c.i32.end(), o.i32.begin(), o.i32.end());
+            c.i64.insert(c.i64.end(), o.i64.begin(), o.i64.end());
+            continue;
+        }
+        const size_t n = other.cells(o);
+        for (size_t r = 0; r < n; ++r)
+            append(i, other.cell(o, r));
+    }
+    rows_ += other.rows_;
+}
+
 }  // namespace korvel

@@ -39,6 +39,9 @@ class RowStore {
     void appendLocalDateTime(int column, QDate date, QTime time);
     void endRow() { ++rows_; }
     void appendRow(const QList<QVariant>& values);
+    // The rows of another store with the same columns, after these; each value reads back
+    // as it did there.
+    void appendRows(const RowStore& other);
 
     // Room for so many rows more, when the count is known ahead.
     void reserve(size_t rows);

@@ -120,12 +120,14 @@ QString IpraListSql::sql() const {
     QString text = u"select *, "_qs + columns + u" from kv_ipra_mo"_qs;
     if (!w.isEmpty())
         text += u" where "_qs + w.sql;
-    // The id breaks ties, so that equal keys keep one order from read to read.
+    // The id breaks ties, so that equal keys keep one order from read to read (and the rest
+    // of a long list, read by a cursor of its own, continues its first rows exactly).
     if (!sort_.field.isEmpty())
         text += u" order by "_qs + sort_.field + (sort_.descending ? u" desc"_qs : QString()) +
                 u", id"_qs;
     else if (!order_.isEmpty())
-        text += u" order by "_qs + order_;
+        text += u" order by "_qs + order_ +
+                (keys.isEmpty() || keys.last().field != u"id"_qs ? u", id"_qs : QString());
     return text;
 }
 

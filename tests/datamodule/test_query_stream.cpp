@@ -5,6 +5,7 @@
 #include "data/dm.h"
 #include "harness/test_database.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -14,7 +15,7 @@ using korvel::test::TestDatabase;
 
 namespace {
 
-constexpr int kRows = 5300;  // more than two steps behind the first screen
+constexpr int kRows = 25300;  // more than two steps behind the first screen
 constexpr int kFirst = 100;
 
 }  // namespace
@@ -123,6 +124,73 @@ class TestQueryStream : public QObject {
         openStreamed();
         QCOMPARE(q_->field(u"name"_qs).asInteger(), 1);
         waitForTheRest();
+    }
+
+    // The first screen and the rest come from two cursors of one snapshot: whatever another
+    // connection writes meanwhile, and however many rows tie on the list's own key, every row
+    // of the list at its opening is there once, in its order, and no other.
+    void theRestContinuesTheFirstScreenExactly() {
+        db_->exec(
+            u"create table stream_rows (id integer primary key, k integer not null); "
+            "create index on stream_rows (k); insert into stream_rows select g, g % 7 from "
+            "generate_series(1, 5300) g; analyze stream_rows"_qs);
+        Query rows(dm_->conPg, u"adoqRows"_qs, u"select id, k from stream_rows order by k, id"_qs);
+        rows.setFirstRows(kFirst);
+        for (int round = 0; round < 2; ++round) {
+            rows.close();
+            rows.open();
+            QVERIFY(rows.fetching());
+            // Rows of the first screen go, rows that would sort into it come: neither is seen.
+            db_->exec(
+                u"delete from stream_rows where id in (select id from stream_rows order by "
+                "k, id limit 20); insert into stream_rows select 100000 + g + %1, 0 from "
+                "generate_series(1, 50) g"_qs.arg(round * 1000));
+            const int expected = round == 0 ? 5300 : 5300 - 20 + 50;
+            QTRY_VERIFY_WITH_TIMEOUT(!rows.fetching(), 30000);
+            QCOMPARE(rows.recordCount(), expected);
+            QSet<int> seen;
+            std::pair<int, int> before{-1, -1};
+            for (int r = 0; r < rows.recordCount(); ++r) {
+                const std::pair<int, int> key{rows.valueAt(r, 1).toInt(),
+                                              rows.valueAt(r, 0).toInt()};
+                QVERIFY2(key > before, qPrintable(u"row %1 out of order"_qs.arg(r)));
+                seen.insert(key.second);
+                before = key;
+            }
+            QCOMPARE(seen.size(), expected);
+        }
+    }
+
+    // Opened again while the rest of an earlier read is still coming: only the new list's
+    // rows arrive, and the earlier read ends on its own.
+    void reopenedWhileReadingTakesOnlyTheNewRows() {
+        Query q(dm_->conPg, u"adoqAgain"_qs,
+                u"select g as id from generate_series(1, :last) g order by g"_qs);
+        q.setFirstRows(kFirst);
+        for (int i = 0; i < 3; ++i) {
+            q.close();
+            q.setInteger(u"last"_qs, kRows + i);
+            q.open();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!q.fetching(), 30000);
+        QCOMPARE(q.recordCount(), kRows + 2);
+        for (int r = 0; r < q.recordCount(); ++r)
+            QCOMPARE(q.valueAt(r, 0).toInt(), r + 1);
+    }
+
+    // A failure of the rest is reported once, and the rows read before it stay.
+    void aFailureOfTheRestKeepsTheFirstScreen() {
+        Query failing(
+            dm_->conPg, u"adoqFailing"_qs,
+            u"select g as id, 1 / (%1 - g) as x from generate_series(1, %1) g"_qs.arg(kRows));
+        failing.setFirstRows(kFirst);
+        QSignalSpy failed(&failing, &Query::fetchFailed);
+        failing.open();
+        QCOMPARE(failing.recordCount(), kFirst);
+        QTRY_VERIFY_WITH_TIMEOUT(!failing.fetching(), 30000);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        QVERIFY(failing.recordCount() >= kFirst);
     }
 
     // Inside a transaction a list must see what the transaction wrote: it is read whole.

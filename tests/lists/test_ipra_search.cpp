@@ -174,7 +174,7 @@ insert into k_ipra_mo (prgid, send_mo, enddt) select id, 'ГБ', '2030-01-01' fr
         IpraListSql list;
         list.setOwn({}, u"prgdt"_qs);
         list.setSort({u"lname; drop table prg"_qs, true});
-        QVERIFY(list.sql().endsWith(u" order by prgdt"_qs));
+        QVERIFY(list.sql().endsWith(u" order by prgdt, id"_qs));
         list.setSort({u"lname"_qs, true});
         QVERIFY(list.sql().endsWith(u" order by lname desc, id"_qs));
     }
