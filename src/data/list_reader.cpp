@@ -132,6 +132,11 @@ void ListReader::run() {
 void ListReader::readList(Connection& c, const Job& job) {
     Read& read = *job.read;
     c.ensureOpen();
+    if (pidFor_ != c.generation()) {
+        QSqlQuery q = c.run(u"select pg_backend_pid()"_qs);
+        pid_ = q.next() ? q.value(0).toInt() : 0;
+        pidFor_ = c.generation();
+    }
     c.beginTransaction();
     const RollbackOnExit rollback(c);
     // Both cursors see one snapshot, so the rest continues the first rows exactly.

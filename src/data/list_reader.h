@@ -41,6 +41,10 @@ class ListReader {
         // for one of them.
         Taken take(RowStore& rows, QString& failure, bool wait);
         void cancel() { cancelled = true; }
+        bool underWay() {
+            const std::lock_guard lock(m);
+            return !done;
+        }
 
       private:
         friend class ListReader;
@@ -65,6 +69,9 @@ class ListReader {
     std::shared_ptr<Read> start(const QString& sql, const QVariantList& values, int firstRows,
                                 int step, std::function<void()> notify);
     bool busy() const { return busy_; }
+    // The server process of the reader's connection, to stop what it works on for a read
+    // no longer wanted (0 before the first read).
+    int serverPid() const { return pid_; }
 
   private:
     struct Job {
@@ -84,6 +91,8 @@ class ListReader {
     std::deque<Job> jobs_;
     bool quit_ = false;
     std::atomic<bool> busy_{false};
+    std::atomic<int> pid_{0};
+    int pidFor_ = -1;  // the connection's generation pid_ was read for
     std::shared_ptr<Read> current_;
     std::thread thread_;
 };

@@ -32,8 +32,9 @@ Query::Query(Connection& connection, QString name, QString sql)
     : Statement(connection, std::move(name), std::move(sql)) {}
 
 Query::~Query() {
-    // The readers' threads end before the query they post to.
-    endStream();
+    // The readers' threads end before the query they post to (the connection may be gone).
+    if (read_)
+        read_->cancel();
     reader_.reset();
     retired_.clear();
 }

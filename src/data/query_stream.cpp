@@ -78,10 +78,19 @@ void Query::fetchAll() {
 
 void Query::endStream() {
     streaming_ = false;
-    if (read_) {
-        read_->cancel();
-        read_.reset();
+    if (!read_)
+        return;
+    read_->cancel();
+    // The server stops working the rest out at once (a long list's sort takes seconds)
+    // instead of doing it for nobody beside the reads that follow. The reader's own login
+    // may cancel it; a statement it is not running by then ignores the request.
+    if (read_->underWay() && reader_ && reader_->serverPid() > 0 && connection().isOpen()) {
+        try {
+            connection().run(u"select pg_cancel_backend(?)"_qs, {reader_->serverPid()}).finish();
+        } catch (const DbError&) {
+        }
     }
+    read_.reset();
 }
 
 }  // namespace korvel

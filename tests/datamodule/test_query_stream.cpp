@@ -62,7 +62,7 @@ class TestQueryStream : public QObject {
         QSignalSpy finished(q_.get(), &Query::fetchFinished);
         QSignalSpy resets(&source, &QAbstractItemModel::modelReset);
         waitForTheRest();
-        QVERIFY(appended.count() >= 2);
+        QVERIFY(appended.count() >= 1);  // steps read while the window was busy come as one
         QCOMPARE(finished.count(), 1);
         QCOMPARE(source.rowCount(), kRows);
         QCOMPARE(resets.count(), 0);  // appended, not shown anew: the view keeps its place
@@ -176,6 +176,23 @@ class TestQueryStream : public QObject {
         QCOMPARE(q.recordCount(), kRows + 2);
         for (int r = 0; r < q.recordCount(); ++r)
             QCOMPARE(q.valueAt(r, 0).toInt(), r + 1);
+    }
+
+    // Closed while the server still works the rest out, the list stops it there too: no
+    // statement runs on for nobody beside the reads that follow.
+    void closingStopsTheRestOnTheServer() {
+        Query slow(dm_->conPg, u"adoqSlow"_qs,
+                   u"select g as id, (case when g > 150 then pg_sleep(0.05) end) is null as slept "
+                   "from generate_series(1, 1000) g"_qs);
+        slow.setFirstRows(kFirst);
+        slow.open();
+        QVERIFY(slow.fetching());
+        const QString running =
+            u"select count(*) from pg_stat_activity where state = 'active' and query like "
+            "'%korvel_rest%' and pid <> pg_backend_pid()"_qs;
+        QTRY_COMPARE_WITH_TIMEOUT(db_->scalar(running).toInt(), 1, 10000);
+        slow.close();
+        QTRY_COMPARE_WITH_TIMEOUT(db_->scalar(running).toInt(), 0, 5000);
     }
 
     // A failure of the rest is reported once, and the rows read before it stay.

@@ -1,5 +1,6 @@
 // The store of a query's rows gives back each value as it was appended: kind,
-// NULL form and text exactly, whatever mix a column holds.
+// NULL form and text exactly, whatever mix a column holds, also when rows read in steps
+// are put together.
 #include "data/row_store.h"
 #include "datamodule/same_value.h"
 
@@ -16,25 +17,39 @@ namespace {
 
 using Column = QList<QVariant>;
 
-// Appends the columns side by side, row by row, and reads every cell back.
-void checkRoundTrip(const QList<Column>& columns) {
+// The rows r with from <= r < to of the columns, side by side.
+RowStore storeOf(const QList<Column>& columns, qsizetype from, qsizetype to) {
     RowStore store;
     store.reset(int(columns.size()));
-    const qsizetype rows = columns.isEmpty() ? 0 : columns[0].size();
-    for (qsizetype r = 0; r < rows; ++r) {
+    for (qsizetype r = from; r < to; ++r) {
         for (qsizetype c = 0; c < columns.size(); ++c)
             store.append(int(c), columns[c][r]);
         store.endRow();
     }
-    QCOMPARE(store.rowCount(), size_t(rows));
-    for (qsizetype r = 0; r < rows; ++r)
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            const QVariant back = store.value(size_t(r), int(c));
-            QVERIFY2(same(back, columns[c][r]),
-                     qPrintable(u"row %1 column %2: %3 / %4"_qs.arg(r).arg(c).arg(
-                         describe(back), describe(columns[c][r]))));
-            QCOMPARE(store.isNull(size_t(r), int(c)), columns[c][r].isNull());
-        }
+    return store;
+}
+
+// Appends the columns side by side, row by row, and reads every cell back; so too when the
+// rows came in two stores, the second's appended to the first (a list read in steps).
+void checkRoundTrip(const QList<Column>& columns) {
+    const qsizetype rows = columns.isEmpty() ? 0 : columns[0].size();
+    for (const qsizetype split : {rows, qsizetype(1), rows / 2}) {
+        if (split > rows)
+            continue;
+        RowStore store = storeOf(columns, 0, split);
+        store.appendRows(storeOf(columns, split, rows));
+        QCOMPARE(store.rowCount(), size_t(rows));
+        for (qsizetype r = 0; r < rows; ++r)
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                const QVariant back = store.value(size_t(r), int(c));
+                QVERIFY2(same(back, columns[c][r]),
+                         qPrintable(u"row %1 column %2, split at %5: %3 / %4"_qs.arg(r)
+                                        .arg(c)
+                                        .arg(describe(back), describe(columns[c][r]))
+                                        .arg(split)));
+                QCOMPARE(store.isNull(size_t(r), int(c)), columns[c][r].isNull());
+            }
+    }
 }
 
 QVariant nullOf(QMetaType type) {
