@@ -82,9 +82,11 @@ void Query::endStream() {
         return;
     read_->cancel();
     // The server stops working the rest out at once (a long list's sort takes seconds)
-    // instead of doing it for nobody beside the reads that follow. The reader's own login
-    // may cancel it; a statement it is not running by then ignores the request.
-    if (read_->underWay() && reader_ && reader_->serverPid() > 0 && connection().isOpen()) {
+    // instead of doing it for nobody beside the reads that follow, where the login may
+    // cancel its own statements; a statement it is not running by then ignores the request.
+    // Never inside a transaction, which a refusal would end.
+    if (read_->underWay() && reader_ && reader_->serverPid() > 0 && connection().isOpen() &&
+        !connection().inTransaction()) {
         try {
             connection().run(u"select pg_cancel_backend(?)"_qs, {reader_->serverPid()}).finish();
         } catch (const DbError&) {
