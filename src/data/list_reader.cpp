@@ -66,7 +66,6 @@ std::shared_ptr<ListReader::Read> ListReader::start(const QString& sql, const QV
     read->notify = std::move(notify);
     {
         const std::lock_guard lock(m_);
-        busy_ = true;
         jobs_.push_back({read, sql, values, firstRows, step});
     }
     cv_.notify_all();
@@ -75,6 +74,11 @@ std::shared_ptr<ListReader::Read> ListReader::start(const QString& sql, const QV
     if (read->firstFailure)
         std::rethrow_exception(read->firstFailure);
     return read;
+}
+
+bool ListReader::busy() const {
+    const std::lock_guard lock(m_);
+    return !jobs_.empty() || (current_ && current_->underWay());
 }
 
 void ListReader::run() {
@@ -123,7 +127,6 @@ void ListReader::run() {
         {
             const std::lock_guard lock(m_);
             current_.reset();
-            busy_ = !jobs_.empty();
         }
     }
     c.reset();  // the connection ends in the thread it was made in

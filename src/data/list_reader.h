@@ -68,7 +68,8 @@ class ListReader {
     // follow in steps of `step` rows. A reader reads one list at a time.
     std::shared_ptr<Read> start(const QString& sql, const QVariantList& values, int firstRows,
                                 int step, std::function<void()> notify);
-    bool busy() const { return busy_; }
+    // Still producing rows for a read (one whose rows are all in only ends its transaction).
+    bool busy() const;
     // The server process of the reader's connection, to stop what it works on for a read
     // no longer wanted (0 before the first read).
     int serverPid() const { return pid_; }
@@ -86,11 +87,10 @@ class ListReader {
 
     ConnectionSettings settings_;
     std::function<void(Connection&)> signIn_;
-    std::mutex m_;
+    mutable std::mutex m_;
     std::condition_variable cv_;
     std::deque<Job> jobs_;
     bool quit_ = false;
-    std::atomic<bool> busy_{false};
     std::atomic<int> pid_{0};
     int pidFor_ = -1;  // the connection's generation pid_ was read for
     std::shared_ptr<Read> current_;
