@@ -16,7 +16,7 @@ packages=(
     # formatting, headless GUI tests
     clang-format xvfb xauth
     # reports: XLSX writer, a font with Cyrillic for PDF; reading files back in the tests
-    libxlsxwriter-dev fonts-dejavu-core python3-openpyxl poppler-utils
+    libxlsxwriter-dev fonts-dejavu-core python3-openpyxl poppler-utils libxml2-utils
     # the files' SHA-256 (libcrypto)
     libssl-dev
     # the window icon (SVG); the Debian package and its checks

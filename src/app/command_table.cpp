@@ -64,9 +64,11 @@ const std::vector<CommandEntry>& commandTable() {
          underCoreApplication<runAdminCommand>},
         {u"report"_qs,
          u"summary|overdue|sheet|results --from ДАТА --to ДАТА [--by issued|ending] [--org ID] "
-         u"[--group N] [--ipra НОМЕР] --format xlsx|csv|pdf --out ФАЙЛ"_qs,
-         u"составить отчёт без окна, как страница отчётов; вход по логину из настроек, уровень "
-         u"решает, что можно получить"_qs,
+         u"[--group N] [--ipra НОМЕР] --format xlsx|csv|pdf --out ФАЙЛ | bureau --from ДАТА "
+         u"--to ДАТА [--org ID] --format xml --out ПАПКА"_qs,
+         u"составить отчёт без окна, как страница отчётов; bureau — сведения для бюро, по "
+         u"файлу на каждую ИПРА периода, готовую к отправке; вход по логину из настроек, "
+         u"уровень решает, что можно получить"_qs,
          u"0 — файл записан; 1 — отчёт не получен: нет соединения, нет входа, ничего не "
          u"найдено, файл не записать; 2 — ошибка в командной строке"_qs,
          runReportCommand},

@@ -1,7 +1,9 @@
 #include "app/report_command.h"
 
+#include "app/bureau_command.h"
 #include "app/command_sign_in.h"
 #include "app/command_table.h"
+#include "app/report_options.h"
 #include "data/connection_settings.h"
 #include "data/dm.h"
 #include "data/errors.h"
@@ -22,34 +24,12 @@ namespace {
 
 const QString kReport = u"report"_qs;
 
-// A wrong command line: the text says what is wrong.
-struct UsageError {
-    QString text;
-};
-
 struct ReportLine {
     ReportRequest request;
     QString ipraNumber;
     ExportFormat format = ExportFormat::Xlsx;
     QString out;
 };
-
-QDate dateOption(const QString& option, const QString& text) {
-    for (const QString& form : {u"dd.MM.yyyy"_qs, u"yyyy-MM-dd"_qs}) {
-        const QDate d = QDate::fromString(text, form);
-        if (d.isValid())
-            return d;
-    }
-    throw UsageError{u"%1: не дата: %2 (ДД.ММ.ГГГГ или ГГГГ-ММ-ДД)"_qs.arg(option, text)};
-}
-
-int numberOption(const QString& option, const QString& text) {
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (!ok || n <= 0)
-        throw UsageError{u"%1: не число: %2"_qs.arg(option, text)};
-    return n;
-}
 
 // rest: "report", the kind, then options with their values.
 ReportLine parseReportLine(const QStringList& rest) {
@@ -152,6 +132,8 @@ int runReportCommand(int& argc, char** argv) {
     ReportLine line;
     try {
         cli = parseCommandLine(arguments);
+        if (cli.rest.value(1) == u"bureau")
+            return runBureauReport(argc, argv, cli);
         line = parseReportLine(cli.rest);
     } catch (const SettingsError& e) {
         return usage(err, e.text());

@@ -1,0 +1,99 @@
+#include "app/bureau_command.h"
+
+#include "app/command_sign_in.h"
+#include "app/command_table.h"
+#include "app/report_options.h"
+#include "data/dm.h"
+#include "data/errors.h"
+#include "platform/qt_translations.h"
+#include "records/deadline_alert.h"
+#include "reports/bureau_files.h"
+#include "reports/bureau_read.h"
+#include "reports/report_request.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+namespace korvel {
+
+namespace {
+
+struct BureauLine {
+    ReportRequest request;
+    QString format;
+    QString out;
+};
+
+// rest: "report", "bureau", then options with their values.
+BureauLine parseBureauLine(const QStringList& rest) {
+    BureauLine line;
+    for (int i = 2; i < rest.size(); i += 2) {
+        const QString option = rest.at(i);
+        if (i + 1 >= rest.size())
+            throw UsageError{option + u": нет значения"_qs};
+        const QString value = rest.at(i + 1);
+        if (option == u"--from")
+            line.request.from = dateOption(option, value);
+        else if (option == u"--to")
+            line.request.to = dateOption(option, value);
+        else if (option == u"--org")
+            line.request.orgId = numberOption(option, value);
+        else if (option == u"--format") {
+            if (!BureauWriterOfWord(value))
+                throw UsageError{u"--format: "_qs + BureauFormatWords().join(u", "_qs)};
+            line.format = value;
+        } else if (option == u"--out")
+            line.out = value;
+        else
+            throw UsageError{u"неизвестный параметр: "_qs + option};
+    }
+    if (line.format.isEmpty())
+        throw UsageError{u"не указан --format"_qs};
+    if (line.out.isEmpty())
+        throw UsageError{u"не указан --out"_qs};
+    if (!line.request.from.isValid() || !line.request.to.isValid())
+        throw UsageError{u"нужны --from и --to"_qs};
+    if (line.request.from > line.request.to)
+        throw UsageError{u"--from позже --to"_qs};
+    return line;
+}
+
+}  // namespace
+
+int runBureauReport(int& argc, char** argv, const CommandLineSettings& cli) {
+    QTextStream err(stderr);
+    BureauLine line;
+    try {
+        line = parseBureauLine(cli.rest);
+    } catch (const UsageError& e) {
+        err << u"korvel report bureau: "_qs << e.text << '\n'
+            << u"Использование: korvel report "_qs << findCommand(u"report"_qs)->synopsis
+            << u" [--settings ФАЙЛ] [--dsn ИМЯ] [--user ИМЯ]; справка: korvel --help\n"_qs;
+        return 2;
+    }
+    const QCoreApplication app(argc, argv);
+    installQtTranslations();
+    try {
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        Tdm module(resolveConnectionSettings(cli, env));
+        const TOrg org = SignInForCommand(module, cli, env, {0, 5, 8, 10});
+        const ReportRequest request = RestrictedToViewer(line.request, org);
+        const BureauSelection selection{request.from, request.to, request.orgId, Today()};
+        const std::vector<BureauDocument> documents = ReadBureauDocuments(module.conPg, selection);
+        if (documents.empty())
+            throw Error(u"Нет ИПРА, готовых к отправке в бюро, выданных с %1 по %2"_qs.arg(
+                request.from.toString(u"dd.MM.yyyy"_qs), request.to.toString(u"dd.MM.yyyy"_qs)));
+        const QStringList written =
+            WriteBureauFiles(documents, *BureauWriterOfWord(line.format), line.out);
+        QTextStream(stdout) << u"Сведения для бюро записаны: "_qs
+                            << QDir::toNativeSeparators(line.out) << u", файлов: "_qs
+                            << written.size() << '\n';
+        return 0;
+    } catch (const Error& e) {
+        err << e.text() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace korvel

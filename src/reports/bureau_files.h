@@ -1,0 +1,19 @@
+#pragma once
+
+#include "reports/bureau_writer.h"
+
+#include <QStringList>
+
+namespace korvel {
+
+// "ИПРА_<number>.<suffix>", the number's characters that no file system takes replaced by
+// "_", and the IPRA's id added, since two IPRAs may share a number.
+QString BureauFileName(const BureauDocument& document, const BureauWriter& writer);
+
+// Writes each document into its own file in `dir` (made when missing). Each file is written
+// under a temporary name and renamed when whole, so a reader never sees half a document.
+// Returns the paths written; throws Error with the text to show.
+QStringList WriteBureauFiles(const std::vector<BureauDocument>& documents,
+                             const BureauWriter& writer, const QString& dir);
+
+}  // namespace korvel
