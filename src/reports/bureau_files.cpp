@@ -1,10 +1,13 @@
 #include "reports/bureau_files.h"
 
 #include "data/errors.h"
+#include "reports/report_export.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <filesystem>
 
 namespace korvel {
 
@@ -15,6 +18,28 @@ QString BureauFileName(const BureauDocument& document, const BureauWriter& write
     return u"ИПРА_%1_%2.%3"_qs.arg(number).arg(document.prgId).arg(writer.suffix());
 }
 
+namespace {
+
+// As every report file: a temporary file beside the target (readable by its owner only, on
+// the target's file system), renamed over it when whole.
+void writeOne(const BureauDocument& d, const BureauWriter& writer, const QString& path) {
+    QTemporaryFile temporary(QFileInfo(path).absolutePath() + u"/.bureau.XXXXXX"_qs);
+    if (!temporary.open())
+        throw Error(CannotWriteText(path, temporary.errorString()));
+    writer.write(d, temporary);
+    if (!temporary.flush())
+        throw Error(CannotWriteText(path, temporary.errorString()));
+    temporary.close();
+    std::error_code failed;
+    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), failed);
+    if (failed)
+        throw Error(CannotWriteText(path, QString::fromLocal8Bit(failed.message())));
+    temporary.setAutoRemove(false);
+}
+
+}  // namespace
+
 QStringList WriteBureauFiles(const std::vector<BureauDocument>& documents,
                              const BureauWriter& writer, const QString& dir) {
     if (!QDir().mkpath(dir))
@@ -22,14 +47,7 @@ QStringList WriteBureauFiles(const std::vector<BureauDocument>& documents,
     QStringList written;
     for (const BureauDocument& d : documents) {
         const QString path = QDir(dir).filePath(BureauFileName(d, writer));
-        QSaveFile file(path);  // a temporary file beside it, renamed on commit
-        if (!file.open(QIODevice::WriteOnly))
-            throw Error(u"Файл не записать: %1: %2"_qs.arg(QDir::toNativeSeparators(path),
-                                                           file.errorString()));
-        writer.write(d, file);
-        if (!file.commit())
-            throw Error(u"Файл не записать: %1: %2"_qs.arg(QDir::toNativeSeparators(path),
-                                                           file.errorString()));
+        writeOne(d, writer, path);
         written << path;
     }
     return written;

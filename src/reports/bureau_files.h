@@ -11,7 +11,8 @@ namespace korvel {
 QString BureauFileName(const BureauDocument& document, const BureauWriter& writer);
 
 // Writes each document into its own file in `dir` (made when missing). Each file is written
-// under a temporary name and renamed when whole, so a reader never sees half a document.
+// under a temporary name and renamed when whole, so a reader never sees half a document;
+// as every report file, it is readable by its owner only.
 // Returns the paths written; throws Error with the text to show.
 QStringList WriteBureauFiles(const std::vector<BureauDocument>& documents,
                              const BureauWriter& writer, const QString& dir);

@@ -11,10 +11,22 @@ const QString BureauXmlWriter::kNamespace = u"urn:korvel:bureau-report:1"_qs;
 
 namespace {
 
+// A control character (other than tab and line breaks) is no character of XML 1.0: an
+// imported text holding one would make the whole file unreadable.
+QString xmlText(QString value) {
+    value.removeIf(
+        [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    return value;
+}
+
+void element(QXmlStreamWriter& x, const QString& name, const QString& value) {
+    x.writeTextElement(name, xmlText(value));
+}
+
 // Optional elements are left out when empty: the schema says which may be.
 void text(QXmlStreamWriter& x, const QString& name, const QString& value) {
     if (!value.isEmpty())
-        x.writeTextElement(name, value);
+        element(x, name, value);
 }
 
 void date(QXmlStreamWriter& x, const QString& name, const QDate& value) {
@@ -30,7 +42,7 @@ void writeGroup(QXmlStreamWriter& x, const BureauGroup& g) {
     date(x, u"to"_qs, g.to);
     for (const BureauEvent& e : g.events) {
         x.writeStartElement(u"event"_qs);
-        x.writeTextElement(u"name"_qs, e.name);
+        element(x, u"name"_qs, e.name);
         text(x, u"executor"_qs, e.executor);
         date(x, u"date"_qs, e.date);
         x.writeEndElement();
@@ -39,7 +51,7 @@ void writeGroup(QXmlStreamWriter& x, const BureauGroup& g) {
     if (g.done)
         x.writeEmptyElement(u"done"_qs);
     else
-        x.writeTextElement(u"reason"_qs, g.reason);
+        element(x, u"reason"_qs, g.reason);
     date(x, u"date"_qs, g.resultDate);
     text(x, u"comment"_qs, g.resultNote);
     x.writeEndElement();
@@ -48,7 +60,7 @@ void writeGroup(QXmlStreamWriter& x, const BureauGroup& g) {
 
 void writeBody(QXmlStreamWriter& x, const BureauDocument& d) {
     x.writeStartElement(u"ipra"_qs);
-    x.writeTextElement(u"number"_qs, d.number);
+    element(x, u"number"_qs, d.number);
     date(x, u"issued"_qs, d.issued);
     date(x, u"ends"_qs, d.ends);
     x.writeStartElement(u"protocol"_qs);
@@ -58,13 +70,13 @@ void writeBody(QXmlStreamWriter& x, const BureauDocument& d) {
     x.writeEndElement();
     text(x, u"sender"_qs, d.sender);
     x.writeStartElement(u"person"_qs);
-    x.writeTextElement(u"lastName"_qs, d.person.lastName);
-    x.writeTextElement(u"firstName"_qs, d.person.firstName);
+    element(x, u"lastName"_qs, d.person.lastName);
+    element(x, u"firstName"_qs, d.person.firstName);
     text(x, u"middleName"_qs, d.person.middleName);
     date(x, u"birthDate"_qs, d.person.birthDate);
     text(x, u"snils"_qs, d.person.snils);
     x.writeEndElement();
-    x.writeTextElement(u"organisation"_qs, d.organisation);
+    element(x, u"organisation"_qs, d.organisation);
     x.writeStartElement(u"groups"_qs);
     for (const BureauGroup& g : d.groups)
         writeGroup(x, g);

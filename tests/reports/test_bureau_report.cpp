@@ -100,7 +100,8 @@ class TestBureauReport : public QObject {
         db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Seeded);
         LoadReportFixture(*db_);
         // R-3 (groups 2 done, 99 not: the person did not apply) and R-5 are ready; R-2 has
-        // a result for one of its two groups only, R-8 an outcome not yet accepted.
+        // a result for one of its two groups only, R-8 an outcome not yet accepted. R-5's
+        // comment holds a control character, which XML cannot carry.
         db_->exec(
             u"insert into k_group_result (prgid, typeid, done, reason_id, dt, note, state) "
             "values (3, 2, true, null, date '2026-06-01', 'Курс пройден', 3), "
@@ -109,7 +110,7 @@ class TestBureauReport : public QObject {
         db_->exec(
             u"insert into k_outcome (prgid, recover, compens, note, state) values "
             "(3, 'частичное', 'отсутствуют', 'Наблюдение продолжено', 3), "
-            "(5, 'полное', 'полное', '', 3), (2, 'полное', 'полное', '', 3), "
+            "(5, 'полное', 'полное', E'Итог\\x01', 3), (2, 'полное', 'полное', '', 3), "
             "(8, 'полное', 'полное', '', 2)"_qs);
         db_->exec(
             u"insert into k_vars (name, val) values ('BureauSignerName', 'Петров П. П.'), "
@@ -128,12 +129,18 @@ class TestBureauReport : public QObject {
         QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name),
                  (QStringList{u"ИПРА_R-3_3.xml"_qs, u"ИПРА_R-5_5.xml"_qs}));
         for (const QString& name : QDir(out).entryList(QDir::Files)) {
+#ifndef Q_OS_WIN
+            QCOMPARE(QFile::permissions(QDir(out).filePath(name)) & 0x0077,
+                     QFileDevice::Permissions());
+#endif
             QProcess lint;
             lint.start(u"xmllint"_qs, {u"--noout"_qs, u"--schema"_qs, QStringLiteral(KORVEL_XSD),
                                        QDir(out).filePath(name)});
             QVERIFY(lint.waitForFinished());
             QVERIFY2(lint.exitCode() == 0, lint.readAllStandardError().constData());
         }
+        QCOMPARE(valuesOf(QDir(out).filePath(u"ИПРА_R-5_5.xml"_qs)).value(u"outcome/comment"_qs),
+                 QStringList{u"Итог"_qs});
     }
 
     void theDocumentSaysWhatTheDatabaseHolds() {
