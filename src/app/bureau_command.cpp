@@ -80,7 +80,12 @@ int runBureauReport(int& argc, char** argv, const CommandLineSettings& cli) {
         const TOrg org = SignInForCommand(module, cli, env, {0, 5, 8, 10});
         const ReportRequest request = RestrictedToViewer(line.request, org);
         const BureauSelection selection{request.from, request.to, request.orgId, Today()};
-        const std::vector<BureauDocument> documents = ReadBureauDocuments(module.conPg, selection);
+        // Read where the other reports read (a standby when the settings name one).
+        const ReadRoute::Choice from = module.reads.choose();
+        if (!from.notice.isEmpty())
+            err << from.notice << '\n';
+        const std::vector<BureauDocument> documents =
+            ReadBureauDocuments(from.connection, selection);
         if (documents.empty())
             throw Error(u"Нет ИПРА, готовых к отправке в бюро, выданных с %1 по %2"_qs.arg(
                 request.from.toString(u"dd.MM.yyyy"_qs), request.to.toString(u"dd.MM.yyyy"_qs)));
