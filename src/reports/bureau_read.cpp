@@ -11,11 +11,16 @@ namespace korvel {
 
 namespace {
 
-// The IPRAs of the selection that are ready for the bureau, by the work list's own rule.
+// The work list's own rule of «К отправке в бюро», for the document's day.
+SqlCondition readyRule(Day today) {
+    return workListCondition(WorkList::ReadyForBureau, today, 0);
+}
+
+// The IPRAs of the selection that are ready for the bureau.
 QString readyIpras() {
     return u"with ready as (select kv_ipra_mo.id from kv_ipra_mo where prgdt between :from "
            "and :to and (:org = 0 or resp_mo_id = :org) and ("_qs +
-           workListCondition(WorkList::ReadyForBureau, 0, 0).sql + u")) "_qs;
+           readyRule(0).sql + u")) "_qs;
 }
 
 QString headsSql() {
@@ -61,6 +66,7 @@ void bindSelection(Query& q, const BureauSelection& s) {
     q.setDate(u"from"_qs, s.from);
     q.setDate(u"to"_qs, s.to);
     q.setInteger(u"org"_qs, s.orgId);
+    readyRule(s.today).bind(q);
 }
 
 BureauDocument headOf(const Query& q) {
