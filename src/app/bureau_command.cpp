@@ -28,18 +28,10 @@ struct BureauLine {
 // rest: "report", "bureau", then options with their values.
 BureauLine parseBureauLine(const QStringList& rest) {
     BureauLine line;
-    for (int i = 2; i < rest.size(); i += 2) {
-        const QString option = rest.at(i);
-        if (i + 1 >= rest.size())
-            throw UsageError{option + u": нет значения"_qs};
-        const QString value = rest.at(i + 1);
-        if (option == u"--from")
-            line.request.from = dateOption(option, value);
-        else if (option == u"--to")
-            line.request.to = dateOption(option, value);
-        else if (option == u"--org")
-            line.request.orgId = numberOption(option, value);
-        else if (option == u"--format") {
+    EachOption(rest, 2, [&](const QString& option, const QString& value) {
+        if (TakePeriodOption(line.request, option, value))
+            return;
+        if (option == u"--format") {
             if (!BureauWriterOfWord(value))
                 throw UsageError{u"--format: "_qs + BureauFormatWords().join(u", "_qs)};
             line.format = value;
@@ -47,15 +39,12 @@ BureauLine parseBureauLine(const QStringList& rest) {
             line.out = value;
         else
             throw UsageError{u"неизвестный параметр: "_qs + option};
-    }
+    });
     if (line.format.isEmpty())
         throw UsageError{u"не указан --format"_qs};
     if (line.out.isEmpty())
         throw UsageError{u"не указан --out"_qs};
-    if (!line.request.from.isValid() || !line.request.to.isValid())
-        throw UsageError{u"нужны --from и --to"_qs};
-    if (line.request.from > line.request.to)
-        throw UsageError{u"--from позже --to"_qs};
+    CheckPeriod(line.request);
     return line;
 }
 

@@ -41,18 +41,10 @@ ReportLine parseReportLine(const QStringList& rest) {
     ReportLine line;
     line.request.kind = *kind;
     bool format = false;
-    for (int i = 2; i < rest.size(); i += 2) {
-        const QString option = rest.at(i);
-        if (i + 1 >= rest.size())
-            throw UsageError{option + u": нет значения"_qs};
-        const QString value = rest.at(i + 1);
-        if (option == u"--from")
-            line.request.from = dateOption(option, value);
-        else if (option == u"--to")
-            line.request.to = dateOption(option, value);
-        else if (option == u"--org")
-            line.request.orgId = numberOption(option, value);
-        else if (option == u"--group")
+    EachOption(rest, 2, [&](const QString& option, const QString& value) {
+        if (TakePeriodOption(line.request, option, value))
+            return;
+        if (option == u"--group")
             line.request.group = numberOption(option, value);
         else if (option == u"--ipra")
             line.ipraNumber = value;
@@ -70,7 +62,7 @@ ReportLine parseReportLine(const QStringList& rest) {
             line.out = value;
         else
             throw UsageError{u"неизвестный параметр: "_qs + option};
-    }
+    });
     if (!format)
         throw UsageError{u"не указан --format"_qs};
     if (line.out.isEmpty())
@@ -78,10 +70,8 @@ ReportLine parseReportLine(const QStringList& rest) {
     if (*kind == ReportKind::Sheet) {
         if (line.ipraNumber.trimmed().isEmpty())
             throw UsageError{u"для листа исполнения нужен --ipra"_qs};
-    } else if (!line.request.from.isValid() || !line.request.to.isValid()) {
-        throw UsageError{u"нужны --from и --to"_qs};
-    } else if (line.request.from > line.request.to) {
-        throw UsageError{u"--from позже --to"_qs};
+    } else {
+        CheckPeriod(line.request);
     }
     if (line.request.group != 0 && !IsGroupCode(line.request.group))
         throw UsageError{u"--group: 2, 3, 4 или 99"_qs};

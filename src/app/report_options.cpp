@@ -19,4 +19,32 @@ int numberOption(const QString& option, const QString& text) {
     return n;
 }
 
+void EachOption(const QStringList& rest, int first,
+                const std::function<void(const QString& option, const QString& value)>& take) {
+    for (int i = first; i < rest.size(); i += 2) {
+        if (i + 1 >= rest.size())
+            throw UsageError{rest.at(i) + u": нет значения"_qs};
+        take(rest.at(i), rest.at(i + 1));
+    }
+}
+
+bool TakePeriodOption(ReportRequest& request, const QString& option, const QString& value) {
+    if (option == u"--from")
+        request.from = dateOption(option, value);
+    else if (option == u"--to")
+        request.to = dateOption(option, value);
+    else if (option == u"--org")
+        request.orgId = numberOption(option, value);
+    else
+        return false;
+    return true;
+}
+
+void CheckPeriod(const ReportRequest& request) {
+    if (!request.from.isValid() || !request.to.isValid())
+        throw UsageError{u"нужны --from и --to"_qs};
+    if (request.from > request.to)
+        throw UsageError{u"--from позже --to"_qs};
+}
+
 }  // namespace korvel

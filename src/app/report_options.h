@@ -1,7 +1,11 @@
 #pragma once
 
+#include "reports/report_request.h"
+
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace korvel {
 
@@ -14,5 +18,14 @@ struct UsageError {
 QDate dateOption(const QString& option, const QString& text);
 // A whole number above 0; throws UsageError.
 int numberOption(const QString& option, const QString& text);
+
+// Hands each "--option value" pair of `rest`, from word `first` on, to `take`; throws
+// UsageError for an option without its value.
+void EachOption(const QStringList& rest, int first,
+                const std::function<void(const QString& option, const QString& value)>& take);
+// --from, --to and --org into the request; false for any other option.
+bool TakePeriodOption(ReportRequest& request, const QString& option, const QString& value);
+// Both ends of the period given, in order; throws UsageError.
+void CheckPeriod(const ReportRequest& request);
 
 }  // namespace korvel
