@@ -145,10 +145,15 @@ class TestBureauReport : public QObject {
 
     void theDocumentSaysWhatTheDatabaseHolds() {
         const QString out = dir_.filePath(u"values"_qs);
+        // The document is dated the day it is written: a run across midnight may give either.
+        const QDate before = QDate::currentDate();
         QCOMPARE(korvel(line(out)).exitCode, 0);
+        const QDate after = QDate::currentDate();
         const Values v = valuesOf(QDir(out).filePath(u"ИПРА_R-3_3.xml"_qs));
         const auto one = [&](const QString& path) { return v.value(path).value(0); };
-        QCOMPARE(one(u"@date"_qs), QDate::currentDate().toString(Qt::ISODate));
+        const QString dated = one(u"@date"_qs);
+        QVERIFY2(dated == before.toString(Qt::ISODate) || dated == after.toString(Qt::ISODate),
+                 qPrintable(dated));
         QCOMPARE(one(u"ipra/number"_qs), text(u"select prgnum from prg where id = 3"_qs));
         QCOMPARE(one(u"ipra/issued"_qs), isoDate(u"select prgdt from prg where id = 3"_qs));
         QCOMPARE(one(u"ipra/ends"_qs), isoDate(u"select enddt from k_ipra_mo where prgid = 3"_qs));

@@ -91,9 +91,10 @@ class TestReportsPage : public QObject {
     // The period is the last twelve months, today among them: on 1 January a calendar year
     // would show nothing.
     void thePeriodStartsAsTheLastTwelveMonths() {
-        const QDate today = QDate::currentDate();
+        const QDate before = QDate::currentDate();
         ReportsPage fresh(shell_);
-        QCOMPARE(fresh.deTo->date(), today);
+        const QDate today = fresh.deTo->date();
+        QVERIFY(today == before || today == QDate::currentDate());  // across midnight, either
         QCOMPARE(fresh.deFrom->date(), today.addYears(-1).addDays(1));
     }
 
