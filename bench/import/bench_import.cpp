@@ -87,6 +87,7 @@ QString noSettings;
 ChildRun korvelImport(const QString& folder, const TestDatabase& db, bool quiet = false,
                       int jobs = 1, const QString& settings = noSettings) {
     qputenv("KORVEL_SETTINGS", settings.toLocal8Bit());
+    const AsSharedAccount desk;
     const ChildRun run = RunChild(QStringLiteral(KORVEL_PROGRAM),
                                   {u"import"_qs, folder, u"--dsn"_qs, db.settings().dataSource,
                                    u"--jobs"_qs, QString::number(jobs)},

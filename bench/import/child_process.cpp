@@ -55,4 +55,15 @@ ChildRun RunChild(const QString& program, const QStringList& arguments, bool qui
     return run;
 }
 
+AsSharedAccount::AsSharedAccount()
+    : user_(qgetenv("KORVEL_USER")), password_(qgetenv("KORVEL_PASSWORD")) {
+    qputenv("KORVEL_USER", qgetenv("KORVEL_APP_USER"));
+    qputenv("KORVEL_PASSWORD", qgetenv("KORVEL_APP_PASSWORD"));
+}
+
+AsSharedAccount::~AsSharedAccount() {
+    qputenv("KORVEL_USER", user_);
+    qputenv("KORVEL_PASSWORD", password_);
+}
+
 }  // namespace korvel::bench

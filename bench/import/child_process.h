@@ -17,4 +17,19 @@ struct ChildRun {
 // Standard error is the caller's, or dropped when `quiet`.
 ChildRun RunChild(const QString& program, const QStringList& arguments, bool quiet = false);
 
+// While it lives, programs started connect as the cluster's shared account (KORVEL_APP_USER),
+// which row-level security holds as it holds a desk, instead of the superuser the benchmark
+// itself makes its databases with.
+class AsSharedAccount {
+  public:
+    AsSharedAccount();
+    ~AsSharedAccount();
+    AsSharedAccount(const AsSharedAccount&) = delete;
+    AsSharedAccount& operator=(const AsSharedAccount&) = delete;
+
+  private:
+    QByteArray user_;
+    QByteArray password_;
+};
+
 }  // namespace korvel::bench

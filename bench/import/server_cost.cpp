@@ -48,6 +48,7 @@ int PrintServerCost(const QString& folder, int files, int rounds) {
     for (int round = 1; round <= rounds; ++round) {
         TestDatabase db(TestDatabase::Content::Seeded, u"benchsrv%1r%2"_qs.arg(files).arg(round));
         db.exec(u"alter database \"%1\" set track_functions = 'all'"_qs.arg(db.name()));
+        const AsSharedAccount desk;
         const ChildRun run = RunChild(
             QStringLiteral(KORVEL_PROGRAM),
             {u"import"_qs, folder, u"--dsn"_qs, db.settings().dataSource, u"--jobs"_qs, u"1"_qs},
