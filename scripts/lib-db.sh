@@ -45,6 +45,15 @@ cluster_base() {
 }
 
 # server_running DATA: true when a postmaster serves that data folder.
+# pg_ctl's answer is asked again before "no": on a loaded machine, with many runs starting
+# at once (and under a faked clock), one status call now and then fails for a server that runs.
 server_running() {
-    [[ -f $1/PG_VERSION ]] && as_server "$PG_BIN/pg_ctl" -D "$1" status >/dev/null 2>&1
+    [[ -f $1/PG_VERSION ]] || return 1
+    local try
+    for try in 1 2 3; do
+        as_server "$PG_BIN/pg_ctl" -D "$1" status >/dev/null 2>&1 && return 0
+        [[ -f $1/postmaster.pid ]] || return 1
+        sleep 0.3
+    done
+    return 1
 }
