@@ -1241,12 +1241,15 @@ BEGIN
         END IF;
     END IF;
     RETURN QUERY
-    SELECT a.at, a.db_user, a.login, a.tbl, a.op, a.old::text, a.new::text, d.name::text
+    SELECT a.at, a.db_user, a.login, a.tbl, a.op, a.old::text, a.new::text,
+           coalesce(d.name, c.name)::text
     FROM public.k_audit a
     LEFT JOIN public.rhb_dic d
       ON a.tbl = 'k_evdt' AND d.id = (coalesce(a.new, a.old) ->> 'dicid')::integer
+    LEFT JOIN public.k_close_reason c
+      ON a.tbl = 'k_ipra_close' AND c.id = (coalesce(a.new, a.old) ->> 'reason_id')::integer
     WHERE (coalesce(a.new, a.old) ->> 'prgid')::integer = p_prgid
-      AND a.tbl IN ('k_ipra_mo', 'k_evdt', 'k_return')
+      AND a.tbl IN ('k_ipra_mo', 'k_evdt', 'k_return', 'k_ipra_close')
     ORDER BY a.at DESC, a.id DESC;
 END
 $$;
@@ -1382,3 +1385,81 @@ $$;
 -- === Ready for the bureau ===================================================
 GRANT EXECUTE ON FUNCTION korvel_report_days()
     TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
+
+-- === Closing an IPRA (k_close_reason, k_ipra_close) =======================
+--
+-- The reviewer (8) and full access (10) close an IPRA without execution and reopen it;
+-- every level reads the closures of the IPRAs it reads; full access keeps the reasons'
+-- dictionary. The refusal's closure is written by the result's trigger only (result_id is
+-- no desk's column). The other levels may send the statement and are told in Russian why
+-- it is refused; the policies hold it anyway. Every change is in the audit trail.
+CREATE OR REPLACE FUNCTION korvel_ipra_close_check() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+BEGIN
+    IF pg_catalog.pg_trigger_depth() = 1 THEN
+        IF coalesce(public.korvel_level() NOT IN (8, 10), true) THEN
+            RAISE EXCEPTION 'Закрыть ИПРА может только проверяющий или полный доступ: ИПРА не закрыта'
+                USING ERRCODE = '42501';
+        END IF;
+        IF NEW.result_id IS NOT NULL THEN
+            RAISE EXCEPTION 'Закрытие по отказу записывает только принятый результат: ИПРА не закрыта'
+                USING ERRCODE = '42501';
+        END IF;
+        IF NEW.reason_id IS NULL THEN
+            RAISE EXCEPTION 'Не указана причина закрытия: ИПРА не закрыта' USING ERRCODE = '23514';
+        END IF;
+    END IF;
+    NEW.login := (SELECT m.login FROM public.korvel_me() m);
+    NEW.at := clock_timestamp();
+    RETURN NEW;
+END
+$$;
+ALTER FUNCTION korvel_ipra_close_check() OWNER TO korvel_owner;
+REVOKE ALL ON FUNCTION korvel_ipra_close_check() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER k_ipra_close_check BEFORE INSERT ON k_ipra_close FOR EACH ROW
+    EXECUTE FUNCTION korvel_ipra_close_check();
+
+DO $$
+DECLARE
+    t text;
+    p record;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['k_close_reason', 'k_ipra_close'] LOOP
+        EXECUTE format('CREATE OR REPLACE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE ON %I '
+                       'FOR EACH ROW EXECUTE FUNCTION korvel_audit_row()', t || '_audit', t);
+        EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
+        FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = t LOOP
+            EXECUTE format('DROP POLICY %I ON %I', p.policyname, t);
+        END LOOP;
+    END LOOP;
+END
+$$;
+CREATE POLICY read ON k_ipra_close FOR SELECT
+    USING ((SELECT korvel_reads_all())
+           OR EXISTS (SELECT 1 FROM k_ipra_mo m
+                      WHERE m.prgid = k_ipra_close.prgid AND m.resp_mo_id = (SELECT korvel_desk_org())));
+CREATE POLICY close ON k_ipra_close FOR INSERT
+    WITH CHECK ((SELECT korvel_level()) IN (8, 10) AND result_id IS NULL);
+CREATE POLICY reopen ON k_ipra_close FOR DELETE USING ((SELECT korvel_level()) IN (8, 10));
+
+CREATE POLICY read ON k_close_reason FOR SELECT USING (true);
+CREATE POLICY full_insert ON k_close_reason FOR INSERT
+    WITH CHECK ((SELECT korvel_level()) = 10);
+CREATE POLICY full_update ON k_close_reason FOR UPDATE
+    USING ((SELECT korvel_level()) = 10) WITH CHECK ((SELECT korvel_level()) = 10);
+CREATE POLICY full_delete ON k_close_reason FOR DELETE USING ((SELECT korvel_level()) = 10);
+
+GRANT SELECT ON k_close_reason, k_ipra_close TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10;
+GRANT INSERT (prgid, reason_id, dt, note) ON k_ipra_close
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10;
+GRANT DELETE ON k_ipra_close TO korvel_lvl8, korvel_lvl10;
+GRANT INSERT, UPDATE, DELETE ON k_close_reason TO korvel_lvl10;
+GRANT EXECUTE ON FUNCTION korvel_ipra_close_check(),
+    korvel_ipra_state(integer, integer, integer, integer, boolean)
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;
+DO $$
+BEGIN
+    EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO korvel_lvl10',
+                   pg_get_serial_sequence('public.k_close_reason', 'id'));
+END
+$$;

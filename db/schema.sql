@@ -218,6 +218,15 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     END
 $$;
 
+-- The state of an IPRA: 5 (closed: refused as a whole, or closed without execution,
+-- k_ipra_close) over what its events give.
+CREATE OR REPLACE FUNCTION korvel_ipra_state(events integer, returned integer, sent integer,
+                                             accepted integer, closed boolean) RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN closed THEN 5
+                ELSE public.korvel_ipra_state(events, returned, sent, accepted) END
+$$;
+
 -- No end date: none at all, the "no date" day 30.12.1899, or the endless 01.01.0001.
 CREATE OR REPLACE FUNCTION korvel_no_end(enddt date) RETURNS boolean
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
@@ -231,18 +240,18 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
 $$;
 
 -- Ending soon: the end is today or ahead, within the alert period, and the IPRA is neither
--- returned (2: its organisation already has work on it) nor wholly accepted (4).
+-- returned (2: its organisation already has work on it), wholly accepted (4) nor closed (5).
 CREATE OR REPLACE FUNCTION korvel_ending_soon(state integer, enddt date, today date,
                                               period integer) RETURNS boolean
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT enddt >= today AND enddt <= public.korvel_alert_end(today, period)
-           AND NOT public.korvel_no_end(enddt) AND coalesce(state, 0) NOT IN (2, 4)
+           AND NOT public.korvel_no_end(enddt) AND coalesce(state, 0) NOT IN (2, 4, 5)
 $$;
 
--- Overdue: a real end date has passed and not everything is accepted.
+-- Overdue: a real end date has passed, not everything is accepted and the IPRA is open.
 CREATE OR REPLACE FUNCTION korvel_overdue(state integer, enddt date, today date) RETURNS boolean
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT enddt < today AND NOT public.korvel_no_end(enddt) AND coalesce(state, 0) <> 4
+    SELECT enddt < today AND NOT public.korvel_no_end(enddt) AND coalesce(state, 0) NOT IN (4, 5)
 $$;
 
 -- One row per IPRA: its events totalled by state, kept by the triggers below
@@ -277,6 +286,8 @@ ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS state integer GENERATED ALWAY
 ALTER TABLE k_ipra_events DROP CONSTRAINT IF EXISTS k_ipra_events_prgid_fkey;
 ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS enddt date;
 ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS resp_mo_id integer;
+-- Closed (a k_ipra_close row), kept by the triggers on k_ipra_close.
+ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS closed boolean NOT NULL DEFAULT false;
 
 CREATE OR REPLACE FUNCTION k_ipra_events_count() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
@@ -524,8 +535,9 @@ JOIN rhb_dic d ON d.id = l.evnt;
 
 -- One row per IPRA: the prg row, its k_ipra_mo row (if any), the dictionary
 -- name its sender was matched to (NULL while unmatched) and its state; then
--- mo_udt, the udt of the k_ipra_mo row, which an assignment names; last, how
--- many events it has and how many of them are sent (the work lists).
+-- mo_udt, the udt of the k_ipra_mo row, which an assignment names; then how
+-- many events it has and how many of them are sent (the work lists); last, whether
+-- it is closed (state 5).
 -- The state comes from the events' totals (k_ipra_events, whose comment gives the rule),
 -- one row per IPRA, so that a list narrowed to a few IPRAs reads only theirs.
 CREATE OR REPLACE VIEW kv_ipra_mo AS
@@ -535,10 +547,11 @@ SELECT p.id, p.okr_id, p.nreg, p.dt, p.snils, p.lname, p.fname, p.sname,
        m.send_mo, m.enddt, m.resp_mo, m.resp_mo_id,
        n.tname AS ch_send_mo,
        n.tid AS ch_send_mo_id,
-       coalesce(e.state, 1) AS state,
+       korvel_ipra_state(e.events, e.returned, e.sent, e.accepted, e.closed) AS state,
        m.udt AS mo_udt,
        coalesce(e.events, 0) AS events,
-       coalesce(e.sent, 0) AS events_sent
+       coalesce(e.sent, 0) AS events_sent,
+       coalesce(e.closed, false) AS closed
 FROM prg p
 LEFT JOIN k_ipra_mo m ON m.prgid = p.id
 LEFT JOIN k_mo_names n ON n.rname = m.send_mo AND n.tid IS NOT NULL
@@ -1301,3 +1314,84 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$
                      WHERE v.name = 'BureauReportDays' AND v.val ~ '^ *[0-9]{1,4} *$'), 30)
 $$;
 CREATE INDEX IF NOT EXISTS k_outcome_accepted_idx ON k_outcome (prgid) WHERE state = 3;
+
+-- === Closing an IPRA =========================================================
+-- An IPRA is closed (state 5) by a refusal of it as a whole, once the result that says so is
+-- accepted, or without execution by the reviewer or full access with a reason of the
+-- dictionary below (death, moved out of the region, replaced by a newer IPRA), a date and a
+-- comment. A closed IPRA leaves the work lists and stays in the reports and the search;
+-- reopening it (a mistake undone) deletes its row. Who and when are the server's.
+CREATE TABLE IF NOT EXISTS k_close_reason (
+    id    integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,
+    name  text NOT NULL UNIQUE CHECK (btrim(name) <> '' AND length(name) <= 300)
+);
+INSERT INTO k_close_reason (id, name) VALUES
+    (1, 'Смерть'),
+    (2, 'Выезд за пределы региона'),
+    (3, 'Замена новой ИПРА')
+ON CONFLICT DO NOTHING;
+SELECT setval(pg_get_serial_sequence('k_close_reason', 'id'),
+              greatest((SELECT max(id) FROM k_close_reason), 3));
+
+-- One row per closed IPRA: either a reason of the dictionary (closed without execution) or
+-- the accepted result that refused the IPRA as a whole (written by its trigger, and gone with
+-- it when the result is no longer an accepted refusal).
+CREATE TABLE IF NOT EXISTS k_ipra_close (
+    prgid      integer PRIMARY KEY REFERENCES prg (id) ON DELETE CASCADE,
+    reason_id  integer REFERENCES k_close_reason (id),
+    result_id  integer UNIQUE REFERENCES k_group_result (id) ON DELETE CASCADE,
+    dt         date NOT NULL,
+    note       text NOT NULL DEFAULT '' CHECK (length(note) <= 1000),
+    at         timestamptz NOT NULL DEFAULT clock_timestamp(),
+    login      text,
+    CHECK ((reason_id IS NULL) <> (result_id IS NULL))
+);
+
+-- k_ipra_events.closed follows the rows of k_ipra_close.
+CREATE OR REPLACE FUNCTION k_ipra_close_mark() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        UPDATE public.k_ipra_events t SET closed = true
+        FROM new_rows n WHERE t.prgid = n.prgid AND NOT t.closed;
+    ELSE
+        UPDATE public.k_ipra_events t SET closed = false
+        FROM old_rows o
+        WHERE t.prgid = o.prgid AND t.closed
+          AND NOT EXISTS (SELECT 1 FROM public.k_ipra_close c WHERE c.prgid = o.prgid);
+    END IF;
+    RETURN NULL;
+END
+$$;
+CREATE OR REPLACE TRIGGER k_ipra_close_mark_insert AFTER INSERT ON k_ipra_close
+    REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_close_mark();
+CREATE OR REPLACE TRIGGER k_ipra_close_mark_delete AFTER DELETE ON k_ipra_close
+    REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION k_ipra_close_mark();
+-- A database whose marks were never kept gets them; one already right is left alone.
+UPDATE k_ipra_events t SET closed = true FROM k_ipra_close c WHERE c.prgid = t.prgid AND NOT t.closed;
+UPDATE k_ipra_events t SET closed = false
+WHERE t.closed AND NOT EXISTS (SELECT 1 FROM k_ipra_close c WHERE c.prgid = t.prgid);
+
+-- A refusal of the IPRA as a whole (result reason 3) closes it once accepted, with the
+-- result's date; the closure goes when the result is returned to work or changed. An IPRA
+-- closed already keeps its closure.
+CREATE OR REPLACE FUNCTION k_group_result_refusal() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    refusal CONSTANT integer := 3;
+BEGIN
+    IF TG_OP = 'UPDATE' AND OLD.state = 3 AND OLD.reason_id = refusal
+       AND NOT (NEW.state = 3 AND NEW.reason_id IS NOT DISTINCT FROM refusal) THEN
+        DELETE FROM public.k_ipra_close WHERE result_id = OLD.id;
+    END IF;
+    IF NEW.state = 3 AND NEW.reason_id = refusal
+       AND (TG_OP = 'INSERT' OR NOT (OLD.state = 3 AND OLD.reason_id = refusal)) THEN
+        INSERT INTO public.k_ipra_close (prgid, result_id, dt, note)
+        VALUES (NEW.prgid, NEW.id, NEW.dt, NEW.note)
+        ON CONFLICT (prgid) DO NOTHING;
+    END IF;
+    RETURN NULL;
+END
+$$;
+CREATE OR REPLACE TRIGGER k_group_result_refusal AFTER INSERT OR UPDATE ON k_group_result
+    FOR EACH ROW EXECUTE FUNCTION k_group_result_refusal();

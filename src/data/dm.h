@@ -152,7 +152,7 @@ class Tdm : public QObject {
     // Distribution.
     Query adoqDistrIpra{conPg, u"adoqDistrIpra"_qs,
                         u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo "
-                        "where resp_mo_id is null order by prgdt"_qs};
+                        "where resp_mo_id is null and not closed order by prgdt"_qs};
     // Only while the IPRA's row is as the list showed it: the same responsible
     // organisation (0 for none) and udt.
     Command adocDistrSetRespMo{conPg, u"adocDistrSetRespMo"_qs,

@@ -37,10 +37,11 @@ SqlCondition IpraListSql::where() const {
 
 namespace {
 
-// The state in words, the same words the reports print; an IPRA nobody is responsible for
-// yet says so instead.
+// The state in words, the same words the reports print; an open IPRA nobody is responsible
+// for yet says so instead.
 QString stateTextSql() {
-    QString c = u"case when resp_mo_id is null then '%1'"_qs.arg(
+    QString c = u"case when state = %1 then '%2' when resp_mo_id is null then '%3'"_qs.arg(
+        QString::number(kClosedState), IpraStateName(kClosedState),
         ipraMarkInfo(IpraMark::Undistributed).name);
     for (int s = 1; s <= 4; ++s)
         c += u" when state = %1 then '%2'"_qs.arg(s).arg(IpraStateName(s));

@@ -44,9 +44,8 @@ std::vector<OverviewRow> readOverview(Query& q, Day today, int alertPeriod) {
     }
     const QString text =
         u"select t.*, e.name as org_name, e.scode as org_short from (select kv_ipra_mo.resp_mo_id as org_id"_qs +
-        counts +
-        u" from (select prgid as id, enddt, resp_mo_id, state, events, sent as events_sent "
-        "from k_ipra_events) kv_ipra_mo group by kv_ipra_mo.resp_mo_id) t left join rhb_exc e "
+        counts + u" from ("_qs + keptIpraRowsSql() +
+        u") kv_ipra_mo group by kv_ipra_mo.resp_mo_id) t left join rhb_exc e "
         "on e.id = t.org_id order by t.org_id is not null, e.name, t.org_id"_qs;
     if (q.sql() != text)
         q.setSql(text);

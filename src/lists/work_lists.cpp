@@ -24,17 +24,20 @@ QString conditionSql(WorkList list, const QString& row) {
             return u"korvel_overdue(%1.state, %1.enddt, :wl_today)"_qs.arg(row);
         case WorkList::Returned:
             return u"%1.state = 2"_qs.arg(row);
+        // Closed IPRAs (state 5) are in none: the deadlines' functions and "state = 2" leave
+        // them out by their state, the others say so.
         case WorkList::NotStarted:
-            return u"%1.events = 0"_qs.arg(row);
+            return u"%1.events = 0 and not %1.closed"_qs.arg(row);
         case WorkList::AwaitingReview:
-            return u"%1.events_sent > 0"_qs.arg(row);
+            return u"%1.events_sent > 0 and not %1.closed"_qs.arg(row);
         case WorkList::ReadyForBureau:
-            return u"%1.id in (select o.prgid from k_outcome o where o.state = 3 and not exists "
+            return u"not %1.closed and %1.id in (select o.prgid from k_outcome o where o.state = 3 "
+                   u"and not exists "
                    "(select 1 from k_ipra_evnt g where g.prgid = o.prgid and g.need and not "
                    "exists (select 1 from k_group_result r where r.prgid = g.prgid and r.typeid "
                    "= g.typeid and r.state = 3)))"_qs.arg(row);
         case WorkList::ReportLate:
-            return reportLateRule(row, u":wl_today"_qs);
+            return u"not %1.closed and "_qs.arg(row) + reportLateRule(row, u":wl_today"_qs);
     }
     return {};
 }
@@ -67,6 +70,11 @@ SqlCondition workListCondition(WorkList list, Day today, int alertPeriod) {
     return c;
 }
 
+QString keptIpraRowsSql() {
+    return u"select prgid as id, enddt, resp_mo_id, korvel_ipra_state(events, returned, sent, "
+           "accepted, closed) as state, events, sent as events_sent, closed from k_ipra_events"_qs;
+}
+
 SqlCondition responsibleOrgCondition(int orgId) {
     return {u"resp_mo_id = :wl_org"_qs, {{u"wl_org"_qs, orgId}}};
 }
@@ -81,9 +89,7 @@ QString workListCountsSql(const SqlCondition& where, const SqlCondition& search)
         text += u"count(*) filter (where "_qs + conditionSql(w.list, u"kept"_qs) + u") as "_qs +
                 w.column;
     }
-    text +=
-        u" from (select prgid as id, enddt, resp_mo_id, state, events, sent as events_sent "
-        "from k_ipra_events) kept"_qs;
+    text += u" from ("_qs + keptIpraRowsSql() + u") kept"_qs;
     QStringList conditions;
     if (!where.isEmpty())
         conditions << u"("_qs + where.sql + u")"_qs;

@@ -32,7 +32,7 @@ struct WorkListInfo {
 const std::array<WorkListInfo, kWorkListCount>& workLists();
 
 // The condition on kv_ipra_mo rows of one work list, for `today` and the
-// alert period (whole months):
+// alert period (whole months); a closed IPRA (state 5) is in none of them:
 // - «Срок истекает»: ending soon (records/ipra_marks.h: the end is today or
 //   ahead within the alert period, the state neither 2 nor 4);
 // - «Просрочено»: overdue (a real end date has passed, the state not 4; an
@@ -46,6 +46,9 @@ const std::array<WorkListInfo, kWorkListCount>& workLists();
 //   korvel_report_days) and the day has passed; an IPRA without end has no such day.
 SqlCondition workListCondition(WorkList list, Day today, int alertPeriod);
 
+// One narrow row per IPRA with the columns of kv_ipra_mo the work lists' conditions name,
+// from the kept totals (k_ipra_events), for counts that pass over every IPRA.
+QString keptIpraRowsSql();
 
 // The IPRAs of one responsible organisation (levels 5, 8 and 10 narrow the
 // lists and counts by it).
@@ -58,7 +61,7 @@ struct WorkListCounts {
 
 // The counts over the IPRAs that `where` and `search` select, in one query.
 // They are counted from the kept row of each IPRA (k_ipra_events), so `where` may name
-// only its columns: id, enddt, resp_mo_id, state, events and events_sent, as kv_ipra_mo
+// only its columns: id, enddt, resp_mo_id, state, events, events_sent and closed, as kv_ipra_mo
 // has them. `search` may name any column of kv_ipra_mo. `q` is a free query; it is
 // left closed.
 // The statement of readWorkListCounts, with the parameters of `where` and `search` and the

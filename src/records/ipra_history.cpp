@@ -2,6 +2,7 @@
 
 #include "data/dm.h"
 
+#include <QDate>
 #include <QJsonDocument>
 
 namespace korvel {
@@ -75,6 +76,22 @@ std::optional<QString> describeReturn(const AuditRow& row) {
                                                            textOf(row.now, "reason"));
 }
 
+// Closed without execution (with its reason from the dictionary), by a refusal, or reopened.
+std::optional<QString> describeClosure(const AuditRow& row) {
+    if (row.op == u"DELETE")
+        return u"ИПРА открыта вновь"_qs;
+    if (row.op != u"INSERT")
+        return std::nullopt;
+    const QString day =
+        QDate::fromString(textOf(row.now, "dt"), Qt::ISODate).toString(u"dd.MM.yyyy"_qs);
+    if (!row.now.value(u"result_id"_qs).isNull())
+        return u"ИПРА закрыта %1: принят отказ от реализации ИПРА в целом"_qs.arg(day);
+    QString text = u"ИПРА закрыта %1: %2"_qs.arg(day, row.dictionaryName.trimmed());
+    if (const QString note = textOf(row.now, "note"); !note.isEmpty())
+        text += u" (%1)"_qs.arg(note);
+    return text;
+}
+
 QJsonObject objectOf(const Field& f) {
     if (f.isNull())
         return {};
@@ -95,6 +112,8 @@ std::optional<HistoryLine> DescribeAuditRow(const AuditRow& row) {
         what = describeEvent(row);
     else if (row.table == u"k_return")
         what = describeReturn(row);
+    else if (row.table == u"k_ipra_close")
+        what = describeClosure(row);
     if (!what)
         return std::nullopt;
     return HistoryLine{row.at, row.login.isEmpty() ? row.dbUser : row.login, *what};

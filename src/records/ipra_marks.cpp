@@ -14,6 +14,10 @@ int IpraStateOfEvents(int events, int returned, int sent, int accepted) {
     return 1;
 }
 
+int IpraStateOf(bool closed, int events, int returned, int sent, int accepted) {
+    return closed ? kClosedState : IpraStateOfEvents(events, returned, sent, accepted);
+}
+
 bool IsNoEndDate(std::optional<Day> end) {
     return !end || *end == kNoDate || *end == kEndless;
 }
@@ -21,15 +25,17 @@ bool IsNoEndDate(std::optional<Day> end) {
 bool EndingSoon(std::optional<int> state, std::optional<Day> end, Day today, int period) {
     if (IsNoEndDate(end) || *end < today || !WithinAlertPeriod(*end, today, period))
         return false;
-    return state != 2 && state != 4;
+    return state != 2 && state != 4 && state != kClosedState;
 }
 
 bool Overdue(std::optional<int> state, std::optional<Day> end, Day today) {
-    return !IsNoEndDate(end) && *end < today && state != 4;
+    return !IsNoEndDate(end) && *end < today && state != 4 && state != kClosedState;
 }
 
 std::optional<IpraMark> IpraRowMark(std::optional<int> state, bool distributed,
                                     std::optional<Day> end, Day today, int period) {
+    if (state == kClosedState)
+        return IpraMark::Closed;
     if (Overdue(state, end, today))
         return IpraMark::Overdue;
     if (EndingSoon(state, end, today, period))

@@ -16,19 +16,23 @@ namespace korvel {
 // accepted, else 1.
 int IpraStateOfEvents(int events, int returned, int sent, int accepted);
 
+// The state of an IPRA: kClosedState when it is closed, else what its events give
+// (korvel_ipra_state with `closed` on the server).
+int IpraStateOf(bool closed, int events, int returned, int sent, int accepted);
+
 // An end date that is none: missing, the "no date" day (30.12.1899) or the endless 01.01.0001.
 bool IsNoEndDate(std::optional<Day> end);
 
 // The end is today or ahead and within `period` whole months, and the state is neither 2
-// (returned: the organisation already has work on it) nor 4 (all accepted). An unknown
-// state counts as neither.
+// (returned: the organisation already has work on it), 4 (all accepted) nor 5 (closed). An
+// unknown state counts as none of them.
 bool EndingSoon(std::optional<int> state, std::optional<Day> end, Day today, int period);
 
-// A real end date has passed and the state is not 4.
+// A real end date has passed and the state is neither 4 nor 5 (closed).
 bool Overdue(std::optional<int> state, std::optional<Day> end, Day today);
 
-// What a row shows: overdue, else ending soon, else undistributed (nobody responsible
-// yet), else its state; none for an unknown state with nothing else to say.
+// What a row shows: closed, else overdue, else ending soon, else undistributed (nobody
+// responsible yet), else its state; none for an unknown state with nothing else to say.
 std::optional<IpraMark> IpraRowMark(std::optional<int> state, bool distributed,
                                     std::optional<Day> end, Day today, int period);
 

@@ -11,6 +11,7 @@ const std::array<IpraMarkInfo, kIpraMarkCount>& ipraMarks() {
         {IpraMark::Undistributed, u"Не распределена"_qs, {214, 214, 224}},
         {IpraMark::EndingSoon, u"Близок срок окончания"_qs, {255, 174, 201}},
         {IpraMark::Overdue, u"Просрочено"_qs, {235, 87, 87}},
+        {IpraMark::Closed, u"Закрыта"_qs, {176, 176, 176}},
     }};
     return marks;
 }
@@ -20,6 +21,8 @@ const IpraMarkInfo& ipraMarkInfo(IpraMark mark) {
 }
 
 std::optional<IpraMark> markOfIpraState(int state) {
+    if (state == kClosedState)
+        return IpraMark::Closed;
     if (state < 1 || state > 4)
         return std::nullopt;
     return IpraMark(state - 1);
@@ -44,6 +47,8 @@ QString EventStateName(int state) {
 }
 
 std::optional<Rgb> EventStateRgb(int state) {
+    if (state < 0 || state > 3)
+        return std::nullopt;
     return IpraStateRgb(state + 1);
 }
 

@@ -17,9 +17,22 @@ struct Rgb {
 
 // What a row of an IPRA list (and a group's tab) is marked as: one of the four states the
 // events give, or, over them, that nobody is responsible for it yet, that its end is near,
-// or that it has passed (records/ipra_marks.h decides which).
-enum class IpraMark { InWork, Returned, InReview, Accepted, Undistributed, EndingSoon, Overdue };
-inline constexpr int kIpraMarkCount = 7;
+// that it has passed, or that the IPRA is closed (records/ipra_marks.h decides which).
+enum class IpraMark {
+    InWork,
+    Returned,
+    InReview,
+    Accepted,
+    Undistributed,
+    EndingSoon,
+    Overdue,
+    Closed
+};
+inline constexpr int kIpraMarkCount = 8;
+
+// The state code of a closed IPRA (refused as a whole, or closed without execution), over
+// the four the events give.
+inline constexpr int kClosedState = 5;
 
 struct IpraMarkInfo {
     IpraMark mark;
@@ -28,11 +41,11 @@ struct IpraMarkInfo {
 };
 
 // Every mark in the order the legend shows them: the four states (codes 1 to 4), then the
-// others.
+// others; the closed state (code 5) last.
 const std::array<IpraMarkInfo, kIpraMarkCount>& ipraMarks();
 const IpraMarkInfo& ipraMarkInfo(IpraMark mark);
 
-// IPRA state codes of kv_ipra_mo (1 to 4), as marks, names and colours; none for any other
+// IPRA state codes of kv_ipra_mo (1 to 5), as marks, names and colours; none for any other
 // code.
 std::optional<IpraMark> markOfIpraState(int state);
 QString IpraStateName(int state);  // the code itself for any other code

@@ -51,7 +51,9 @@ QString SummarySql(PeriodBasis basis) {
     SELECT t.resp_mo_id, t.typeid, count(*) AS ipras, count(*) FILTER (WHERE t.n > 0) AS with_events,
            sum(t.sent) AS sent, sum(t.returned) AS returned, sum(t.accepted) AS accepted,
            count(*) FILTER (WHERE korvel_overdue(
-               korvel_ipra_state(t.n, t.returned, t.sent, t.accepted), t.enddt, :today)) AS overdue
+               korvel_ipra_state(t.n, t.returned, t.sent, t.accepted,
+                                 EXISTS (SELECT 1 FROM k_ipra_close c WHERE c.prgid = t.prgid)),
+               t.enddt, :today)) AS overdue
     FROM k_ipra_tally t
     WHERE %1 BETWEEN :from AND :to
       AND (:org = 0 OR t.resp_mo_id = :org)

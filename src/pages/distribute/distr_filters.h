@@ -20,8 +20,8 @@ inline const std::array<DistrFilter, 3>& distrFilters() {
          QString(), u"ИПРА ещё не загружены"_qs},
         {u"Показать только нераспределенные"_qs,
          u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo where resp_mo_id is "
-         "null order by prgdt"_qs,
-         u"resp_mo_id is null"_qs, u"Все ИПРА распределены"_qs},
+         "null and not closed order by prgdt"_qs,
+         u"resp_mo_id is null and not closed"_qs, u"Все ИПРА распределены"_qs},
         {u"Показать только распределенные"_qs,
          u"select *, to_char(enddt,'DD.MM.YYYY') as strenddt from kv_ipra_mo where not resp_mo_id "
          "is null order by prgdt"_qs,

@@ -3,6 +3,7 @@
 #include "pages/distribute/detail_memo.h"
 #include "pages/distribute/detail_texts.h"
 #include "pages/distribute/distribute_page.h"
+#include "pages/lists/close_ipra_button.h"
 #include "pages/lists/other_ipras_view.h"
 
 #include <QFrame>
@@ -31,6 +32,7 @@ void DistributePage::ShowDistrDetails() {
     ShowDistrDocs(prgid);
     ShowDistrAddresses(prgid);
     showOtherIpras();
+    bCloseIpra->follow();
 }
 
 void DistributePage::ShowDistrDocs(int prgid) {

@@ -9,6 +9,7 @@
 #include "pages/grid/db_grid.h"
 #include "pages/history/history_button.h"
 #include "pages/layout_helpers.h"
+#include "pages/lists/close_ipra_button.h"
 #include "pages/lists/ipra_list_control.h"
 #include "pages/lists/list_header.h"
 #include "pages/lists/other_ipras_view.h"
@@ -227,6 +228,10 @@ void DistributePage::buildAssignment() {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(bSetRespMo);
     buttons->addStretch(1);
+    bCloseIpra =
+        new CloseIpraButton(pRespMO, [] { return CloseIpraButton::rowOf(dm->adoqDistrIpra); });
+    connect(bCloseIpra, &CloseIpraButton::changed, this, action(this, [this] { refresh(); }));
+    buttons->addWidget(bCloseIpra);
     buttons->addWidget(
         new HistoryButton(pRespMO, [] { return HistoryButton::currentRow(dm->adoqDistrIpra); }));
     column->addLayout(buttons);

@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace korvel {
 
+class CloseIpraButton;
 class DbGrid;
 class DetailMemo;
 class IpraListControl;
@@ -107,6 +108,7 @@ class DistributePage : public Page {
     QLabel* lDescSelectRespMo;
     QComboBox* cbRespMOlist;
     QPushButton* bSetRespMo;
+    CloseIpraButton* bCloseIpra;
 
     // Above the list, scrolling when the window is short: the list bar, the
     // search, the work lists and the colour legend. The person's other IPRAs

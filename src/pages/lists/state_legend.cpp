@@ -37,6 +37,11 @@ QString StateLegend::overdueHint() {
     return u"Срок окончания прошёл, а приняты не все мероприятия"_qs;
 }
 
+QString StateLegend::closedHint() {
+    return u"ИПРА закрыта: отказ от её реализации в целом или закрытие без исполнения; в "
+           "рабочих списках её нет, в отчётах и поиске она есть"_qs;
+}
+
 StateLegend::StateLegend(QWidget* parent) : QWidget(parent) {
     setObjectName(u"pLegend"_qs);
     auto* row = new FlowLayout(this, 6);
@@ -50,6 +55,8 @@ StateLegend::StateLegend(QWidget* parent) : QWidget(parent) {
             name = u"lLegendUndistributed"_qs;
         else if (m.mark == IpraMark::EndingSoon)
             name = u"lLegendAlert"_qs;
+        else if (m.mark == IpraMark::Closed)
+            name = u"lLegendClosed"_qs;
         else
             name = u"lLegendOverdue"_qs;
         QLabel* l = chip(this, colourOf(m.colour), m.name, name);
@@ -57,6 +64,8 @@ StateLegend::StateLegend(QWidget* parent) : QWidget(parent) {
             l->setToolTip(alertHint());
         else if (m.mark == IpraMark::Overdue)
             l->setToolTip(overdueHint());
+        else if (m.mark == IpraMark::Closed)
+            l->setToolTip(closedHint());
         row->addWidget(l);
     }
     QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -5,7 +5,7 @@
 namespace korvel {
 
 // What the row colours of the IPRA lists and the groups' tabs mean: one chip per mark
-// (records/ipra_states.h): the four states, undistributed, ending soon, overdue.
+// (records/ipra_states.h): the four states, undistributed, ending soon, overdue, closed.
 class StateLegend : public QWidget {
     Q_OBJECT
   public:
@@ -15,6 +15,7 @@ class StateLegend : public QWidget {
     static QString alertText();
     static QString alertHint();
     static QString overdueHint();
+    static QString closedHint();
 };
 
 }  // namespace korvel

@@ -8,6 +8,7 @@
 #include "pages/executors/executor_list.h"
 #include "pages/grid/db_grid.h"
 #include "pages/history/history_button.h"
+#include "pages/lists/close_ipra_button.h"
 #include "pages/lists/ipra_list_control.h"
 #include "pages/lists/list_header.h"
 #include "pages/lists/other_ipras_view.h"
@@ -121,7 +122,13 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     pResults = new ResultsPanel(this);
     connect(pcEvnts, &QTabWidget::currentChanged, this,
             action(this, [this] { pResults->showGroup(activeType()); }));
-    pcEvnts->setCornerWidget(new HistoryButton(
+    auto* corner = new QWidget(pOrgEvnts);
+    auto* cornerRow = new QHBoxLayout(corner);
+    cornerRow->setContentsMargins(0, 0, 0, 0);
+    bCloseIpra = new CloseIpraButton(pOrgEvnts, [this] { return caseRow(); });
+    connect(bCloseIpra, &CloseIpraButton::changed, this, action(this, [this] { refresh(); }));
+    cornerRow->addWidget(bCloseIpra);
+    cornerRow->addWidget(new HistoryButton(
         pOrgEvnts,
         [this] {
             return CurrentCase
@@ -129,6 +136,7 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
                        : std::pair(0, QString());
         },
         {0, 8, 10}));
+    pcEvnts->setCornerWidget(corner);
     for (int page = 0; page < int(eventTabs.size()); ++page) {
         auto* tab = new EventTypeTab(page, pcEvnts);
         eventTabs[size_t(page)] = tab;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/lists/close_ipra_button.h"
 #include "pages/orgipra/event_tab_widget.h"
 #include "pages/orgipra/named_ids.h"
 #include "pages/page.h"
@@ -89,6 +90,7 @@ class OrgIpraPage : public Page {
     QSplitter* splOrgIpra;      // list and events | panels
     QSplitter* splOrgIpraList;  // list over the event types
     QPushButton* bOrgIpraRefresh;
+    CloseIpraButton* bCloseIpra;
     DbGrid* dbgOrgIpra;
     CasePanels* casePanels;  // pOrgIpraInfo, pOrgPers, pOrgRepr
     QGroupBox* pOrgEvnts;    // "Типы мероприятий"; shown once a case is clicked
@@ -118,6 +120,7 @@ class OrgIpraPage : public Page {
   private:
     void buildListTools();
     void showOtherIpras();
+    CloseIpraButton::Row caseRow() const;
     void showNoCase();
     void otherIpraChosen(int prgid);
     void bindCaseList();

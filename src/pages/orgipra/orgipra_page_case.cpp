@@ -65,6 +65,19 @@ void OrgIpraPage::dbgOrgIpraCellClick() {
         types << group->typeId;
     pResults->showCase(id, CaseResponsibleOrgId, types);
     pResults->showGroup(activeType());
+    bCloseIpra->follow();
+}
+
+// The shown case with its list row's state and newer-IPRA mark (none while the list has
+// moved to another row).
+CloseIpraButton::Row OrgIpraPage::caseRow() const {
+    if (!CurrentCase)
+        return {};
+    CloseIpraButton::Row row = CloseIpraButton::rowOf(dm->adoqOrgIpra);
+    if (row.prgId != int(CurrentCase->id))
+        row = {int(CurrentCase->id), {}, false, {}};
+    row.number = CurrentCase->number.text().trimmed();
+    return row;
 }
 
 void OrgIpraPage::showEventTypes() {

@@ -2,6 +2,7 @@
 
 #include "platform/action.h"
 #include "platform/dialogs.h"
+#include "records/ipra_close.h"
 #include "records/ipra_results.h"
 
 #include <QDialogButtonBox>
@@ -13,9 +14,32 @@
 
 namespace korvel {
 
-ResultReasonsDialog::ResultReasonsDialog(QWidget* parent) : QDialog(parent) {
+ReasonBook ReasonBook::resultReasons() {
+    return {u"Причины невыполнения"_qs,
+            [] {
+                QList<std::pair<int, QString>> out;
+                for (const ResultReason& r : LoadResultReasons())
+                    out.append({r.id, r.name});
+                return out;
+            },
+            AddResultReason, RenameResultReason, DeleteResultReason};
+}
+
+ReasonBook ReasonBook::closeReasons() {
+    return {u"Причины закрытия ИПРА"_qs,
+            [] {
+                QList<std::pair<int, QString>> out;
+                for (const CloseReason& r : LoadCloseReasons())
+                    out.append({r.id, r.name});
+                return out;
+            },
+            AddCloseReason, RenameCloseReason, DeleteCloseReason};
+}
+
+ResultReasonsDialog::ResultReasonsDialog(QWidget* parent, ReasonBook book)
+    : QDialog(parent), book_(std::move(book)) {
     setObjectName(u"fResultReasons"_qs);
-    setWindowTitle(u"Причины невыполнения"_qs);
+    setWindowTitle(book_.title);
     lwReasons = new QListWidget(this);
     lwReasons->setObjectName(u"lwReasons"_qs);
     eReason = new QLineEdit(this);
@@ -46,10 +70,10 @@ ResultReasonsDialog::ResultReasonsDialog(QWidget* parent) : QDialog(parent) {
 
 void ResultReasonsDialog::reload(int selectId) {
     lwReasons->clear();
-    for (const ResultReason& r : LoadResultReasons()) {
-        auto* item = new QListWidgetItem(r.name, lwReasons);
-        item->setData(Qt::UserRole, r.id);
-        if (r.id == selectId)
+    for (const auto& [id, name] : book_.load()) {
+        auto* item = new QListWidgetItem(name, lwReasons);
+        item->setData(Qt::UserRole, id);
+        if (id == selectId)
             lwReasons->setCurrentItem(item);
     }
 }
@@ -60,7 +84,7 @@ int ResultReasonsDialog::chosenId() const {
 }
 
 void ResultReasonsDialog::bAddClick() {
-    if (const auto refusal = AddResultReason(eReason->text()))
+    if (const auto refusal = book_.add(eReason->text()))
         Dialogs::refuse(this, *refusal);
     reload();
 }
@@ -71,7 +95,7 @@ void ResultReasonsDialog::bRenameClick() {
         Dialogs::refuse(this, u"Не выбрана причина"_qs);
         return;
     }
-    if (const auto refusal = RenameResultReason(id, eReason->text()))
+    if (const auto refusal = book_.rename(id, eReason->text()))
         Dialogs::refuse(this, *refusal);
     reload(id);
 }
@@ -85,7 +109,7 @@ void ResultReasonsDialog::bDeleteClick() {
     if (!Dialogs::askDestructive(this,
                                  u"Удалить причину «%1»?"_qs.arg(lwReasons->currentItem()->text())))
         return;
-    if (const auto refusal = DeleteResultReason(id))
+    if (const auto refusal = book_.remove(id))
         Dialogs::refuse(this, *refusal);
     reload();
 }

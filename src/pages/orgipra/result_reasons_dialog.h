@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <functional>
+#include <optional>
 
 class QLineEdit;
 class QListWidget;
@@ -8,12 +11,27 @@ class QPushButton;
 
 namespace korvel {
 
-// «Причины невыполнения»: the dictionary of reasons a prescribed group was not carried
-// out, kept by full access: add, rename, delete (a reason some result names stays).
+// A dictionary of reasons kept by full access: its title, and its records' reading and
+// keeping (each keeping returns the refusal to show, or none).
+struct ReasonBook {
+    QString title;
+    std::function<QList<std::pair<int, QString>>()> load;
+    std::function<std::optional<QString>(const QString&)> add;
+    std::function<std::optional<QString>(int, const QString&)> rename;
+    std::function<std::optional<QString>(int)> remove;
+
+    // «Причины невыполнения» of the prescribed groups; «Причины закрытия ИПРА».
+    static ReasonBook resultReasons();
+    static ReasonBook closeReasons();
+};
+
+// A reasons' dictionary (by default «Причины невыполнения», the reasons a prescribed group
+// was not carried out), kept by full access: add, rename, delete (a reason in use stays).
 class ResultReasonsDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit ResultReasonsDialog(QWidget* parent = nullptr);
+    explicit ResultReasonsDialog(QWidget* parent = nullptr,
+                                 ReasonBook book = ReasonBook::resultReasons());
 
     void bAddClick();
     void bRenameClick();
@@ -26,6 +44,7 @@ class ResultReasonsDialog : public QDialog {
     QPushButton* bDelete;
 
   private:
+    ReasonBook book_;
     void reload(int selectId = 0);
     int chosenId() const;
 };
