@@ -1396,8 +1396,10 @@ GRANT EXECUTE ON FUNCTION korvel_report_days()
 CREATE OR REPLACE FUNCTION korvel_ipra_close_check() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
 BEGIN
+    -- A session of no level (the owner's tools; a shared session not signed in, which the
+    -- policy refuses) is left to the policies.
     IF pg_catalog.pg_trigger_depth() = 1 THEN
-        IF coalesce(public.korvel_level() NOT IN (8, 10), true) THEN
+        IF public.korvel_level() NOT IN (8, 10) THEN
             RAISE EXCEPTION 'Закрыть ИПРА может только проверяющий или полный доступ: ИПРА не закрыта'
                 USING ERRCODE = '42501';
         END IF;
@@ -1405,7 +1407,7 @@ BEGIN
             RAISE EXCEPTION 'Закрытие по отказу записывает только принятый результат: ИПРА не закрыта'
                 USING ERRCODE = '42501';
         END IF;
-        IF NEW.reason_id IS NULL THEN
+        IF NEW.reason_id IS NULL AND NEW.result_id IS NULL THEN
             RAISE EXCEPTION 'Не указана причина закрытия: ИПРА не закрыта' USING ERRCODE = '23514';
         END IF;
     END IF;

@@ -13,6 +13,15 @@ QString reportLateRule(const QString& row, const QString& today) {
            "< %2, false)"_qs.arg(row, today);
 }
 
+// The results are ready for the bureau: the outcome accepted and every group the IPRA
+// prescribes with an accepted result.
+QString resultsReadySql(const QString& row) {
+    return u"%1.id in (select o.prgid from k_outcome o where o.state = 3 and not exists "
+           "(select 1 from k_ipra_evnt g where g.prgid = o.prgid and g.need and not exists "
+           "(select 1 from k_group_result r where r.prgid = g.prgid and r.typeid = g.typeid and "
+           "r.state = 3)))"_qs.arg(row);
+}
+
 // Parameters :wl_today and :wl_period, the alert period in whole months; `row` names the
 // kv_ipra_mo row. The deadlines are the server's functions of the one rule
 // (records/ipra_marks.h).
@@ -31,11 +40,7 @@ QString conditionSql(WorkList list, const QString& row) {
         case WorkList::AwaitingReview:
             return u"%1.events_sent > 0 and not %1.closed"_qs.arg(row);
         case WorkList::ReadyForBureau:
-            return u"not %1.closed and %1.id in (select o.prgid from k_outcome o where o.state = 3 "
-                   u"and not exists "
-                   "(select 1 from k_ipra_evnt g where g.prgid = o.prgid and g.need and not "
-                   "exists (select 1 from k_group_result r where r.prgid = g.prgid and r.typeid "
-                   "= g.typeid and r.state = 3)))"_qs.arg(row);
+            return u"not %1.closed and "_qs.arg(row) + resultsReadySql(row);
         case WorkList::ReportLate:
             return u"not %1.closed and "_qs.arg(row) + reportLateRule(row, u":wl_today"_qs);
     }
@@ -73,6 +78,10 @@ SqlCondition workListCondition(WorkList list, Day today, int alertPeriod) {
 QString keptIpraRowsSql() {
     return u"select prgid as id, enddt, resp_mo_id, korvel_ipra_state(events, returned, sent, "
            "accepted, closed) as state, events, sent as events_sent, closed from k_ipra_events"_qs;
+}
+
+SqlCondition bureauResultsReadyCondition() {
+    return {resultsReadySql(u"kv_ipra_mo"_qs), {}};
 }
 
 SqlCondition responsibleOrgCondition(int orgId) {

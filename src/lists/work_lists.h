@@ -46,6 +46,10 @@ const std::array<WorkListInfo, kWorkListCount>& workLists();
 //   korvel_report_days) and the day has passed; an IPRA without end has no such day.
 SqlCondition workListCondition(WorkList list, Day today, int alertPeriod);
 
+// The rule of «К отправке в бюро» without the closure: the bureau's document takes a closed
+// IPRA whose results are ready (a refusal of the IPRA as a whole is its result).
+SqlCondition bureauResultsReadyCondition();
+
 // One narrow row per IPRA with the columns of kv_ipra_mo the work lists' conditions name,
 // from the kept totals (k_ipra_events), for counts that pass over every IPRA.
 QString keptIpraRowsSql();

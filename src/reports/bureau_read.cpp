@@ -11,9 +11,11 @@ namespace korvel {
 
 namespace {
 
-// The work list's own rule of «К отправке в бюро», for the document's day.
-SqlCondition readyRule(Day today) {
-    return workListCondition(WorkList::ReadyForBureau, today, 0);
+// The rule of «К отправке в бюро» on the results, for the document's day. A closed IPRA whose
+// results are ready is reported too: it is out of the work list, but the bureau hears of a
+// refusal of the IPRA as a whole as of any other result.
+SqlCondition readyRule(Day) {
+    return bureauResultsReadyCondition();
 }
 
 // The IPRAs of the selection that are ready for the bureau.

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -62,6 +63,7 @@ insert into k_ipra_evnt (prgid, typeid, need) values (9101, 2, true), (9101, 3, 
 insert into k_group_result (prgid, typeid, done, reason_id, dt, state) values
     (9101, 2, false, 1, '2020-06-01', 2), (9102, 2, false, 1, '2020-06-01', 0);
 insert into k_outcome (prgid, recover, compens, state) values (9101, 'полное', 'частичное', 0);
+insert into k_ipra_close (prgid, reason_id, dt, note) values (9103, 1, '2020-07-01', 'закрыта');
 )";
 
 }  // namespace
@@ -815,6 +817,136 @@ class TestDatabaseAccess : public QObject {
     }
     void groupResultsAndOutcome() { eachLevelGetsOnlyItsRights(); }
 
+    // Closing an IPRA without execution and reopening it: the reviewer and full access, on
+    // any IPRA; the refusal's closure only by the accepted result; full access keeps the
+    // reasons; every level reads the closures of the IPRAs it reads.
+    void closingAndReopening_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<Answer>("answer");
+        const auto close = [](int prgId) {
+            return u"insert into k_ipra_close (prgid, reason_id, dt, note) values (%1, 2, "
+                   "'2020-06-01', 'выехал')"_qs.arg(prgId);
+        };
+        const QString reopen = u"delete from k_ipra_close where prgid=9103"_qs;
+        const QString seen = u"select count(*) from k_ipra_close where prgid=9103"_qs;
+        const QString reason = u"insert into k_close_reason (name) values ('Иное')"_qs;
+        const QString byHand =
+            u"insert into k_ipra_close (prgid, result_id, dt) select 9101, id, '2020-06-01' "
+            "from k_group_result where prgid=9101 and typeid=2"_qs;
+        const QString mo = u"MO"_qs, mop = u"DEMO0"_qs;
+        addBothModes("closing its own IPRA", mo, mop, close(9101), Answer::Refused);
+        addBothModes("closing another organisation's IPRA", mo, mop, close(9102), Answer::Refused);
+        addBothModes("reopening", mo, mop, reopen, Answer::Nothing);
+        addBothModes("another organisation's closure", mo, mop, seen, Answer::Count0);
+        addBothModes("keeping the close reasons", mo, mop, reason, Answer::Refused);
+
+        const QString d = u"DISTR"_qs, dp = u"DEMO5"_qs;
+        addBothModes("every closure", d, dp, seen, Answer::Count1);
+        addBothModes("closing", d, dp, close(9101), Answer::Refused);
+        addBothModes("reopening", d, dp, reopen, Answer::Nothing);
+
+        const QString r = u"REVIEW"_qs, rp = u"DEMO8"_qs;
+        addBothModes("closing", r, rp, close(9101), Answer::Done);
+        addBothModes("closing another organisation's IPRA", r, rp, close(9102), Answer::Done);
+        addBothModes("closing without a reason", r, rp,
+                     u"insert into k_ipra_close (prgid, dt) values (9101, '2020-06-01')"_qs,
+                     Answer::Refused);
+        addBothModes("closing a closed IPRA again", r, rp, close(9103), Answer::Refused);
+        addBothModes("a refusal's closure by hand", r, rp, byHand, Answer::Refused);
+        addBothModes("changing a closure", r, rp,
+                     u"update k_ipra_close set note='y' where prgid=9103"_qs, Answer::Refused);
+        addBothModes("reopening", r, rp, reopen, Answer::Done);
+        addBothModes("keeping the close reasons", r, rp, reason, Answer::Refused);
+
+        const QString a = u"ADMIN"_qs, ap = u"DEMO10"_qs;
+        addBothModes("closing", a, ap, close(9101), Answer::Done);
+        addBothModes("reopening", a, ap, reopen, Answer::Done);
+        addBothModes("a refusal's closure by hand", a, ap, byHand, Answer::Refused);
+        addBothModes("keeping the close reasons", a, ap, reason, Answer::Done);
+        addBothModes("deleting a close reason in use", a, ap,
+                     u"delete from k_close_reason where id=1"_qs, Answer::Refused);
+
+        const QString none;
+        QTest::newRow("shared, not signed in: closures")
+            << SignInMode::Shared << none << none << seen << Answer::Count0;
+        QTest::newRow("shared, not signed in: closing")
+            << SignInMode::Shared << none << none << close(9101) << Answer::Refused;
+        QTest::newRow("shared, not signed in: reopening")
+            << SignInMode::Shared << none << none << reopen << Answer::Nothing;
+    }
+    void closingAndReopening() { eachLevelGetsOnlyItsRights(); }
+
+    // A level that may not close is told so in Russian, in both modes, and nothing is written.
+    void closingIsRefusedInRussian_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<Answer>("answer");
+        for (const auto& [login, password] :
+             {std::pair(u"MO"_qs, u"DEMO0"_qs), std::pair(u"DISTR"_qs, u"DEMO5"_qs)})
+            addBothModes("closing", login, password,
+                         u"insert into k_ipra_close (prgid, reason_id, dt) values (9101, 1, "
+                         "'2020-06-01')"_qs,
+                         Answer::Refused);
+    }
+    void closingIsRefusedInRussian() {
+        QFETCH(SignInMode, mode);
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, sql);
+        QSqlDatabase db = desk(mode, login, password);
+        QSqlQuery q(db);
+        QVERIFY(!q.exec(sql));
+        QVERIFY2(q.lastError().text().contains(
+                     u"Закрыть ИПРА может только проверяющий или полный доступ"_qs),
+                 qPrintable(q.lastError().text()));
+        QCOMPARE(db_->scalar(u"select count(*) from k_ipra_close where prgid=9101"_qs).toInt(), 0);
+    }
+
+    // The reviewer's acceptance of a refusal of the IPRA as a whole closes it with the result's
+    // date; the result going back to work (full access) opens it again.
+    void anAcceptedRefusalClosesTheIpra_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::newRow("shared") << SignInMode::Shared;
+        QTest::newRow("database") << SignInMode::Database;
+    }
+    void anAcceptedRefusalClosesTheIpra() {
+        QFETCH(SignInMode, mode);
+        db_->exec(
+            u"insert into k_group_result (prgid, typeid, done, reason_id, dt, state) values "
+            "(9101, 3, false, 3, '2020-08-01', 2)"_qs);
+        const auto cleanUp = qScopeGuard(
+            [this] { db_->exec(u"delete from k_group_result where prgid=9101 and typeid=3"_qs); });
+        const auto run = [](QSqlDatabase& db, const QString& sql) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        QSqlDatabase review = desk(mode, u"REVIEW"_qs, u"DEMO8"_qs);
+        QCOMPARE(run(review, u"select state from kv_ipra_mo where id=9101"_qs), u"3"_qs);
+        run(review, u"update k_group_result set state=3 where prgid=9101 and typeid=3"_qs);
+        QCOMPARE(run(review, u"select state from kv_ipra_mo where id=9101"_qs), u"5"_qs);
+        QCOMPARE(run(review,
+                     u"select concat_ws('|', dt, reason_id is null, result_id is not "
+                     "null, login) from k_ipra_close where prgid=9101"_qs),
+                 u"2020-08-01|t|t|REVIEW"_qs);
+        QSqlDatabase admin = desk(mode, u"ADMIN"_qs, u"DEMO10"_qs);
+        run(admin, u"update k_group_result set state=0 where prgid=9101 and typeid=3"_qs);
+        QCOMPARE(run(review, u"select count(*) from k_ipra_close where prgid=9101"_qs), u"0"_qs);
+        QCOMPARE(run(review, u"select state from kv_ipra_mo where id=9101"_qs), u"3"_qs);
+        // Both are in the audit trail.
+        QCOMPARE(db_->scalar(u"select string_agg(op, ',' order by id) from (select id, op from "
+                             "k_audit where tbl = 'k_ipra_close' and (coalesce(new, old) ->> "
+                             "'prgid')::integer = 9101 order by id desc limit 2) t"_qs)
+                     .toString(),
+                 u"INSERT,DELETE"_qs);
+    }
+
     // Nothing above stuck: every case was rolled back, and the refused ones changed nothing.
     void theFixtureIsAsItWas() {
         QCOMPARE(
@@ -828,6 +960,14 @@ class TestDatabaseAccess : public QObject {
                              "k_outcome o join k_ipra_mo m using (prgid)"_qs)
                      .toString(),
                  u"полное|0|полное"_qs);
+        QCOMPARE(db_->scalar(u"select string_agg(concat_ws('|', prgid, reason_id, note), ',') "
+                             "from k_ipra_close"_qs)
+                     .toString(),
+                 u"9103|1|закрыта"_qs);
+        QCOMPARE(db_->scalar(u"select string_agg(id::text, ',' order by id) from "
+                             "k_close_reason"_qs)
+                     .toString(),
+                 u"1,2,3"_qs);
         QCOMPARE(db_->scalar(u"select lvl from k_login where login='MO'"_qs).toInt(), 0);
         QCOMPARE(db_->scalar(u"select string_agg(state::text, ',' order by id) from k_evdt "
                              "where id between 9001 and 9005"_qs)

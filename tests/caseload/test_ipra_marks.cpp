@@ -8,6 +8,7 @@
 #include "lists/work_lists.h"
 #include "records/deadline_alert.h"
 #include "records/ipra_marks.h"
+#include "records/ipra_states.h"
 #include "reports/report_sql.h"
 
 #include <QTest>
@@ -27,7 +28,7 @@ enum class End { Null, NoDate, Endless, Days };
 
 struct Case {
     const char* name;
-    std::optional<int> state;  // 1 to 4
+    std::optional<int> state;  // 1 to 5 (closed)
     bool distributed;
     End end;
     int days;  // with End::Days
@@ -64,6 +65,11 @@ const Case kCases[] = {
     {"undistributed, no end date", 1, false, End::NoDate, 0, 3, false, false, M::Undistributed},
     {"undistributed, near", 1, false, End::Days, 5, 3, true, false, M::EndingSoon},
     {"undistributed, ended", 1, false, End::Days, -5, 3, false, true, M::Overdue},
+    {"closed, far ahead", 5, true, End::Days, 400, 3, false, false, M::Closed},
+    {"closed, near", 5, true, End::Days, 10, 3, false, false, M::Closed},
+    {"closed, ended", 5, true, End::Days, -10, 3, false, false, M::Closed},
+    {"closed, no end date", 5, true, End::NoDate, 0, 3, false, false, M::Closed},
+    {"closed, undistributed", 5, false, End::Days, -5, 3, false, false, M::Closed},
     {"unknown state, near", std::nullopt, true, End::Days, 5, 3, true, false, M::EndingSoon},
     {"unknown state, far", std::nullopt, true, End::Days, 400, 3, false, false, std::nullopt},
 };
@@ -145,18 +151,24 @@ class TestIpraMarks : public QObject {
         }
     }
 
-    // The state from the events by state, as the kept column and the function have it.
+    // The state from the events by state and whether the IPRA is closed, as the view, the
+    // counts' kept row and the function have it.
     void stateOfEvents_data() {
         QTest::addColumn<QList<int>>("events");
-        QTest::newRow("none") << QList<int>{};
-        QTest::newRow("recording") << QList<int>{0};
-        QTest::newRow("one returned") << QList<int>{3, 1, 2};
-        QTest::newRow("one sent") << QList<int>{3, 2, 0};
-        QTest::newRow("all accepted") << QList<int>{3, 3};
-        QTest::newRow("accepted and recording") << QList<int>{3, 0};
+        QTest::addColumn<bool>("closed");
+        for (bool closed : {false, true}) {
+            const char* c = closed ? ", closed" : "";
+            QTest::addRow("none%s", c) << QList<int>{} << closed;
+            QTest::addRow("recording%s", c) << QList<int>{0} << closed;
+            QTest::addRow("one returned%s", c) << QList<int>{3, 1, 2} << closed;
+            QTest::addRow("one sent%s", c) << QList<int>{3, 2, 0} << closed;
+            QTest::addRow("all accepted%s", c) << QList<int>{3, 3} << closed;
+            QTest::addRow("accepted and recording%s", c) << QList<int>{3, 0} << closed;
+        }
     }
     void stateOfEvents() {
         QFETCH(QList<int>, events);
+        QFETCH(bool, closed);
         CaseRows rows(*db_);
         const int id = rows.plainCase();
         int n[4] = {};
@@ -164,21 +176,55 @@ class TestIpraMarks : public QObject {
             rows.event(id, 2, 1, s);
             ++n[s];
         }
-        const int mine = IpraStateOfEvents(int(events.size()), n[1], n[2], n[3]);
+        if (closed)
+            db_->exec(
+                u"insert into k_ipra_close (prgid, reason_id, dt) values (%1, 1, "
+                "current_date)"_qs.arg(id));
+        const int mine = IpraStateOf(closed, int(events.size()), n[1], n[2], n[3]);
+        QCOMPARE(mine == kClosedState, closed);
         QCOMPARE(db_->scalar(u"select state from kv_ipra_mo where id = %1"_qs.arg(id)).toInt(),
+                 mine);
+        QCOMPARE(
+            db_->scalar(
+                   u"select state from (%1) kept where id = %2"_qs.arg(keptIpraRowsSql()).arg(id))
+                .toInt(),
+            mine);
+        QCOMPARE(db_->scalar(u"select korvel_ipra_state(%1, %2, %3, %4, %5)"_qs.arg(events.size())
+                                 .arg(n[1])
+                                 .arg(n[2])
+                                 .arg(n[3])
+                                 .arg(closed ? u"true"_qs : u"false"_qs))
+                     .toInt(),
                  mine);
         QCOMPARE(db_->scalar(u"select korvel_ipra_state(%1, %2, %3, %4)"_qs.arg(events.size())
                                  .arg(n[1])
                                  .arg(n[2])
                                  .arg(n[3]))
                      .toInt(),
-                 mine);
+                 IpraStateOfEvents(int(events.size()), n[1], n[2], n[3]));
+        // Reopened, it has its events' state again.
+        db_->exec(u"delete from k_ipra_close where prgid = %1"_qs.arg(id));
+        QCOMPARE(db_->scalar(u"select state from kv_ipra_mo where id = %1"_qs.arg(id)).toInt(),
+                 IpraStateOfEvents(int(events.size()), n[1], n[2], n[3]));
+    }
+
+    // Every mark has its words and colour, the closed state among them.
+    void closedStateHasItsMark() {
+        QCOMPARE(markOfIpraState(kClosedState), std::optional(IpraMark::Closed));
+        QCOMPARE(IpraStateName(kClosedState), u"Закрыта"_qs);
+        QVERIFY(IpraStateRgb(kClosedState).has_value());
+        for (const IpraMarkInfo& m : ipraMarks())
+            if (m.mark != IpraMark::Closed)
+                QVERIFY(!(m.colour == ipraMarkInfo(IpraMark::Closed).colour));
+        QVERIFY(!EventStateRgb(4).has_value());
     }
 
     // Every case stored as an IPRA: the work lists «Срок истекает» and «Просрочено» hold
     // exactly the IPRAs that the colour marks so, and their counts say as many.
     void workListsAgreeWithTheColour() {
-        db_->exec(u"delete from k_evdt; delete from k_ipra_mo; delete from prg"_qs);
+        db_->exec(
+            u"delete from k_evdt; delete from k_ipra_mo; delete from k_ipra_close; "
+            "delete from prg"_qs);
         const int org =
             db_->scalar(u"insert into rhb_exc (name) values ('Больница') returning id"_qs).toInt();
         CaseRows rows(*db_);
@@ -195,8 +241,14 @@ class TestIpraMarks : public QObject {
                           .arg(c.distributed ? QString::number(org) : u"NULL"_qs)
                           .arg(id));
             rows.group(id, 2, u"2020-01-01"_qs, u"2030-12-31"_qs);
-            if (*c.state > 1)
+            if (*c.state == kClosedState) {
+                rows.event(id, 2, 1, 0);  // closed with an event still being recorded
+                db_->exec(
+                    u"insert into k_ipra_close (prgid, reason_id, dt) values (%1, 1, "
+                    "current_date)"_qs.arg(id));
+            } else if (*c.state > 1) {
                 rows.event(id, 2, 1, *c.state - 1);  // event state n - 1 gives IPRA state n
+            }
             stored.emplace_back(id, &c);
             soon += c.soon;
             overdue += c.overdue;
@@ -221,6 +273,24 @@ class TestIpraMarks : public QObject {
                          c->name);
             }
         }
+        // A closed IPRA is in no work list at all.
+        int closed = 0;
+        for (const auto& [id, c] : stored) {
+            if (c->state != kClosedState)
+                continue;
+            ++closed;
+            for (const WorkListInfo& w : workLists()) {
+                const SqlCondition where = workListCondition(w.list, kToday, period);
+                q.setSql(u"select count(*) as n from kv_ipra_mo where id = "_qs +
+                         QString::number(id) + u" and "_qs + where.sql);
+                where.bind(q);
+                q.open();
+                QVERIFY2(q[u"n"_qs].asInteger() == 0,
+                         qPrintable(w.caption + u": "_qs + QString::fromUtf8(c->name)));
+                q.close();
+            }
+        }
+        QVERIFY(closed > 0);
         const WorkListCounts counts = readWorkListCounts(q, {}, kToday, period);
         QCOMPARE(counts.of(WorkList::Expiring), soon);
         QCOMPARE(counts.of(WorkList::Overdue), overdue);

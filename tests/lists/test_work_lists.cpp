@@ -5,7 +5,10 @@
 #include "harness/test_database.h"
 #include "lists/ipra_list_sql.h"
 #include "lists/work_lists.h"
+#include "pages/distribute/distr_filters.h"
 #include "records/deadline_alert.h"
+#include "records/ipra_states.h"
+#include "reports/bureau_read.h"
 
 #include <QTest>
 #include <memory>
@@ -61,6 +64,13 @@ class TestWorkLists : public QObject {
 
     static QString daysAhead(int days) { return u"current_date + %1"_qs.arg(days); }
 
+    // Closes the IPRA added last without execution.
+    void close() {
+        db_->exec(
+            u"insert into k_ipra_close (prgid, reason_id, dt) select max(id), 1, "
+            "current_date from prg"_qs);
+    }
+
     // The counts written against the tables, not through the view.
     int direct(WorkList list, const QString& where) {
         const QString allAccepted =
@@ -97,11 +107,13 @@ class TestWorkLists : public QObject {
                 c = u"m.enddt <> date '0001-01-01' and m.enddt < current_date + 30"_qs;
                 break;
         }
+        // A closed IPRA is in none.
         return db_
             ->scalar(
                 u"select count(*) from prg p left join k_ipra_mo m on m.prgid = p.id "
                 "where ("_qs +
-                c + u") and ("_qs + where + u")"_qs)
+                c + u") and ("_qs + where +
+                u") and not exists (select 1 from k_ipra_close c where c.prgid = p.id)"_qs)
             .toInt();
     }
 
@@ -136,6 +148,24 @@ class TestWorkLists : public QObject {
             readyIpra(org, 3, {3}, {4});    // a group without any result
             readyIpra(org, 3, {}, {});      // a group not prescribed, none prescribed
         }
+        // Closed IPRAs, which would otherwise be in nearly every list: overdue and sent, ending
+        // today with nothing done, returned, ready for the bureau (refused as a whole).
+        for (int org : {0, a, b}) {
+            ipra(daysAhead(-5), org, {2});
+            close();
+            ipra(daysAhead(0), org, {});
+            close();
+            ipra(daysAhead(20), org, {1});
+            close();
+            readyIpra(org, 3, {3}, {});
+            db_->exec(
+                u"update k_group_result set reason_id = 3, state = 2 where prgid = (select "
+                "max(id) from prg); update k_group_result set state = 3 where prgid = "
+                "(select max(id) from prg)"_qs);
+        }
+        QCOMPARE(db_->scalar(u"select count(*) from k_ipra_close where result_id is not null"_qs)
+                     .toInt(),
+                 3);
         // One more IPRA without its k_ipra_mo row.
         db_->exec(
             u"insert into prg (lname, prgdt, mseid) values ('Без строки', current_date, "
@@ -199,6 +229,51 @@ class TestWorkLists : public QObject {
             q.open();
             QCOMPARE(q.recordCount(), counts.of(w.list));
         }
+    }
+
+    // A refusal of the IPRA as a whole closes it: out of «К отправке в бюро», and still in the
+    // bureau's documents, whose result it is; the undistributed list of the distribution page
+    // leaves the closed ones out too.
+    void aRefusedIpraIsReportedButNotListed() {
+        const QList<int> refused = [this] {
+            QList<int> ids;
+            for (const QString& id :
+                 db_->scalar(u"select string_agg(prgid::text, ',' order by prgid) from "
+                             "k_ipra_close where result_id is not null"_qs)
+                     .toString()
+                     .split(u','))
+                ids << id.toInt();
+            return ids;
+        }();
+        QCOMPARE(refused.size(), 3);
+        const SqlCondition ready = workListCondition(WorkList::ReadyForBureau, Today(), kAlert);
+        for (int id : refused) {
+            QCOMPARE(db_->scalar(u"select state from kv_ipra_mo where id = %1"_qs.arg(id)).toInt(),
+                     kClosedState);
+            QCOMPARE(db_->scalar(u"select count(*) from kv_ipra_mo where id = %1 and "_qs.arg(id) +
+                                 ready.sql)
+                         .toInt(),
+                     0);
+        }
+        const std::vector<BureauDocument> docs =
+            ReadBureauDocuments(dm_->conPg, {QDate(2000, 1, 1), QDate(2100, 1, 1), 0, Today()});
+        QList<int> reported;
+        for (const BureauDocument& d : docs)
+            reported << d.prgId;
+        for (int id : refused)
+            QVERIFY2(reported.contains(id), qPrintable(QString::number(id)));
+        // Every document is of an IPRA the work list holds, or of a closed one.
+        const int listed =
+            readWorkListCounts(dm_->adoqTmp, {}, Today(), kAlert).of(WorkList::ReadyForBureau);
+        QCOMPARE(int(docs.size()), listed + int(refused.size()));
+
+        const DistrFilter& undistributed = distrFilters()[1];
+        QCOMPARE(db_->scalar(u"select count(*) from kv_ipra_mo where "_qs + undistributed.condition)
+                     .toInt(),
+                 db_->scalar(u"select count(*) from prg p left join k_ipra_mo m on m.prgid = "
+                             "p.id where m.resp_mo_id is null and not exists (select 1 from "
+                             "k_ipra_close c where c.prgid = p.id)"_qs)
+                     .toInt());
     }
 
     void narrowsToOneOrganisation() {
