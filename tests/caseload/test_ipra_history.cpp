@@ -109,6 +109,28 @@ class TestIpraHistory : public QObject {
         QVERIFY(!dm_->adoqIpraHistory.isOpen());
         QVERIFY(LoadIpraHistory(9).isEmpty());
     }
+
+    // Closures in «История»: closed without execution with its reason and comment, by an
+    // accepted refusal, and reopened.
+    void closuresAndReopenings() {
+        const QString closed =
+            u"{\"prgid\": 11, \"reason_id\": 2, \"result_id\": null, \"dt\": \"2026-04-01\", "
+            "\"note\": \"в Москву\"}"_qs;
+        const QString refused =
+            u"{\"prgid\": 11, \"reason_id\": null, \"result_id\": 40, \"dt\": "
+            "\"2026-05-02\", \"note\": \"\"}"_qs;
+        audit(u"2026-04-01 09:00:00"_qs, u"REVIEW"_qs, u"k_ipra_close"_qs, u"INSERT"_qs, {},
+              closed);
+        audit(u"2026-04-02 09:00:00"_qs, u"ADMIN"_qs, u"k_ipra_close"_qs, u"DELETE"_qs, closed, {});
+        audit(u"2026-05-03 09:00:00"_qs, u"REVIEW"_qs, u"k_ipra_close"_qs, u"INSERT"_qs, {},
+              refused);
+        QCOMPARE(texts(LoadIpraHistory(11)),
+                 (QStringList{u"03.05.2026 09:00:00 REVIEW: ИПРА закрыта 02.05.2026: принят отказ "
+                              "от реализации ИПРА в целом"_qs,
+                              u"02.04.2026 09:00:00 ADMIN: ИПРА открыта вновь"_qs,
+                              u"01.04.2026 09:00:00 REVIEW: ИПРА закрыта 01.04.2026: Выезд за "
+                              "пределы региона (в Москву)"_qs}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIpraHistory)

@@ -197,7 +197,10 @@ class TestEventGridRows : public QObject {
             QCOMPARE(EventCellBrush(u"15"_qs, s, palette), QColor(1, 2, 3));
         }
         QVERIFY(!IpraStateColour(0));
-        QVERIFY(!IpraStateColour(5));
+        QVERIFY(!IpraStateColour(6));
+        // The state past the events' four is a closed IPRA's, with a colour of its own; an
+        // event has no such state.
+        QCOMPARE(IpraStateColour(kClosedState), std::optional(MarkColour(IpraMark::Closed)));
         QCOMPARE(DeadlineColour(), QColor(255, 174, 201));
     }
 
