@@ -2,12 +2,14 @@
 
 #include "app/command_sign_in.h"
 #include "app/command_table.h"
+#include "app/report_options.h"
 #include "data/connection_settings.h"
 #include "data/dm.h"
 #include "data/errors.h"
 #include "data/password_secret.h"
 #include "platform/terminal_echo.h"
 
+#include <QDate>
 #include <QProcessEnvironment>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -185,6 +187,76 @@ int migratePasswords(Connection& c, QTextStream& out) {
     return 0;
 }
 
+// Closing an IPRA without execution, as «Закрыть ИПРА…» does: ID --reason N [--date DATE]
+// [--note TEXT]; the date is today unless given. Each refusal is said and nothing written.
+int closeIpra(Connection& c, const QStringList& args, QTextStream& out, QTextStream& err) {
+    QString id, reason, note;
+    QDate date = QDate::currentDate();
+    try {
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const QString& a = args.at(i);
+            if (a == u"--reason" && i + 1 < args.size())
+                reason = args.at(++i);
+            else if (a == u"--date" && i + 1 < args.size())
+                date = dateOption(a, args.at(++i));
+            else if (a == u"--note" && i + 1 < args.size())
+                note = args.at(++i).trimmed();
+            else if (id.isEmpty() && !a.startsWith(u"--"))
+                id = a;
+            else
+                return usage(err);
+        }
+    } catch (const UsageError& e) {
+        err << e.text << '\n';
+        return usage(err);
+    }
+    bool idOk = false, reasonOk = false;
+    const int prgId = id.toInt(&idOk);
+    const int reasonId = reason.toInt(&reasonOk);
+    if (!idOk || !reasonOk)
+        return usage(err);
+    if (note.size() > 1000)
+        throw Error(u"Комментарий длиннее 1000 знаков: ИПРА не закрыта"_qs);
+    Transaction t(c);
+    QSqlQuery ipra = c.run(
+        u"select p.prgnum, c.prgid is not null from prg p left join "
+        "k_ipra_close c on c.prgid = p.id where p.id = ?"_qs,
+        {prgId});
+    if (!ipra.next())
+        throw Error(u"ИПРА %1 нет в базе: не закрыта"_qs.arg(prgId));
+    const QString number = ipra.value(0).toString();
+    if (ipra.value(1).toBool())
+        throw Error(u"ИПРА %1 (№ %2) уже закрыта"_qs.arg(prgId).arg(number));
+    ipra.finish();
+    QSqlQuery why = c.run(u"select name from k_close_reason where id = ?"_qs, {reasonId});
+    if (!why.next())
+        throw Error(u"Причины закрытия %1 нет в справочнике: ИПРА не закрыта"_qs.arg(reasonId));
+    const QString words = why.value(0).toString();
+    why.finish();
+    c.run(u"insert into k_ipra_close (prgid, reason_id, dt, note) values (?, ?, ?, ?)"_qs,
+          {prgId, reasonId, date, note});
+    t.commit();
+    out << u"ИПРА %1 (№ %2) закрыта %3: %4\n"_qs.arg(prgId).arg(
+        number, date.toString(u"dd.MM.yyyy"_qs), words);
+    return 0;
+}
+
+// Reopening a closed IPRA (a mistake undone).
+int reopenIpra(Connection& c, const QString& id, QTextStream& out, QTextStream& err) {
+    bool ok = false;
+    const int prgId = id.toInt(&ok);
+    if (!ok)
+        return usage(err);
+    Transaction t(c);
+    QSqlQuery q = c.run(u"delete from k_ipra_close where prgid = ? returning prgid"_qs, {prgId});
+    if (!q.next())
+        throw Error(u"ИПРА %1 не закрыта"_qs.arg(prgId));
+    q.finish();
+    t.commit();
+    out << u"ИПРА %1 открыта вновь\n"_qs.arg(prgId);
+    return 0;
+}
+
 }  // namespace
 
 bool isAdminCommand(const QStringList& arguments) {
@@ -212,7 +284,8 @@ int runAdminCommand(const QStringList& arguments) {
         (command == u"add-login") || (command == u"add-org") ||
         ((command == u"set-password" || command == u"disable-login" || command == u"unlock") &&
          args.size() == 1 && !args.first().startsWith(u"--")) ||
-        (command == u"migrate-passwords" && args.isEmpty());
+        (command == u"migrate-passwords" && args.isEmpty()) || command == u"close-ipra" ||
+        (command == u"reopen-ipra" && args.size() == 1);
     if (!known)
         return usage(err);
     try {
@@ -230,6 +303,10 @@ int runAdminCommand(const QStringList& arguments) {
             return disableLogin(c, args.first(), out);
         if (command == u"unlock")
             return unlockLogin(c, args.first(), out);
+        if (command == u"close-ipra")
+            return closeIpra(c, args, out, err);
+        if (command == u"reopen-ipra")
+            return reopenIpra(c, args.first(), out, err);
         return migratePasswords(c, out);
     } catch (const Error& e) {
         out.flush();

@@ -261,6 +261,58 @@ class TestAdminCommands : public QObject {
             admin({u"migrate-passwords"_qs}, {}).out.contains(u"Пароли переведены в хеш: 0"_qs));
     }
 
+    // Closing an IPRA from the command line and opening it again, with what is refused.
+    void closeAndReopenAnIpra() {
+        db_->exec(
+            u"insert into prg (id, mseid, prgnum, lname) values (9501, 'cli-9501', "
+            "'7.7.7/2026', 'Закрываемая')"_qs);
+        const auto closure = [this] {
+            return db_
+                ->scalar(
+                    u"select coalesce((select concat_ws('|', reason_id, dt, note, login) "
+                    "from k_ipra_close where prgid = 9501), '')"_qs)
+                .toString();
+        };
+        const QStringList close{u"close-ipra"_qs, u"9501"_qs,       u"--reason"_qs, u"2"_qs,
+                                u"--date"_qs,     u"05.03.2026"_qs, u"--note"_qs,   u"Переехал"_qs};
+        const Run refused = admin(close, {}, u"REVIEW"_qs, u"DEMO8"_qs);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(u"Уровень доступа 8"_qs), qPrintable(refused.err));
+        QCOMPARE(closure(), QString());
+        const Run done = admin(close, {}, u"ADMIN"_qs, u"DEMO10"_qs);
+        QVERIFY2(done.exitCode == 0, qPrintable(done.err));
+        QCOMPARE(done.out,
+                 u"ИПРА 9501 (№ 7.7.7/2026) закрыта 05.03.2026: Выезд за пределы региона\n"_qs);
+        QCOMPARE(closure(), u"2|2026-03-05|Переехал|ADMIN"_qs);
+        const Run again = admin(close, {}, u"ADMIN"_qs, u"DEMO10"_qs);
+        QCOMPARE(again.exitCode, 1);
+        QCOMPARE(again.err, u"ИПРА 9501 (№ 7.7.7/2026) уже закрыта\n"_qs);
+        QCOMPARE(admin({u"reopen-ipra"_qs, u"9501"_qs}, {}).out, u"ИПРА 9501 открыта вновь\n"_qs);
+        QCOMPARE(closure(), QString());
+        const Run notClosed = admin({u"reopen-ipra"_qs, u"9501"_qs}, {});
+        QCOMPARE(notClosed.exitCode, 1);
+        QCOMPARE(notClosed.err, u"ИПРА 9501 не закрыта\n"_qs);
+        const Run noReason = admin({u"close-ipra"_qs, u"9501"_qs, u"--reason"_qs, u"99"_qs}, {});
+        QCOMPARE(noReason.exitCode, 1);
+        QVERIFY2(noReason.err.contains(u"Причины закрытия 99 нет в справочнике"_qs),
+                 qPrintable(noReason.err));
+        const Run noIpra = admin({u"close-ipra"_qs, u"9999"_qs, u"--reason"_qs, u"1"_qs}, {});
+        QCOMPARE(noIpra.exitCode, 1);
+        QVERIFY2(noIpra.err.contains(u"ИПРА 9999 нет в базе"_qs), qPrintable(noIpra.err));
+        const Run badDate = admin(
+            {u"close-ipra"_qs, u"9501"_qs, u"--reason"_qs, u"1"_qs, u"--date"_qs, u"вчера"_qs}, {});
+        QCOMPARE(badDate.exitCode, 2);
+        QVERIFY2(badDate.err.contains(u"--date: не дата"_qs), qPrintable(badDate.err));
+        QCOMPARE(admin({u"close-ipra"_qs, u"9501"_qs}, {}).exitCode, 2);  // no reason
+        QCOMPARE(closure(), QString());
+        QCOMPARE(db_->scalar(u"select string_agg(op, ',' order by id) from k_audit where tbl = "
+                             "'k_ipra_close' and (coalesce(new, old) ->> 'prgid')::integer = "
+                             "9501"_qs)
+                     .toString(),
+                 u"INSERT,DELETE"_qs);
+        db_->exec(u"delete from prg where id = 9501"_qs);
+    }
+
     // Who may administer, and how the password may come.
     void refusals_data() {
         QTest::addColumn<QStringList>("arguments");
