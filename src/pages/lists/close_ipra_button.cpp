@@ -70,12 +70,16 @@ QDialog* CloseIpraButton::act() {
         if (const auto refusal = ReopenIpra(row.prgId))
             Dialogs::refuse(this, *refusal);
         emit changed();
+        follow();  // the page's list is read again: the words follow its row
         return nullptr;
     }
     auto* dialog = new CloseIpraDialog(row.prgId, row.number,
                                        row.newer.isEmpty() ? 0 : kReplacedByNewerReason, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this] { emit changed(); });
+    connect(dialog, &QDialog::accepted, this, [this] {
+        emit changed();
+        follow();
+    });
     dialog->open();
     return dialog;
 }

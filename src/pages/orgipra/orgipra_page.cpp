@@ -122,13 +122,7 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     pResults = new ResultsPanel(this);
     connect(pcEvnts, &QTabWidget::currentChanged, this,
             action(this, [this] { pResults->showGroup(activeType()); }));
-    auto* corner = new QWidget(pOrgEvnts);
-    auto* cornerRow = new QHBoxLayout(corner);
-    cornerRow->setContentsMargins(0, 0, 0, 0);
-    bCloseIpra = new CloseIpraButton(pOrgEvnts, [this] { return caseRow(); });
-    connect(bCloseIpra, &CloseIpraButton::changed, this, action(this, [this] { refresh(); }));
-    cornerRow->addWidget(bCloseIpra);
-    cornerRow->addWidget(new HistoryButton(
+    pcEvnts->setCornerWidget(new HistoryButton(
         pOrgEvnts,
         [this] {
             return CurrentCase
@@ -136,7 +130,12 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
                        : std::pair(0, QString());
         },
         {0, 8, 10}));
-    pcEvnts->setCornerWidget(corner);
+    // In the IPRA's own panel, which every shown case has (a case without groups has no
+    // event types).
+    bCloseIpra = new CloseIpraButton(casePanels->pOrgIpraInfo, [this] { return caseRow(); });
+    connect(bCloseIpra, &CloseIpraButton::changed, this, action(this, [this] { refresh(); }));
+    static_cast<QBoxLayout*>(casePanels->pOrgIpraInfo->layout())
+        ->addWidget(bCloseIpra, 0, Qt::AlignRight);
     for (int page = 0; page < int(eventTabs.size()); ++page) {
         auto* tab = new EventTypeTab(page, pcEvnts);
         eventTabs[size_t(page)] = tab;

@@ -1,6 +1,8 @@
 // The case list's search and work lists compose with the level's own list;
 // a person's other IPRAs in the IPRA panel move the list.
 #include "data/dm.h"
+#include "pages/lists/close_ipra_button.h"
+#include "pages/lists/close_ipra_dialog.h"
 #include "pages/lists/other_ipras_view.h"
 #include "pages/lists/search_bar.h"
 #include "pages/lists/work_list_bar.h"
@@ -8,9 +10,12 @@
 #include "pages/orgipra/orgipra_fixture.h"
 #include "pages/orgipra/orgipra_page.h"
 #include "platform/dialogs.h"
+#include "records/ipra_close.h"
+#include "records/ipra_states.h"
 #include "records/prg.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +117,37 @@ class TestOrgIpraLists : public QObject {
         QTest::mouseClick(others->viewport(), Qt::LeftButton, {},
                           others->visualItemRect(item).center());
         QCOMPARE(dm->adoqOrgIpra[u"id"_qs].asInteger(), newer);
+    }
+
+    // On the execution page too the older IPRA of a person offers to close itself for the
+    // newer one, and a closed IPRA offers to open again; the organisation is offered neither.
+    void theOlderIpraOffersToCloseItself() {
+        const int older = named(26, u"Орлова"_qs, u"400-000-000 04"_qs);
+        f_->db().exec(u"update prg set prgdt='2019-01-01' where id=%1"_qs.arg(older));
+        const int newer = named(26, u"Орлова"_qs, u"400-000-000 04"_qs);
+        f_->openPage(26, 10);
+        DialogScript script;
+        CloseIpraButton* b = f_->page().bCloseIpra;
+        f_->clickCase(newer);
+        QVERIFY(b->isVisible());
+        QCOMPARE(b->text(), u"Закрыть ИПРА…"_qs);
+        f_->clickCase(older);
+        QCOMPARE(b->text(), u"Закрыть старую ИПРА…"_qs);
+        auto* dialog = qobject_cast<CloseIpraDialog*>(b->act());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->chosenReason(), kReplacedByNewerReason);
+        QTest::mouseClick(dialog->bCloseIpra, Qt::LeftButton);
+        QCOMPARE(f_->count(u"k_ipra_close"_qs, u"prgid=%1 and reason_id=3"_qs.arg(older)), 1);
+        QCOMPARE(b->text(), u"Открыть ИПРА…"_qs);
+        QCOMPARE(dm->adoqOrgIpra[u"state"_qs].asInteger(), kClosedState);
+        QCOMPARE(script.shown().size(), 0);
+        // A picture beside the test program to look at: the closed case with its button.
+        QVERIFY(f_->page().window()->grab().save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(u"closed-ipra-case.png"_qs)));
+
+        f_->openPage(26, 0);
+        f_->clickCase(older);
+        QVERIFY(!f_->page().bCloseIpra->isVisible());
     }
 };
 
