@@ -29,7 +29,7 @@ std::vector<OrganisationStates> IprasByOrganisationAndState(Connection& connecti
             first = false;
         }
         const int state = q[u"state"_qs].asInteger();
-        if (state >= 1 && state <= 4)
+        if (state >= 1 && state <= kClosedState)
             out.back().byState[size_t(state - 1)] = q[u"n"_qs].asInteger();
     }
     return out;

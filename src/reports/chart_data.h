@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/days.h"
+#include "records/ipra_states.h"
 #include "reports/report_request.h"
 
 #include <QDate>
@@ -12,11 +13,12 @@ namespace korvel {
 
 class Connection;
 
-// IPRAs of one responsible organisation by their state (kv_ipra_mo.state 1 to 4).
+// IPRAs of one responsible organisation by their state (kv_ipra_mo.state 1 to 5, the last
+// the closed ones).
 struct OrganisationStates {
     QString organisation;  // «Не распределены» for the IPRAs without one
     QString shortName;     // the dictionary's short name, empty when it has none
-    std::array<int, 4> byState{};
+    std::array<int, kClosedState> byState{};
 };
 
 // The IPRAs of the request's period and organisation, per responsible organisation and

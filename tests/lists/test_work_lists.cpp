@@ -9,6 +9,7 @@
 #include "records/deadline_alert.h"
 #include "records/ipra_states.h"
 #include "reports/bureau_read.h"
+#include "reports/chart_data.h"
 
 #include <QTest>
 #include <memory>
@@ -274,6 +275,26 @@ class TestWorkLists : public QObject {
                              "p.id where m.resp_mo_id is null and not exists (select 1 from "
                              "k_ipra_close c where c.prgid = p.id)"_qs)
                      .toInt());
+    }
+
+    // Closed IPRAs stay in the reports: the states chart counts every IPRA of the period,
+    // the closed ones as a state of their own.
+    void closedIprasStayInTheStatesChart() {
+        ReportRequest request;
+        request.from = QDate(2000, 1, 1);
+        request.to = QDate(2100, 1, 1);
+        int all = 0;
+        int closed = 0;
+        for (const OrganisationStates& o : IprasByOrganisationAndState(dm_->conPg, request)) {
+            for (int n : o.byState)
+                all += n;
+            closed += o.byState[size_t(kClosedState - 1)];
+        }
+        QCOMPARE(all, db_->scalar(u"select count(*) from prg where prgdt between '2000-01-01' "
+                                  "and '2100-01-01'"_qs)
+                          .toInt());
+        QCOMPARE(closed, db_->scalar(u"select count(*) from k_ipra_close"_qs).toInt());
+        QVERIFY(closed > 0);
     }
 
     void narrowsToOneOrganisation() {

@@ -79,7 +79,7 @@ QChart* StatesChart(const std::vector<OrganisationStates>& data) {
             sum += n;
         most = std::max(most, sum);
     }
-    for (int state = 1; state <= 4; ++state) {
+    for (int state = 1; state <= kClosedState; ++state) {
         auto* set = new QBarSet(IpraStateName(state));
         set->setColor(IpraStateColour(state).value_or(Qt::gray));
         set->setBorderColor(Qt::darkGray);

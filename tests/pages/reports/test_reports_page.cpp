@@ -113,7 +113,7 @@ class TestReportsPage : public QObject {
         auto* bars =
             qobject_cast<QHorizontalStackedBarSeries*>(page_->cvStates->chart()->series().value(0));
         QVERIFY(bars);
-        QCOMPARE(bars->count(), 4);
+        QCOMPARE(bars->count(), 5);  // the four states of the events, and closed
         QCOMPARE(bars->barSets().at(0)->color(), QColor(250, 234, 180));
         QCOMPARE(bars->barSets().at(1)->count(), 3);  // hospital, polyclinic, undistributed
         // State 2 (returned): of the hospital.
