@@ -52,6 +52,10 @@ constexpr int kResultNoteLength = 1000;
 std::optional<QString> GroupResultRefusal(const GroupResult& result);
 std::optional<QString> OutcomeRefusal(const IpraOutcome& outcome);
 
+// The seeded reason «Отказался от реализации ИПРА в целом»: once accepted, such a result
+// closes the IPRA (the database's k_group_result_refusal).
+inline constexpr int kRefusedIpraReason = 3;
+
 // The reasons' dictionary, in id order.
 struct ResultReason {
     int id = 0;

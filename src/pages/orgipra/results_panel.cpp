@@ -123,8 +123,15 @@ void ResultsPanel::showCase(int prgId, int responsibleOrgId, QList<int> prescrib
     reasons_ = LoadResultReasons();
     cbGrpRes->clear();
     cbGrpRes->addItem(u"Выполнено"_qs, 0);
-    for (const ResultReason& r : reasons_)
+    for (const ResultReason& r : reasons_) {
         cbGrpRes->addItem(r.name, r.id);
+        if (r.id == kRefusedIpraReason)
+            cbGrpRes->setItemData(cbGrpRes->count() - 1,
+                                  u"Принятый проверяющим, такой результат закрывает ИПРА: она "
+                                  "уходит из рабочих списков и остаётся в отчётах и сведениях для "
+                                  "бюро"_qs,
+                                  Qt::ToolTipRole);
+    }
     const int level = signedInLevel();
     for (QPushButton* b : {bGrpSave, bOutSave})
         b->setText(QString::fromUtf16(SaveCaption(level)));
