@@ -17,4 +17,10 @@ QString BureauFileName(const BureauDocument& document, const BureauWriter& write
 QStringList WriteBureauFiles(const std::vector<BureauDocument>& documents,
                              const BureauWriter& writer, const QString& dir);
 
+// Writes every document into one file of the batch writer's in `dir` (made when missing),
+// under a temporary name renamed when whole, readable by its owner only. Returns its path.
+QString WriteBureauBatch(const std::vector<BureauDocument>& documents,
+                         const BureauSelection& selection, const BureauBatchWriter& writer,
+                         const QString& dir);
+
 }  // namespace korvel

@@ -58,8 +58,16 @@ QDate dateOf(const Field& f) {
     return IsNoEndDate(d) ? QDate() : dateOfDay(d);
 }
 
+// A control character (other than tab and line breaks) in an imported text is no character
+// any of the formats can carry (XML, the register's XML inside, the printed page): dropped
+// here, once for all of them.
 QString textOf(const Field& f) {
-    return f.isNull() ? QString() : f.asString().trimmed();
+    if (f.isNull())
+        return {};
+    QString value = f.asString().trimmed();
+    value.removeIf(
+        [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    return value;
 }
 
 void bindSelection(Query& q, const BureauSelection& s) {
@@ -75,6 +83,7 @@ BureauDocument headOf(const Query& q) {
     d.number = textOf(q[u"prgnum"_qs]);
     d.issued = dateOf(q[u"prgdt"_qs]);
     d.ends = dateOf(q[u"enddt"_qs]);
+    d.endless = !q[u"enddt"_qs].isNull() && q[u"enddt"_qs].asDay() == kEndless;
     d.protocolNumber = textOf(q[u"docnum"_qs]);
     d.protocolDate = dateOf(q[u"docdt"_qs]);
     d.sender = textOf(q[u"send_mo"_qs]);

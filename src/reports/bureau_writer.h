@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/bureau_document.h"
+#include "reports/bureau_read.h"
 
 #include <QIODevice>
 #include <QString>
@@ -19,8 +20,24 @@ class BureauWriter {
     virtual void write(const BureauDocument& document, QIODevice& out) const = 0;
 };
 
-// The writer of a --format word, null for a word no writer has.
+// A format that holds every IPRA of a selection in one file (the register of a period),
+// beside the writers of one file per IPRA.
+class BureauBatchWriter {
+  public:
+    virtual ~BureauBatchWriter() = default;
+    virtual QString suffix() const = 0;
+    // The file's name, without the suffix, for the selection.
+    virtual QString baseName(const BureauSelection& selection) const = 0;
+    // Writes the documents into the (temporary) file at `path`. Throws Error with the text
+    // to show.
+    virtual void write(const std::vector<BureauDocument>& documents,
+                       const BureauSelection& selection, const QString& path) const = 0;
+};
+
+// The writer of a --format word, null for a word no writer (batch writer) has. A word has
+// one or the other.
 std::unique_ptr<BureauWriter> BureauWriterOfWord(const QString& word);
+std::unique_ptr<BureauBatchWriter> BureauBatchWriterOfWord(const QString& word);
 // The words there are writers for, "xml" first.
 QStringList BureauFormatWords();
 
