@@ -74,22 +74,16 @@ int runBureauReport(int& argc, char** argv, const CommandLineSettings& cli) {
         const ReadRoute::Choice from = module.reads.choose();
         if (!from.notice.isEmpty())
             err << from.notice << '\n';
-        const std::vector<BureauDocument> documents =
-            ReadBureauDocuments(from.connection, selection);
-        if (documents.empty())
-            throw Error(u"Нет ИПРА, готовых к отправке в бюро, выданных с %1 по %2"_qs.arg(
-                request.from.toString(u"dd.MM.yyyy"_qs), request.to.toString(u"dd.MM.yyyy"_qs)));
-        if (const auto batch = BureauBatchWriterOfWord(line.format)) {
-            const QString path = WriteBureauBatch(documents, selection, *batch, line.out);
-            QTextStream(stdout) << u"Реестр для бюро записан: "_qs << QDir::toNativeSeparators(path)
-                                << u", ИПРА: "_qs << documents.size() << '\n';
-            return 0;
-        }
-        const QStringList written =
-            WriteBureauFiles(documents, *BureauWriterOfWord(line.format), line.out);
-        QTextStream(stdout) << u"Сведения для бюро записаны: "_qs
-                            << QDir::toNativeSeparators(line.out) << u", файлов: "_qs
-                            << written.size() << '\n';
+        const BureauWritten written =
+            WriteBureauDocuments(from.connection, selection, line.format, line.out);
+        if (BureauBatchWriterOfWord(line.format))
+            QTextStream(stdout) << u"Реестр для бюро записан: "_qs
+                                << QDir::toNativeSeparators(written.files.value(0))
+                                << u", ИПРА: "_qs << written.documents << '\n';
+        else
+            QTextStream(stdout) << u"Сведения для бюро записаны: "_qs
+                                << QDir::toNativeSeparators(line.out) << u", файлов: "_qs
+                                << written.files.size() << '\n';
         return 0;
     } catch (const Error& e) {
         err << e.text() << '\n';

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <filesystem>
+#include <optional>
 
 namespace korvel {
 
@@ -62,19 +63,44 @@ QStringList WriteBureauFiles(const std::vector<BureauDocument>& documents,
     return written;
 }
 
-QString WriteBureauBatch(const std::vector<BureauDocument>& documents,
-                         const BureauSelection& selection, const BureauBatchWriter& writer,
-                         const QString& dir) {
-    makeDir(dir);
-    const QString path = QDir(dir).filePath(writer.baseName(selection) + u"."_qs + writer.suffix());
-    // The temporary file is made (owner only) and closed; the writer writes it by its name.
-    QTemporaryFile temporary(QFileInfo(path).absolutePath() + u"/.bureau.XXXXXX"_qs);
-    if (!temporary.open())
-        throw Error(CannotWriteText(path, temporary.errorString()));
-    temporary.close();
-    writer.write(documents, selection, temporary.fileName());
-    renameInto(temporary, path);
-    return path;
+BureauWritten WriteBureauDocuments(Connection& connection, const BureauSelection& selection,
+                                   const QString& word, const QString& dir) {
+    BureauWritten written;
+    const std::unique_ptr<BureauWriter> each = BureauWriterOfWord(word);
+    const std::unique_ptr<BureauBatchWriter> batch = BureauBatchWriterOfWord(word);
+    if (!each && !batch)
+        throw Error(u"Нет формата сведений для бюро «%1»"_qs.arg(word));
+    std::optional<QTemporaryFile> temporary;
+    QString path;
+    written.documents =
+        ReadBureauDocuments(connection, selection, [&](std::vector<BureauDocument>& documents) {
+            if (each) {
+                written.files += WriteBureauFiles(documents, *each, dir);
+                return;
+            }
+            if (!temporary) {
+                // The register is begun with its first batch: nothing ready, no file.
+                makeDir(dir);
+                path = QDir(dir).filePath(batch->baseName(selection) + u"."_qs + batch->suffix());
+                // Made (owner only) and closed; the writer writes it by its name.
+                temporary.emplace(QFileInfo(path).absolutePath() + u"/.bureau.XXXXXX"_qs);
+                if (!temporary->open())
+                    throw Error(CannotWriteText(path, temporary->errorString()));
+                temporary->close();
+                batch->begin(temporary->fileName(), selection);
+            }
+            for (const BureauDocument& d : documents)
+                batch->add(d);
+        });
+    if (written.documents == 0)
+        throw Error(u"Нет ИПРА, готовых к отправке в бюро, выданных с %1 по %2"_qs.arg(
+            selection.from.toString(u"dd.MM.yyyy"_qs), selection.to.toString(u"dd.MM.yyyy"_qs)));
+    if (temporary) {
+        batch->finish();
+        renameInto(*temporary, path);
+        written.files << path;
+    }
+    return written;
 }
 
 }  // namespace korvel

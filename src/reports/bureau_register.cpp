@@ -76,9 +76,11 @@ QString eventsText(const BureauGroup& g) {
     return lines.join(u'\n');
 }
 
-class Sheet {
+}  // namespace
+
+class RegisterSheet {
   public:
-    Sheet(const QString& path) : path_(path) {
+    explicit RegisterSheet(const QString& path) : path_(path) {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         book_.reset(workbook_new_opt(path.toUtf8().constData(), &options));
@@ -98,6 +100,8 @@ class Sheet {
         date_ = workbook_add_format(book_.get());
         format_set_num_format(date_, "dd.mm.yyyy");
         format_set_align(date_, LXW_ALIGN_VERTICAL_TOP);
+        bold_ = workbook_add_format(book_.get());
+        format_set_bold(bold_);
         text_ = workbook_add_format(book_.get());
         format_set_text_wrap(text_);
         format_set_align(text_, LXW_ALIGN_VERTICAL_TOP);
@@ -143,6 +147,12 @@ class Sheet {
         ++row_;
     }
 
+    // A line under the table.
+    void total(const QString& text) {
+        ++row_;
+        check(worksheet_write_string(sheet_, row_++, 0, text.toUtf8().constData(), bold_));
+    }
+
     void close() {
         const lxw_error closed = workbook_close(book_.release());
         if (closed != LXW_NO_ERROR)
@@ -162,14 +172,20 @@ class Sheet {
     lxw_format* header_ = nullptr;
     lxw_format* date_ = nullptr;
     lxw_format* text_ = nullptr;
+    lxw_format* bold_ = nullptr;
     lxw_row_t row_ = 0;
 };
+
+namespace {
 
 QVariant date(const QDate& d) {
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
 }  // namespace
+
+BureauXlsxRegister::BureauXlsxRegister() = default;
+BureauXlsxRegister::~BureauXlsxRegister() = default;
 
 const QStringList& BureauXlsxRegister::columnTitles() {
     static const QStringList titles = [] {
@@ -186,48 +202,56 @@ QString BureauXlsxRegister::baseName(const BureauSelection& s) const {
                                            s.to.toString(Qt::ISODate));
 }
 
-void BureauXlsxRegister::write(const std::vector<BureauDocument>& documents,
-                               const BureauSelection& s, const QString& path) const {
-    Sheet sheet(path);
-    sheet.headingLine(BureauRegisterTitle(), true);
-    sheet.headingLine(u"ИПРА, выданные с %1 по %2, готовые к отправке в бюро: %3"_qs
-                          .arg(BureauDate(s.from), BureauDate(s.to))
-                          .arg(documents.size()),
-                      false);
-    sheet.headingLine(u"Составлен %1"_qs.arg(BureauDate(dateOfDay(s.today))), false);
-    if (!documents.empty() && !documents.front().signerName.isEmpty())
-        sheet.headingLine(u"Подписывает: %1"_qs.arg(QStringList{documents.front().signerPosition,
-                                                                documents.front().signerName}
-                                                        .join(u' ')
-                                                        .trimmed()),
+void BureauXlsxRegister::begin(const QString& path, const BureauSelection& s) {
+    sheet_ = std::make_unique<RegisterSheet>(path);
+    selection_ = s;
+    documents_ = 0;
+}
+
+void BureauXlsxRegister::add(const BureauDocument& d) {
+    RegisterSheet& sheet = *sheet_;
+    if (documents_++ == 0) {
+        // The heading, once the first document has named the signer.
+        sheet.headingLine(BureauRegisterTitle(), true);
+        sheet.headingLine(u"ИПРА, выданные с %1 по %2, готовые к отправке в бюро"_qs.arg(
+                              BureauDate(selection_.from), BureauDate(selection_.to)),
                           false);
-    sheet.titles();
-    for (const BureauDocument& d : documents) {
-        const std::vector<QVariant> head{d.number,
-                                         date(d.issued),
-                                         d.endless ? QVariant(u"бессрочно"_qs) : date(d.ends),
-                                         BureauProtocolText(d),
-                                         d.sender,
-                                         BureauPersonName(d.person),
-                                         date(d.person.birthDate),
-                                         d.person.snils,
-                                         d.organisation};
-        const std::vector<QVariant> outcome{OutcomeText(d.recover), OutcomeText(d.compens),
-                                            d.outcomeNote};
-        const auto row = [&](const std::vector<QVariant>& group) {
-            std::vector<QVariant> values = head;
-            values.insert(values.end(), group.begin(), group.end());
-            values.insert(values.end(), outcome.begin(), outcome.end());
-            sheet.add(values);
-        };
-        if (d.groups.empty())
-            row(std::vector<QVariant>(9));
-        for (const BureauGroup& g : d.groups)
-            row({g.caption, date(g.from), date(g.to), int(g.events.size()), eventsText(g),
-                 g.done ? u"Выполнено"_qs : u"Не выполнено"_qs,
-                 g.done ? QVariant() : QVariant(g.reason), date(g.resultDate), g.resultNote});
+        sheet.headingLine(u"Составлен %1"_qs.arg(BureauDate(dateOfDay(selection_.today))), false);
+        if (!d.signerName.isEmpty())
+            sheet.headingLine(u"Подписывает: %1"_qs.arg(
+                                  QStringList{d.signerPosition, d.signerName}.join(u' ').trimmed()),
+                              false);
+        sheet.titles();
     }
-    sheet.close();
+    const std::vector<QVariant> head{d.number,
+                                     date(d.issued),
+                                     d.endless ? QVariant(u"бессрочно"_qs) : date(d.ends),
+                                     BureauProtocolText(d),
+                                     d.sender,
+                                     BureauPersonName(d.person),
+                                     date(d.person.birthDate),
+                                     d.person.snils,
+                                     d.organisation};
+    const std::vector<QVariant> outcome{OutcomeText(d.recover), OutcomeText(d.compens),
+                                        d.outcomeNote};
+    const auto row = [&](const std::vector<QVariant>& group) {
+        std::vector<QVariant> values = head;
+        values.insert(values.end(), group.begin(), group.end());
+        values.insert(values.end(), outcome.begin(), outcome.end());
+        sheet.add(values);
+    };
+    if (d.groups.empty())
+        row(std::vector<QVariant>(9));
+    for (const BureauGroup& g : d.groups)
+        row({g.caption, date(g.from), date(g.to), int(g.events.size()), eventsText(g),
+             g.done ? u"Выполнено"_qs : u"Не выполнено"_qs,
+             g.done ? QVariant() : QVariant(g.reason), date(g.resultDate), g.resultNote});
+}
+
+void BureauXlsxRegister::finish() {
+    sheet_->total(u"Итого ИПРА: %1"_qs.arg(documents_));
+    sheet_->close();
+    sheet_.reset();
 }
 
 }  // namespace korvel

@@ -2,21 +2,34 @@
 
 #include "reports/bureau_writer.h"
 
+#include <memory>
+
 namespace korvel {
+
+class RegisterSheet;
 
 // The register of a period as an XLSX book: one row per IPRA and prescribed group (an IPRA
 // without one has a row of its own), the IPRA's and the person's columns repeated on each of
 // its rows, so that the sheet sorts and filters as the clerk needs; dates as date cells.
+// The heading names the period and the signer; the last row counts the IPRAs.
 class BureauXlsxRegister : public BureauBatchWriter {
   public:
+    BureauXlsxRegister();
+    ~BureauXlsxRegister() override;
     QString suffix() const override { return u"xlsx"_qs; }
     // «Реестр_для_бюро_<from>_<to>», the dates as YYYY-MM-DD.
     QString baseName(const BureauSelection& selection) const override;
-    void write(const std::vector<BureauDocument>& documents, const BureauSelection& selection,
-               const QString& path) const override;
+    void begin(const QString& path, const BureauSelection& selection) override;
+    void add(const BureauDocument& document) override;
+    void finish() override;
 
     // The columns' titles, in order.
     static const QStringList& columnTitles();
+
+  private:
+    std::unique_ptr<RegisterSheet> sheet_;
+    BureauSelection selection_;
+    size_t documents_ = 0;
 };
 
 }  // namespace korvel

@@ -319,7 +319,9 @@ class TestBureauReport : public QObject {
             const QJsonValue v = rows[titles + 1 + r].toArray().at(columns.indexOf(title));
             return v.isDouble() ? QString::number(v.toDouble()) : v.toString();
         };
-        QCOMPARE(rows.size() - titles - 1, 3);  // R-3's two groups, R-5's one
+        // R-3's two groups, R-5's one, then a blank row and the count.
+        QCOMPARE(rows.size() - titles - 1, 3 + 2);
+        QCOMPARE(rows.last().toArray().first().toString(), u"Итого ИПРА: 2"_qs);
         for (int r = 0; r < 3; ++r) {
             const int id = r < 2 ? 3 : 5;
             const int type = QList<int>{2, 99, 2}[r];
