@@ -175,6 +175,15 @@ size_t ReadBureauDocuments(Connection& connection, const BureauSelection& s,
     return count;
 }
 
+BureauSelection BureauSelectionOfIpra(int prgId, Day today) {
+    BureauSelection s;
+    s.from = QDate(1800, 1, 1);  // before any IPRA
+    s.to = QDate(9999, 12, 31);
+    s.today = today;
+    s.prgId = prgId;
+    return s;
+}
+
 std::vector<BureauDocument> ReadBureauDocuments(Connection& connection, const BureauSelection& s) {
     std::vector<BureauDocument> all;
     ReadBureauDocuments(connection, s, [&all](std::vector<BureauDocument>& batch) {
