@@ -1,6 +1,7 @@
 #include "reports/bureau_files.h"
 
 #include "data/errors.h"
+#include "reports/batch_pipe.h"
 #include "reports/report_export.h"
 
 #include <QDir>
@@ -66,11 +67,14 @@ QStringList WriteBureauFiles(const std::vector<BureauDocument>& documents,
 BureauWritten WriteBureauDocuments(Connection& connection, const BureauSelection& selection,
                                    const QString& word, const QString& dir) {
     BureauWritten written;
+    // Left in this order on a failure: the pipe's thread stopped, then the writer's file
+    // closed, then the temporary file removed.
+    std::optional<QTemporaryFile> temporary;
     const std::unique_ptr<BureauWriter> each = BureauWriterOfWord(word);
     const std::unique_ptr<BureauBatchWriter> batch = BureauBatchWriterOfWord(word);
     if (!each && !batch)
         throw Error(u"Нет формата сведений для бюро «%1»"_qs.arg(word));
-    std::optional<QTemporaryFile> temporary;
+    std::optional<BatchPipe> pipe;
     QString path;
     written.documents =
         ReadBureauDocuments(connection, selection, [&](std::vector<BureauDocument>& documents) {
@@ -88,14 +92,15 @@ BureauWritten WriteBureauDocuments(Connection& connection, const BureauSelection
                     throw Error(CannotWriteText(path, temporary->errorString()));
                 temporary->close();
                 batch->begin(temporary->fileName(), selection);
+                pipe.emplace(*batch);
             }
-            for (const BureauDocument& d : documents)
-                batch->add(d);
+            pipe->push(std::move(documents));
         });
     if (written.documents == 0)
         throw Error(u"Нет ИПРА, готовых к отправке в бюро, выданных с %1 по %2"_qs.arg(
             selection.from.toString(u"dd.MM.yyyy"_qs), selection.to.toString(u"dd.MM.yyyy"_qs)));
     if (temporary) {
+        pipe->finish();
         batch->finish();
         renameInto(*temporary, path);
         written.files << path;
