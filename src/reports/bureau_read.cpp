@@ -38,7 +38,8 @@ QString headsSql() {
 }
 
 // One row per accepted event of a prescribed group, or one for a group with none, of the
-// batch's IPRAs (:ids, their ids as "1,2,3"), which the first statement found ready.
+// batch's IPRAs (:ids, their ids as "1,2,3"), which the first statement found ready. The
+// results are looked up by the ids too: else the planner reads them all for each batch.
 const QString kGroupsSql =
     u"select g.prgid, g.typeid, g.pfrom, g.pto, r.done, rr.name as reason, r.dt, "
     "r.note, e.id as ev_id, coalesce(d.name, e.name) as ev_name, "
@@ -49,7 +50,8 @@ const QString kGroupsSql =
     "left join k_evdt e on e.prgid = g.prgid and e.typeid = g.typeid and e.state = 3 "
     "left join rhb_dic d on d.id = e.dicid and e.dicid > 0 "
     "left join rhb_exc xe on xe.id = e.exid and e.exid > 0 "
-    "where g.prgid = any (string_to_array(:ids, ',')::integer[]) and g.need "
+    "where g.prgid = any (string_to_array(:ids, ',')::integer[]) and r.prgid = any "
+    "(string_to_array(:ids, ',')::integer[]) and g.need "
     "order by g.prgid, array_position(array[2, 3, 4, 99], g.typeid), e.dt, e.id"_qs;
 
 const QString kSignerSql =

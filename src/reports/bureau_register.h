@@ -9,8 +9,9 @@ namespace korvel {
 class RegisterSheet;
 
 // The register of a period as an XLSX book: one row per IPRA and prescribed group (an IPRA
-// without one has a row of its own), the IPRA's and the person's columns repeated on each of
-// its rows, so that the sheet sorts and filters as the clerk needs; dates as date cells.
+// without one has a row of its own); the IPRA's number, the person's name and SNILS and the
+// organisation on each of its rows, so that the sheet sorts and filters as the clerk needs,
+// the rest of the IPRA and its outcome on its first row; dates as date cells.
 // The heading names the period and the signer; the last row counts the IPRAs.
 class BureauXlsxRegister : public BureauBatchWriter {
   public:

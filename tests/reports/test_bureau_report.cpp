@@ -330,19 +330,24 @@ class TestBureauReport : public QObject {
                     .replace(u"{id}"_qs, QString::number(id))
                     .replace(u"{type}"_qs, QString::number(type));
             };
+            // What is the same on each row of an IPRA is on its first only (R-3's second row).
+            const auto onFirst = [r](const QString& value) { return r == 1 ? QString() : value; };
+            QCOMPARE(cell(r, u"Протокол МСЭ"_qs),
+                     onFirst(text(q(u"select '№ ' || docnum || ' от ' || to_char(docdt, "
+                                    "'DD.MM.YYYY') from prg where id = {id}"_qs))));
             QCOMPARE(cell(r, u"№ ИПРА"_qs), text(q(u"select prgnum from prg where id = {id}"_qs)));
             QCOMPARE(cell(r, u"Дата выдачи"_qs),
-                     day(q(u"select prgdt from prg where id = {id}"_qs)));
+                     onFirst(day(q(u"select prgdt from prg where id = {id}"_qs))));
             QCOMPARE(cell(r, u"Срок окончания"_qs),
-                     day(q(u"select enddt from k_ipra_mo where prgid = {id}"_qs)));
+                     onFirst(day(q(u"select enddt from k_ipra_mo where prgid = {id}"_qs))));
             QCOMPARE(cell(r, u"ФИО"_qs),
                      text(q(u"select lname || ' ' || fname || ' ' || sname from prg where id = "
                             "{id}"_qs)));
             QCOMPARE(cell(r, u"Дата рождения"_qs),
-                     day(q(u"select bdate from prg where id = {id}"_qs)));
+                     onFirst(day(q(u"select bdate from prg where id = {id}"_qs))));
             QCOMPARE(cell(r, u"СНИЛС"_qs), text(q(u"select snils from prg where id = {id}"_qs)));
             QCOMPARE(cell(r, u"Бюро, выдавшее ИПРА"_qs),
-                     text(q(u"select send_mo from k_ipra_mo where prgid = {id}"_qs)));
+                     onFirst(text(q(u"select send_mo from k_ipra_mo where prgid = {id}"_qs))));
             QCOMPARE(cell(r, u"Ответственная организация"_qs),
                      text(q(u"select x.name from k_ipra_mo m join rhb_exc x on x.id = "
                             "m.resp_mo_id where m.prgid = {id}"_qs)));
@@ -373,11 +378,13 @@ class TestBureauReport : public QObject {
                      text(q(u"select note from k_group_result where prgid = {id} and typeid = "
                             "{type}"_qs)));
             QCOMPARE(cell(r, u"Восстановление нарушенных функций"_qs),
-                     text(q(u"select replace(recover, 'отсутствуют', 'положительные результаты "
-                            "отсутствуют') from k_ipra_mo where prgid = {id}"_qs)));
+                     onFirst(text(q(u"select replace(recover, 'отсутствуют', 'положительные "
+                                    "результаты отсутствуют') from k_ipra_mo where prgid = "
+                                    "{id}"_qs))));
             QCOMPARE(cell(r, u"Компенсация утраченных либо отсутствующих функций"_qs),
-                     text(q(u"select replace(compens, 'отсутствуют', 'положительные результаты "
-                            "отсутствуют') from k_ipra_mo where prgid = {id}"_qs)));
+                     onFirst(text(q(u"select replace(compens, 'отсутствуют', 'положительные "
+                                    "результаты отсутствуют') from k_ipra_mo where prgid = "
+                                    "{id}"_qs))));
         }
         QCOMPARE(cell(2, u"Комментарий к итогу"_qs), u"Итог"_qs);  // the control character dropped
     }
