@@ -32,7 +32,7 @@ BureauLine parseBureauLine(const QStringList& rest) {
         if (TakePeriodOption(line.request, option, value))
             return;
         if (option == u"--format") {
-            if (!BureauWriterOfWord(value))
+            if (!BureauWriterOfWord(value) && !BureauBatchWriterOfWord(value))
                 throw UsageError{u"--format: "_qs + BureauFormatWords().join(u", "_qs)};
             line.format = value;
         } else if (option == u"--out")
@@ -61,7 +61,8 @@ int runBureauReport(int& argc, char** argv, const CommandLineSettings& cli) {
             << u" [--settings ФАЙЛ] [--dsn ИМЯ] [--user ИМЯ]; справка: korvel --help\n"_qs;
         return 2;
     }
-    const QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        ReportApplication(argc, argv, line.format == u"pdf");
     installQtTranslations();
     try {
         const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -73,16 +74,16 @@ int runBureauReport(int& argc, char** argv, const CommandLineSettings& cli) {
         const ReadRoute::Choice from = module.reads.choose();
         if (!from.notice.isEmpty())
             err << from.notice << '\n';
-        const std::vector<BureauDocument> documents =
-            ReadBureauDocuments(from.connection, selection);
-        if (documents.empty())
-            throw Error(u"Нет ИПРА, готовых к отправке в бюро, выданных с %1 по %2"_qs.arg(
-                request.from.toString(u"dd.MM.yyyy"_qs), request.to.toString(u"dd.MM.yyyy"_qs)));
-        const QStringList written =
-            WriteBureauFiles(documents, *BureauWriterOfWord(line.format), line.out);
-        QTextStream(stdout) << u"Сведения для бюро записаны: "_qs
-                            << QDir::toNativeSeparators(line.out) << u", файлов: "_qs
-                            << written.size() << '\n';
+        const BureauWritten written =
+            WriteBureauDocuments(from.connection, selection, line.format, line.out);
+        if (BureauBatchWriterOfWord(line.format))
+            QTextStream(stdout) << u"Реестр для бюро записан: "_qs
+                                << QDir::toNativeSeparators(written.files.value(0))
+                                << u", ИПРА: "_qs << written.documents << '\n';
+        else
+            QTextStream(stdout) << u"Сведения для бюро записаны: "_qs
+                                << QDir::toNativeSeparators(line.out) << u", файлов: "_qs
+                                << written.files.size() << '\n';
         return 0;
     } catch (const Error& e) {
         err << e.text() << '\n';

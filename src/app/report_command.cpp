@@ -13,8 +13,8 @@
 #include "reports/report_builder.h"
 #include "reports/report_export.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTextStream>
 #include <memory>
 
@@ -95,23 +95,6 @@ bool isReportCommand(const QStringList& arguments) {
     }
 }
 
-namespace {
-
-// The offscreen platform's notice that a scheduler's environment names no runtime folder
-// (Qt then uses a private one in /tmp) would fill every run's log; it is dropped.
-QtMessageHandler g_nextHandler =
-    nullptr;  // the one installed before (it keeps driver warnings off)
-void quietPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
-        return;
-    if (g_nextHandler)
-        g_nextHandler(type, context, text);
-    else
-        qt_message_output(type, context, text);
-}
-
-}  // namespace
-
 int runReportCommand(int& argc, char** argv) {
     QTextStream err(stderr);
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -130,16 +113,8 @@ int runReportCommand(int& argc, char** argv) {
     } catch (const UsageError& e) {
         return usage(err, e.text);
     }
-    // Only a PDF needs fonts, and so the platform layer; a scheduler has no display.
-    std::unique_ptr<QCoreApplication> app;
-    if (line.format == ExportFormat::Pdf) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        g_nextHandler = qInstallMessageHandler(quietPlatformNotices);
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const std::unique_ptr<QCoreApplication> app =
+        ReportApplication(argc, argv, line.format == ExportFormat::Pdf);
     installQtTranslations();
     try {
         Tdm module(resolveConnectionSettings(cli, env));

@@ -1,5 +1,7 @@
 #include "app/report_options.h"
 
+#include <QGuiApplication>
+
 namespace korvel {
 
 QDate dateOption(const QString& option, const QString& text) {
@@ -45,6 +47,32 @@ void CheckPeriod(const ReportRequest& request) {
         throw UsageError{u"нужны --from и --to"_qs};
     if (request.from > request.to)
         throw UsageError{u"--from позже --to"_qs};
+}
+
+namespace {
+
+// The offscreen platform's notice that a scheduler's environment names no runtime folder
+// (Qt then uses a private one in /tmp) would fill every run's log; it is dropped.
+QtMessageHandler g_nextHandler =
+    nullptr;  // the one installed before (it keeps driver warnings off)
+void quietPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
+        return;
+    if (g_nextHandler)
+        g_nextHandler(type, context, text);
+    else
+        qt_message_output(type, context, text);
+}
+
+}  // namespace
+
+std::unique_ptr<QCoreApplication> ReportApplication(int& argc, char** argv, bool needsFonts) {
+    if (!needsFonts)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_nextHandler = qInstallMessageHandler(quietPlatformNotices);
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 }  // namespace korvel

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QCoreApplication;
 
 namespace korvel {
 
@@ -27,5 +30,9 @@ void EachOption(const QStringList& rest, int first,
 bool TakePeriodOption(ReportRequest& request, const QString& option, const QString& value);
 // Both ends of the period given, in order; throws UsageError.
 void CheckPeriod(const ReportRequest& request);
+
+// The application a report command runs in: with fonts (and so the offscreen platform when
+// none is named, since a scheduler has no display) only for a format that draws text.
+std::unique_ptr<QCoreApplication> ReportApplication(int& argc, char** argv, bool needsFonts);
 
 }  // namespace korvel

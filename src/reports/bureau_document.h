@@ -41,6 +41,7 @@ struct BureauDocument {
     QString number;
     QDate issued;
     QDate ends;
+    bool endless = false;  // a term without end (01.01.0001), not a date missing
     QString protocolNumber;
     QDate protocolDate;
     QString sender;  // the bureau that issued the IPRA, as the import stored it

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "reports/bureau_read.h"
 #include "reports/bureau_writer.h"
 
 #include <QStringList>
 
 namespace korvel {
+
+class Connection;
 
 // "ИПРА_<number>.<suffix>", the number's characters that no file system takes replaced by
 // "_", and the IPRA's id added, since two IPRAs may share a number.
@@ -16,5 +19,16 @@ QString BureauFileName(const BureauDocument& document, const BureauWriter& write
 // Returns the paths written; throws Error with the text to show.
 QStringList WriteBureauFiles(const std::vector<BureauDocument>& documents,
                              const BureauWriter& writer, const QString& dir);
+
+// What «korvel report bureau» does: reads the selection's documents a batch at a time and
+// writes them in the format of `word` (bureau_writer.h) into `dir`: a file per IPRA, or the
+// batch writer's one file, under a temporary name renamed when whole. Nothing ready: the
+// Russian error, and nothing is written. Throws Error with the text to show.
+struct BureauWritten {
+    QStringList files;
+    size_t documents = 0;
+};
+BureauWritten WriteBureauDocuments(Connection& connection, const BureauSelection& selection,
+                                   const QString& word, const QString& dir);
 
 }  // namespace korvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/bureau_document.h"
+#include "reports/bureau_read.h"
 
 #include <QIODevice>
 #include <QString>
@@ -19,8 +20,25 @@ class BureauWriter {
     virtual void write(const BureauDocument& document, QIODevice& out) const = 0;
 };
 
-// The writer of a --format word, null for a word no writer has.
+// A format that holds every IPRA of a selection in one file (the register of a period),
+// beside the writers of one file per IPRA. The documents come a batch at a time: begin, then
+// add each in order, then finish; the file is whole only when finished.
+class BureauBatchWriter {
+  public:
+    virtual ~BureauBatchWriter() = default;
+    virtual QString suffix() const = 0;
+    // The file's name, without the suffix, for the selection.
+    virtual QString baseName(const BureauSelection& selection) const = 0;
+    // Each throws Error with the text to show.
+    virtual void begin(const QString& path, const BureauSelection& selection) = 0;
+    virtual void add(const BureauDocument& document) = 0;
+    virtual void finish() = 0;
+};
+
+// The writer of a --format word, null for a word no writer (batch writer) has. A word has
+// one or the other.
 std::unique_ptr<BureauWriter> BureauWriterOfWord(const QString& word);
+std::unique_ptr<BureauBatchWriter> BureauBatchWriterOfWord(const QString& word);
 // The words there are writers for, "xml" first.
 QStringList BureauFormatWords();
 

@@ -1,11 +1,16 @@
 // "korvel report bureau" as a scheduler runs it: one XML file per ready IPRA of the period,
-// valid against the schema in docs/formats and saying what the database holds.
+// valid against the schema in docs/formats, one PDF per IPRA read back by pdftotext, and the
+// period's XLSX register read back by openpyxl, each saying what the database holds; and
+// what a run that cannot write leaves behind (nothing).
 #include "harness/test_database.h"
 #include "reports/report_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,10 +84,27 @@ class TestBureauReport : public QObject {
                 QString::fromUtf8(p.readAllStandardError())};
     }
 
-    static QStringList line(const QString& out) {
+    static QStringList line(const QString& out, const QString& format = u"xml"_qs) {
         return {u"--from"_qs,   u"01.01.2026"_qs, u"--to"_qs,  u"2026-12-31"_qs,
-                u"--format"_qs, u"xml"_qs,        u"--out"_qs, out};
+                u"--format"_qs, format,           u"--out"_qs, out};
     }
+
+    // What a program prints, failing the test when it fails.
+    static QString output(const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            qFatal("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // A PDF's text with every run of blanks and line breaks made one blank: a value wrapped
+    // over two lines reads as one.
+    static QString pdfText(const QString& path) {
+        return output(u"pdftotext"_qs, {path, u"-"_qs}).simplified();
+    }
+
+    QString day(const QString& sql) { return db_->scalar(sql).toDate().toString(u"dd.MM.yyyy"_qs); }
 
     QString text(const QString& sql) { return db_->scalar(sql).toString(); }
     QString isoDate(const QString& sql) { return db_->scalar(sql).toDate().toString(Qt::ISODate); }
@@ -191,6 +213,216 @@ class TestBureauReport : public QObject {
         QCOMPARE(one(u"signer/position"_qs), u"Начальник отдела"_qs);
     }
 
+    void pdfSaysWhatTheDatabaseHolds() {
+        const QString out = dir_.filePath(u"pdf"_qs);
+        const Run run = korvel(line(out, u"pdf"_qs));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, u"Сведения для бюро записаны: %1, файлов: 2\n"_qs.arg(
+                              QDir::toNativeSeparators(out)));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{u"ИПРА_R-3_3.pdf"_qs, u"ИПРА_R-5_5.pdf"_qs}));
+#ifndef Q_OS_WIN
+        QCOMPARE(QFile::permissions(QDir(out).filePath(u"ИПРА_R-3_3.pdf"_qs)) & 0x0077,
+                 QFileDevice::Permissions());
+#endif
+        const QString pdf = pdfText(QDir(out).filePath(u"ИПРА_R-3_3.pdf"_qs));
+        const QString where = u"\n---\n"_qs + pdf;
+        QStringList expected{
+            u"Сведения о выполнении мероприятий, предусмотренных индивидуальной программой "
+            "реабилитации или абилитации инвалида (ребёнка-инвалида), в сфере охраны здоровья"_qs,
+            u"№ %1 от %2, срок до %3"_qs.arg(
+                text(u"select prgnum from prg where id = 3"_qs),
+                day(u"select prgdt from prg where id = 3"_qs),
+                day(u"select enddt from k_ipra_mo where prgid = 3"_qs)),
+            u"№ %1 от %2"_qs.arg(text(u"select docnum from prg where id = 3"_qs),
+                                 day(u"select docdt from prg where id = 3"_qs)),
+            text(u"select send_mo from k_ipra_mo where prgid = 3"_qs),
+            text(u"select lname || ' ' || fname || ' ' || sname from prg where id = 3"_qs),
+            day(u"select bdate from prg where id = 3"_qs),
+            text(u"select snils from prg where id = 3"_qs),
+            text(u"select x.name from k_ipra_mo m join rhb_exc x on x.id = m.resp_mo_id where "
+                 "m.prgid = 3"_qs),
+            u"1. Медицинская реабилитация, назначено с 15.03.2026 по 15.01.2027"_qs,
+            u"2. Санаторно-курортное лечение"_qs,
+            u"Курс пройден"_qs,
+            text(u"select recover from k_ipra_mo where prgid = 3"_qs),
+            u"положительные результаты отсутствуют"_qs,
+            text(u"select note from k_outcome where prgid = 3"_qs),
+            u"Начальник отдела"_qs,
+            u"Петров П. П."_qs,
+            u"ИПРА № R-3 · лист 1 из 1"_qs};
+        // Every accepted event of the IPRA with its executor and date (each a cell of its
+        // own, which may wrap), and none other.
+        for (const QString& part :
+             {u"coalesce(d.name, e.name)"_qs, u"coalesce(x.name, e.exname)"_qs,
+              u"to_char(e.dt, 'DD.MM.YYYY')"_qs})
+            expected += column(u"select "_qs + part +
+                               u", e.id from k_evdt e left join rhb_dic d on d.id = e.dicid and "
+                               "e.dicid > 0 left join rhb_exc x on x.id = e.exid and e.exid > 0 "
+                               "where e.prgid = 3 and e.state = 3"_qs);
+        QCOMPARE(expected.size(), 17 + 3 * 2);
+        for (const QString& value : expected)
+            QVERIFY2(pdf.contains(value), qPrintable(value + where));
+        QVERIFY2(!pdf.contains(u"01.05.2026"_qs), qPrintable(where));  // R-3's sent event
+        // Each group's result beside its label, under the group's heading and in its order.
+        const QString laid =
+            output(u"pdftotext"_qs,
+                   {u"-layout"_qs, QDir(out).filePath(u"ИПРА_R-3_3.pdf"_qs), u"-"_qs})
+                .simplified();
+        const auto result = [&](int type) {
+            return laid.indexOf(u"Результат %1 Дата результата %2"_qs.arg(
+                type == 2 ? u"Выполнено"_qs
+                          : u"Не выполнено: "_qs +
+                                text(u"select name from k_result_reason where id = 1"_qs),
+                day(u"select dt from k_group_result where prgid = 3 and typeid = "_qs +
+                    QString::number(type))));
+        };
+        const qsizetype spa = laid.indexOf(u"2. Санаторно-курортное лечение"_qs);
+        QVERIFY2(result(2) > laid.indexOf(u"1. Медицинская реабилитация"_qs) && result(2) < spa &&
+                     result(99) > spa,
+                 qPrintable(laid));
+        QVERIFY(pdfText(QDir(out).filePath(u"ИПРА_R-5_5.pdf"_qs)).contains(u"Итог"_qs));
+    }
+
+    void registerSaysWhatTheDatabaseHolds() {
+        const QString out = dir_.filePath(u"xlsx"_qs);
+        const Run run = korvel(line(out, u"xlsx"_qs));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        const QString file = QDir(out).filePath(u"Реестр_для_бюро_2026-01-01_2026-12-31.xlsx"_qs);
+        QCOMPARE(run.out,
+                 u"Реестр для бюро записан: %1, ИПРА: 2\n"_qs.arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(file).fileName()});
+#ifndef Q_OS_WIN
+        QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
+#endif
+        const QJsonObject book =
+            QJsonDocument::fromJson(
+                output(u"/usr/bin/python3"_qs, {QStringLiteral(KORVEL_READ_XLSX_ROWS), file})
+                    .toUtf8())
+                .object();
+        QCOMPARE(book[u"sheet"_qs].toString(), u"Реестр"_qs);
+        const QJsonArray rows = book[u"rows"_qs].toArray();
+        // The column titles' row, frozen, then a row per IPRA and group.
+        int titles = -1;
+        for (int r = 0; r < rows.size() && titles < 0; ++r)
+            if (rows[r].toArray().first().toString() == u"№ ИПРА")
+                titles = r;
+        QVERIFY(titles > 0);
+        QCOMPARE(book[u"freeze"_qs].toString(), u"A%1"_qs.arg(titles + 2));
+        QStringList columns;
+        for (const QJsonValue& v : rows[titles].toArray())
+            columns << v.toString();
+        const auto cell = [&](int r, const QString& title) {
+            const QJsonValue v = rows[titles + 1 + r].toArray().at(columns.indexOf(title));
+            return v.isDouble() ? QString::number(v.toDouble()) : v.toString();
+        };
+        // R-3's two groups, R-5's one, then a blank row and the count.
+        QCOMPARE(rows.size() - titles - 1, 3 + 2);
+        QCOMPARE(rows.last().toArray().first().toString(), u"Итого ИПРА: 2"_qs);
+        for (int r = 0; r < 3; ++r) {
+            const int id = r < 2 ? 3 : 5;
+            const int type = QList<int>{2, 99, 2}[r];
+            const auto q = [&](const QString& sql) {
+                return QString(sql)
+                    .replace(u"{id}"_qs, QString::number(id))
+                    .replace(u"{type}"_qs, QString::number(type));
+            };
+            // What is the same on each row of an IPRA is on its first only (R-3's second row).
+            const auto onFirst = [r](const QString& value) { return r == 1 ? QString() : value; };
+            QCOMPARE(cell(r, u"Протокол МСЭ"_qs),
+                     onFirst(text(q(u"select '№ ' || docnum || ' от ' || to_char(docdt, "
+                                    "'DD.MM.YYYY') from prg where id = {id}"_qs))));
+            QCOMPARE(cell(r, u"№ ИПРА"_qs), text(q(u"select prgnum from prg where id = {id}"_qs)));
+            QCOMPARE(cell(r, u"Дата выдачи"_qs),
+                     onFirst(day(q(u"select prgdt from prg where id = {id}"_qs))));
+            QCOMPARE(cell(r, u"Срок окончания"_qs),
+                     onFirst(day(q(u"select enddt from k_ipra_mo where prgid = {id}"_qs))));
+            QCOMPARE(cell(r, u"ФИО"_qs),
+                     text(q(u"select lname || ' ' || fname || ' ' || sname from prg where id = "
+                            "{id}"_qs)));
+            QCOMPARE(cell(r, u"Дата рождения"_qs),
+                     onFirst(day(q(u"select bdate from prg where id = {id}"_qs))));
+            QCOMPARE(cell(r, u"СНИЛС"_qs), text(q(u"select snils from prg where id = {id}"_qs)));
+            QCOMPARE(cell(r, u"Бюро, выдавшее ИПРА"_qs),
+                     onFirst(text(q(u"select send_mo from k_ipra_mo where prgid = {id}"_qs))));
+            QCOMPARE(cell(r, u"Ответственная организация"_qs),
+                     text(q(u"select x.name from k_ipra_mo m join rhb_exc x on x.id = "
+                            "m.resp_mo_id where m.prgid = {id}"_qs)));
+            QCOMPARE(cell(r, u"Назначено с"_qs),
+                     day(q(u"select pfrom from k_ipra_evnt where prgid = {id} and typeid = "
+                           "{type}"_qs)));
+            QCOMPARE(cell(r, u"Проведено мероприятий"_qs),
+                     text(q(u"select count(*) from k_evdt where prgid = {id} and typeid = {type} "
+                            "and state = 3"_qs)));
+            QCOMPARE(cell(r, u"Проведённые мероприятия (исполнитель, дата)"_qs),
+                     column(q(u"select coalesce(d.name, e.name) || ' — ' || coalesce(x.name, "
+                              "e.exname) || ', ' || to_char(e.dt, 'DD.MM.YYYY'), e.id from k_evdt "
+                              "e left join rhb_dic d on d.id = e.dicid and e.dicid > 0 left join "
+                              "rhb_exc x on x.id = e.exid and e.exid > 0 where e.prgid = {id} and "
+                              "e.typeid = {type} and e.state = 3"_qs))
+                         .join(u'\n'));
+            QCOMPARE(cell(r, u"Результат"_qs),
+                     text(q(u"select case when done then 'Выполнено' else 'Не выполнено' end from "
+                            "k_group_result where prgid = {id} and typeid = {type}"_qs)));
+            QCOMPARE(cell(r, u"Причина невыполнения"_qs),
+                     text(q(u"select coalesce(rr.name, '') from k_group_result r left join "
+                            "k_result_reason rr on rr.id = r.reason_id where r.prgid = {id} and "
+                            "r.typeid = {type}"_qs)));
+            QCOMPARE(cell(r, u"Дата результата"_qs),
+                     day(q(u"select dt from k_group_result where prgid = {id} and typeid = "
+                           "{type}"_qs)));
+            QCOMPARE(cell(r, u"Комментарий к результату"_qs),
+                     text(q(u"select note from k_group_result where prgid = {id} and typeid = "
+                            "{type}"_qs)));
+            QCOMPARE(cell(r, u"Восстановление нарушенных функций"_qs),
+                     onFirst(text(q(u"select replace(recover, 'отсутствуют', 'положительные "
+                                    "результаты отсутствуют') from k_ipra_mo where prgid = "
+                                    "{id}"_qs))));
+            QCOMPARE(cell(r, u"Компенсация утраченных либо отсутствующих функций"_qs),
+                     onFirst(text(q(u"select replace(compens, 'отсутствуют', 'положительные "
+                                    "результаты отсутствуют') from k_ipra_mo where prgid = "
+                                    "{id}"_qs))));
+        }
+        QCOMPARE(cell(2, u"Комментарий к итогу"_qs), u"Итог"_qs);  // the control character dropped
+    }
+
+    // A run that cannot write says so in Russian and leaves no file, whole or half: a folder
+    // that cannot be made (a file stands in its way), and a file that cannot take its name
+    // (a folder has it) after it was written under its temporary one.
+    void unwritableLeavesNothing_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("xml") << u"xml"_qs << u"ИПРА_R-3_3.xml"_qs;
+        QTest::newRow("pdf") << u"pdf"_qs << u"ИПРА_R-3_3.pdf"_qs;
+        QTest::newRow("xlsx") << u"xlsx"_qs << u"Реестр_для_бюро_2026-01-01_2026-12-31.xlsx"_qs;
+    }
+    void unwritableLeavesNothing() {
+        QFETCH(QString, format);
+        QFETCH(QString, name);
+        const QString blocked = dir_.filePath(u"blocked-"_qs + format);
+        QFile plain(blocked);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        Run run = korvel(line(blocked + u"/out"_qs, format));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, u"Не удалось создать папку %1\n"_qs.arg(
+                              QDir::toNativeSeparators(blocked + u"/out"_qs)));
+        QCOMPARE(QFileInfo(blocked).size(), 0);
+
+        const QString taken = dir_.filePath(u"taken-"_qs + format);
+        QVERIFY(QDir(taken).mkpath(name));
+        run = korvel(line(taken, format));
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith(u"Не удалось записать файл %1: "_qs.arg(
+                     QDir::toNativeSeparators(QDir(taken).filePath(name)))),
+                 qPrintable(run.err));
+        QCOMPARE(QDir(taken).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
+    }
+
     void levelZeroWritesOnlyItsOwn() {
         const QString out = dir_.filePath(u"mo"_qs);
         const Run run = korvel(line(out), u"MO"_qs, u"DEMO0"_qs);
@@ -216,7 +448,13 @@ class TestBureauReport : public QObject {
                                                u"--to"_qs,     u"31.12.2026"_qs,
                                                u"--format"_qs, u"csv"_qs,
                                                u"--out"_qs,    out}
-                                << 2 << u"korvel report bureau: --format: xml\n"_qs;
+                                << 2 << u"korvel report bureau: --format: xml, pdf, xlsx\n"_qs;
+        for (const QString& format : {u"pdf"_qs, u"xlsx"_qs})
+            QTest::addRow("nothing ready, %s", qPrintable(format))
+                << QStringList{u"--from"_qs,   u"01.01.2025"_qs, u"--to"_qs,  u"31.12.2025"_qs,
+                               u"--format"_qs, format,           u"--out"_qs, out}
+                << 1
+                << u"Нет ИПРА, готовых к отправке в бюро, выданных с 01.01.2025 по 31.12.2025\n"_qs;
         QTest::newRow("no period") << QStringList{u"--format"_qs, u"xml"_qs, u"--out"_qs, out} << 2
                                    << u"korvel report bureau: нужны --from и --to\n"_qs;
     }

@@ -4,8 +4,10 @@
 #include "pages/orgipra/date_edit.h"
 #include "pages/orgipra/editor_rights.h"
 #include "pages/orgipra/result_reasons_dialog.h"
+#include "pages/reports/bureau_preview.h"
 #include "platform/action.h"
 #include "platform/dialogs.h"
+#include "records/deadline_alert.h"
 #include "records/ipra_states.h"
 #include "records/org.h"
 
@@ -78,6 +80,10 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QGroupBox(u"Результат и 
     outcomeTitle->setFont(bold);
     lGrpTitle->setFont(bold);
     bReasons = named(new QPushButton(u"Причины невыполнения…"_qs, this), u"bReasons"_qs);
+    bBureau = named(new QPushButton(u"Документ для бюро…"_qs, this), u"bBureau"_qs);
+    bBureau->setToolTip(
+        u"Сведения о выполнении мероприятий для бюро медико-социальной "
+        "экспертизы: просмотр и печать"_qs);
     const auto line = [this](std::initializer_list<QWidget*> widgets, int stretchFirst) {
         auto* row = new QHBoxLayout;
         int i = 0;
@@ -105,6 +111,7 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QGroupBox(u"Результат и 
     outcomeButtons->insertStretch(0, 1);
     column->addLayout(outcomeButtons);
     column->addWidget(bReasons);
+    column->addWidget(bBureau);
     for (QComboBox* c : {cbGrpRes, cbRecover, cbCompens})
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
@@ -113,6 +120,7 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QGroupBox(u"Результат и 
     connect(bOutSave, &QPushButton::clicked, this, action(this, [this] { bOutSaveClick(); }));
     connect(bOutEnd, &QPushButton::clicked, this, action(this, [this] { bOutEndClick(); }));
     connect(bReasons, &QPushButton::clicked, this, action(this, [this] { bReasonsClick(); }));
+    connect(bBureau, &QPushButton::clicked, this, action(this, [this] { bBureauClick(); }));
     hide();
 }
 
@@ -155,6 +163,21 @@ ResultReasonsDialog* ResultsPanel::bReasonsClick() {
             }));
     dialog->open();
     return dialog;
+}
+
+std::vector<BureauDocument> ResultsPanel::bureauDocuments() {
+    return ReadBureauForScreen(this, BureauSelectionOfIpra(prgId_, Today()));
+}
+
+void ResultsPanel::bBureauClick() {
+    const std::vector<BureauDocument> documents = bureauDocuments();
+    if (documents.empty()) {
+        Dialogs::inform(this,
+                        u"ИПРА ещё не готова к отправке в бюро: нужны принятые результаты "
+                        "всех назначенных групп и принятый итог"_qs);
+        return;
+    }
+    PreviewBureauDocuments(this, documents);
 }
 
 void ResultsPanel::showGroup(int typeId) {

@@ -2,11 +2,13 @@
 
 #include "records/event_return.h"
 #include "records/ipra_results.h"
+#include "reports/bureau_document.h"
 
 #include <QGroupBox>
 #include <QHash>
 #include <QList>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -39,6 +41,11 @@ class ResultsPanel : public QGroupBox {
     void bOutEndClick();
     // Opens the reasons' dictionary (full access); returned for the tests.
     class ResultReasonsDialog* bReasonsClick();
+    // «Документ для бюро…»: the print preview of the IPRA's document for the bureau, or a
+    // message while it is not ready.
+    void bBureauClick();
+    // The document the preview shows: the IPRA shown, when it is ready (else none).
+    std::vector<BureauDocument> bureauDocuments();
 
     QLabel* lGrpTitle;
     QComboBox* cbGrpRes;  // «Выполнено», then the reasons' dictionary
@@ -56,6 +63,7 @@ class ResultsPanel : public QGroupBox {
     QPushButton* bOutSave;
     QPushButton* bOutEnd;
     QPushButton* bReasons;  // «Причины невыполнения…», for full access
+    QPushButton* bBureau;   // «Документ для бюро…»
 
   private:
     void reload();

@@ -4,6 +4,7 @@
 #include "data/dm.h"
 #include "pages/flow_layout.h"
 #include "pages/layout_helpers.h"
+#include "pages/reports/bureau_preview.h"
 #include "pages/reports/export_dialog.h"
 #include "pages/reports/report_charts.h"
 #include "pages/reports/report_model.h"
@@ -82,6 +83,11 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
     bMake = named(new QPushButton(u"Сформировать"_qs), u"bMake"_qs);
     bExport = named(new QPushButton(u"Экспорт…"_qs), u"bExport"_qs);
     bPrint = named(new QPushButton(u"Печать…"_qs), u"bPrint"_qs);
+    bBureau = named(new QPushButton(u"Сведения для бюро…"_qs), u"bBureau"_qs);
+    bBureau->setToolTip(
+        u"Сведения о выполнении мероприятий для бюро медико-социальной "
+        "экспертизы по каждой ИПРА, выданной в период и готовой к отправке: "
+        "просмотр и печать"_qs);
     lHeading = named(new QLabel, u"lHeading"_qs);
     lHeading->setWordWrap(true);
     lHeading->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -123,7 +129,7 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
     field({new QLabel(u"Организация"_qs), cbOrg});
     field({new QLabel(u"Группа"_qs), cbGroup});
     field({new QLabel(u"№ ИПРА"_qs), eIpra});
-    field({bMake, bExport, bPrint});
+    field({bMake, bExport, bPrint, bBureau});
 
     pCharts = named(new QWidget, u"pCharts"_qs);
     auto* charts = pCharts;
@@ -159,6 +165,7 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
     connect(bMake, &QPushButton::clicked, this, action(this, [this] { bMakeClick(); }));
     connect(bExport, &QPushButton::clicked, this, action(this, [this] { bExportClick(); }));
     connect(bPrint, &QPushButton::clicked, this, action(this, [this] { bPrintClick(); }));
+    connect(bBureau, &QPushButton::clicked, this, action(this, [this] { bBureauClick(); }));
     connect(bSaveStates, &QPushButton::clicked, this,
             action(this, [this] { saveChart(cvStates, u"ИПРА по организациям"_qs); }));
     connect(bSaveMonths, &QPushButton::clicked, this,
@@ -285,6 +292,36 @@ void ReportsPage::bExportClick() {
 
 void ReportsPage::bPrintClick() {
     PrintWithPreview(this, reportWithCharts());
+}
+
+BureauSelection ReportsPage::bureauSelection() const {
+    if (!curOrg)
+        throw Error(u"Не выполнен вход"_qs);
+    const ReportRequest r = RestrictedToViewer(request(), *curOrg);
+    BureauSelection s;
+    s.from = r.from;
+    s.to = r.to;
+    s.orgId = r.orgId;
+    s.today = Today();
+    return s;
+}
+
+void ReportsPage::bBureauClick() {
+    if (!loaded_)
+        tabShown();
+    const BureauSelection s = bureauSelection();
+    const std::vector<BureauDocument> documents = ReadBureauForScreen(this, s);
+    if (documents.empty()) {
+        Dialogs::inform(this,
+                        u"Нет ИПРА, готовых к отправке в бюро, выданных с %1 по %2"_qs.arg(
+                            s.from.toString(u"dd.MM.yyyy"_qs), s.to.toString(u"dd.MM.yyyy"_qs)));
+        return;
+    }
+    if (documents.size() >= kBureauPreviewAsk &&
+        !Dialogs::ask(this, u"Готовых к отправке ИПРА: %1. Показать сведения по всем?"_qs.arg(
+                                documents.size())))
+        return;
+    PreviewBureauDocuments(this, documents);
 }
 
 void ReportsPage::fitReportRows() {

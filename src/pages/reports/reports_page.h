@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/page.h"
+#include "reports/bureau_read.h"
 #include "reports/report.h"
 #include "reports/report_request.h"
 
@@ -41,6 +42,7 @@ class ReportsPage : public Page {
     QPushButton* bMake;
     QPushButton* bExport;
     QPushButton* bPrint;
+    QPushButton* bBureau;  // «Сведения для бюро…»: the period's ready IPRAs
     QLabel* lHeading;
     QTableView* tvReport;
     QWidget* pCharts;
@@ -52,6 +54,10 @@ class ReportsPage : public Page {
     void bMakeClick();
     void bExportClick();
     void bPrintClick();
+    void bBureauClick();
+    // What «Сведения для бюро…» shows: the ready IPRAs issued in the period, of the chosen
+    // organisation (level 0: its own).
+    BureauSelection bureauSelection() const;
     // Saves a chart as a PNG picture through the file chooser.
     void saveChart(QChartView* view, const QString& name);
 
