@@ -1249,7 +1249,7 @@ BEGIN
     LEFT JOIN public.k_close_reason c
       ON a.tbl = 'k_ipra_close' AND c.id = (coalesce(a.new, a.old) ->> 'reason_id')::integer
     WHERE (coalesce(a.new, a.old) ->> 'prgid')::integer = p_prgid
-      AND a.tbl IN ('k_ipra_mo', 'k_evdt', 'k_return', 'k_ipra_close')
+      AND a.tbl IN ('k_ipra_mo', 'k_evdt', 'k_return', 'k_ipra_close', 'k_bureau_sent')
     ORDER BY a.at DESC, a.id DESC;
 END
 $$;
@@ -1335,9 +1335,13 @@ BEGIN
         END LOOP;
     END LOOP;
     FOREACH t IN ARRAY ARRAY['k_group_result', 'k_outcome'] LOOP
-        EXECUTE format($p$CREATE POLICY read ON %I FOR SELECT
-            USING ((SELECT korvel_level()) IN (5, 8, 10)
-                   OR ((SELECT korvel_level()) = 0 AND korvel_own_ipra(prgid)))$p$, t);
+        -- Read as the events are: a plain semi-join on the organisation, which the lists and
+        -- counts that read every row of these tables plan once, not a call per row.
+        EXECUTE format($p$CREATE POLICY read ON %1$I FOR SELECT
+            USING ((SELECT korvel_reads_all())
+                   OR EXISTS (SELECT 1 FROM k_ipra_mo m
+                              WHERE m.prgid = %1$I.prgid
+                                AND m.resp_mo_id = (SELECT korvel_desk_org())))$p$, t);
         EXECUTE format($p$CREATE POLICY record ON %I FOR INSERT
             WITH CHECK ((SELECT korvel_level()) = 10
                         OR ((SELECT korvel_level()) = 0 AND state IN (0, 1, 2)
@@ -1465,3 +1469,157 @@ BEGIN
                    pg_get_serial_sequence('public.k_close_reason', 'id'));
 END
 $$;
+-- === Sent to the bureau (k_bureau_sent) ======================================
+--
+-- The reviewer (8) and full access (10) mark ready IPRAs as sent, in one call for any
+-- number of them (korvel_mark_sent, with the caller's own rights); every level that reads an
+-- IPRA reads its mark. The organisation (0) sends its results to the reviewer, not to the
+-- bureau, and level 5 reads. The mark and every later one are in the audit trail; what the
+-- report is made of bumps the IPRA's version, so a change after sending shows.
+
+-- What the report is made of changed: the IPRA's version goes up. The outcome's first
+-- storing makes the row (a ready IPRA always has one); an accepted event counts as it is
+-- accepted, changed or deleted, and when it stops being accepted.
+CREATE OR REPLACE FUNCTION korvel_bureau_bump() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+    ipra integer := CASE WHEN TG_OP = 'DELETE' THEN OLD.prgid ELSE NEW.prgid END;
+BEGIN
+    IF TG_TABLE_NAME = 'k_evdt' THEN
+        IF NOT (TG_OP <> 'INSERT' AND OLD.state = 3 OR TG_OP <> 'DELETE' AND NEW.state = 3) THEN
+            RETURN NULL;
+        END IF;
+    END IF;
+    IF TG_OP = 'UPDATE' AND to_jsonb(OLD) - 'udt' = to_jsonb(NEW) - 'udt' THEN
+        RETURN NULL;  -- the same values written again
+    END IF;
+    IF TG_OP = 'UPDATE' AND OLD.prgid IS DISTINCT FROM NEW.prgid THEN
+        UPDATE public.k_bureau_sent SET version = version + 1 WHERE prgid = OLD.prgid;
+    END IF;
+    IF TG_TABLE_NAME = 'k_outcome' AND TG_OP = 'INSERT' THEN
+        INSERT INTO public.k_bureau_sent AS s (prgid) VALUES (ipra)
+        ON CONFLICT (prgid) DO UPDATE SET version = s.version + 1;
+    ELSE
+        UPDATE public.k_bureau_sent SET version = version + 1 WHERE prgid = ipra;
+    END IF;
+    RETURN NULL;
+END
+$$;
+ALTER FUNCTION korvel_bureau_bump() OWNER TO korvel_owner;
+REVOKE ALL ON FUNCTION korvel_bureau_bump() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER k_group_result_bureau AFTER INSERT OR UPDATE OR DELETE ON k_group_result
+    FOR EACH ROW EXECUTE FUNCTION korvel_bureau_bump();
+CREATE OR REPLACE TRIGGER k_outcome_bureau AFTER INSERT OR UPDATE OR DELETE ON k_outcome
+    FOR EACH ROW EXECUTE FUNCTION korvel_bureau_bump();
+CREATE OR REPLACE TRIGGER k_evdt_bureau AFTER INSERT OR UPDATE OR DELETE ON k_evdt
+    FOR EACH ROW EXECUTE FUNCTION korvel_bureau_bump();
+
+-- A mark: only by the levels that send, only of a ready IPRA, only of the version the
+-- marker saw (a report changed since is not the one that was sent), never twice for one
+-- version. Who and when are the server's. Only the mark's columns change.
+CREATE OR REPLACE FUNCTION korvel_bureau_mark_check() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public AS $$
+DECLARE
+    me record;
+    num text;
+BEGIN
+    IF NEW.sent_version IS NOT DISTINCT FROM OLD.sent_version AND NEW.version <> OLD.version
+       AND NEW.prgid = OLD.prgid AND NEW.sent_at IS NOT DISTINCT FROM OLD.sent_at
+       AND NEW.login IS NOT DISTINCT FROM OLD.login THEN
+        RETURN NEW;  -- a bump of the version
+    END IF;
+    SELECT m.login, m.lvl INTO me FROM public.korvel_me() m;
+    IF NOT coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user), false)
+       AND me.lvl IS DISTINCT FROM 8 AND me.lvl IS DISTINCT FROM 10 THEN
+        RAISE EXCEPTION 'Уровень доступа % не отмечает отправку сведений в бюро: ничего не записано',
+            coalesce(me.lvl::text, '-') USING ERRCODE = '42501';
+    END IF;
+    num := coalesce((SELECT btrim(p.prgnum) FROM public.prg p WHERE p.id = OLD.prgid), OLD.prgid::text);
+    IF NEW.prgid <> OLD.prgid OR NEW.version <> OLD.version OR NEW.sent_version IS NULL THEN
+        RAISE EXCEPTION 'ИПРА № %: отметку об отправке нельзя так изменить: ничего не записано', num
+            USING ERRCODE = '42501';
+    END IF;
+    IF NEW.sent_version <> OLD.version THEN
+        RAISE EXCEPTION 'ИПРА № % изменилась после того, как список был прочитан: обновите список; '
+                        'ничего не записано', num USING ERRCODE = '40001';
+    END IF;
+    IF OLD.sent_version = OLD.version THEN
+        RAISE EXCEPTION 'ИПРА № % уже отмечена как отправленная (% %): обновите список; ничего не '
+                        'записано', num, to_char(OLD.sent_at, 'DD.MM.YYYY HH24:MI'), OLD.login
+            USING ERRCODE = '40001';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM public.kv_bureau_ready r WHERE r.prgid = OLD.prgid) THEN
+        RAISE EXCEPTION 'ИПРА № % не готова к отправке в бюро: ничего не записано', num
+            USING ERRCODE = '23514';
+    END IF;
+    NEW.sent_at := clock_timestamp();
+    NEW.login := me.login;
+    RETURN NEW;
+END
+$$;
+ALTER FUNCTION korvel_bureau_mark_check() OWNER TO korvel_owner;
+REVOKE ALL ON FUNCTION korvel_bureau_mark_check() FROM PUBLIC;
+CREATE OR REPLACE TRIGGER k_bureau_sent_mark BEFORE UPDATE ON k_bureau_sent
+    FOR EACH ROW EXECUTE FUNCTION korvel_bureau_mark_check();
+CREATE OR REPLACE TRIGGER k_bureau_sent_audit AFTER UPDATE OF sent_version ON k_bureau_sent
+    FOR EACH ROW EXECUTE FUNCTION korvel_audit_row();
+
+-- Marks the IPRAs p_ids as sent, each at the version p_versions gives (as the list or the
+-- document read it): all or none. Returns how many were marked.
+CREATE OR REPLACE FUNCTION korvel_mark_sent(p_ids integer[], p_versions bigint[]) RETURNS integer
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public AS $$
+DECLARE
+    n integer;
+    missing integer;
+BEGIN
+    IF p_ids IS NULL OR p_versions IS NULL
+       OR coalesce(array_length(p_ids, 1), 0) <> coalesce(array_length(p_versions, 1), 0) THEN
+        RAISE EXCEPTION 'Не указаны ИПРА для отметки об отправке: ничего не записано'
+            USING ERRCODE = '22023';
+    END IF;
+    UPDATE public.k_bureau_sent s SET sent_version = m.version
+      FROM unnest(p_ids, p_versions) AS m(prgid, version)
+     WHERE s.prgid = m.prgid;
+    GET DIAGNOSTICS n = ROW_COUNT;
+    IF n <> (SELECT count(DISTINCT x) FROM unnest(p_ids) x) THEN
+        SELECT x INTO missing FROM unnest(p_ids) x
+        WHERE NOT EXISTS (SELECT 1 FROM public.k_bureau_sent s WHERE s.prgid = x) LIMIT 1;
+        RAISE EXCEPTION 'ИПРА № % не готова к отправке в бюро или недоступна: ничего не записано',
+            coalesce((SELECT btrim(p.prgnum) FROM public.prg p WHERE p.id = missing),
+                     missing::text, '-')
+            USING ERRCODE = '23514';
+    END IF;
+    RETURN n;
+END
+$$;
+ALTER FUNCTION korvel_mark_sent(integer[], bigint[]) OWNER TO korvel_owner;
+REVOKE ALL ON FUNCTION korvel_mark_sent(integer[], bigint[]) FROM PUBLIC;
+
+ALTER TABLE k_bureau_sent ENABLE ROW LEVEL SECURITY;
+DO $$
+DECLARE
+    p record;
+BEGIN
+    FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = 'k_bureau_sent' LOOP
+        EXECUTE format('DROP POLICY %I ON k_bureau_sent', p.policyname);
+    END LOOP;
+END
+$$;
+CREATE POLICY read ON k_bureau_sent FOR SELECT
+    USING ((SELECT korvel_reads_all())
+           OR EXISTS (SELECT 1 FROM k_ipra_mo m
+                      WHERE m.prgid = k_bureau_sent.prgid AND m.resp_mo_id = (SELECT korvel_desk_org())));
+-- Every row the level reads reaches the check above, which says in words why a level may
+-- not mark; the new row is held to the marking levels all the same.
+CREATE POLICY mark ON k_bureau_sent FOR UPDATE
+    USING ((SELECT korvel_reads_all())
+           OR EXISTS (SELECT 1 FROM k_ipra_mo m
+                      WHERE m.prgid = k_bureau_sent.prgid AND m.resp_mo_id = (SELECT korvel_desk_org())))
+    WITH CHECK ((SELECT korvel_level()) IN (8, 10));
+
+GRANT SELECT ON k_bureau_sent, kv_bureau_sent, kv_bureau_ready, kv_bureau_complete
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10;
+GRANT UPDATE (sent_version) ON k_bureau_sent TO korvel_lvl8, korvel_lvl10;
+GRANT EXECUTE ON FUNCTION korvel_mark_sent(integer[], bigint[]) TO korvel_lvl8, korvel_lvl10;
+GRANT EXECUTE ON FUNCTION korvel_bureau_mark_check()
+    TO korvel_lvl0, korvel_lvl5, korvel_lvl8, korvel_lvl10, korvel_app;

@@ -1395,3 +1395,55 @@ END
 $$;
 CREATE OR REPLACE TRIGGER k_group_result_refusal AFTER INSERT OR UPDATE ON k_group_result
     FOR EACH ROW EXECUTE FUNCTION k_group_result_refusal();
+-- === Sent to the bureau ======================================================
+-- One row per IPRA that has an outcome: `version` counts the changes of what the report to
+-- the bureau is made of (the group results, the outcome, the accepted events: the triggers
+-- in db/access.sql), `sent_version` is the version «Отметить как отправленные» recorded,
+-- with when and by whom. Sent and unchanged: the two versions are equal; a change after
+-- sending makes them differ, and the IPRA is to be sent again.
+CREATE TABLE IF NOT EXISTS k_bureau_sent (
+    prgid         integer PRIMARY KEY REFERENCES prg (id) ON DELETE CASCADE,
+    version       bigint NOT NULL DEFAULT 1,
+    sent_version  bigint,
+    sent_at       timestamptz,
+    login         text,
+    CHECK (sent_version IS NULL OR sent_version <= version)
+);
+-- The IPRAs whose outcome was stored before the table was: their row, unsent.
+INSERT INTO k_bureau_sent (prgid)
+SELECT o.prgid FROM k_outcome o
+WHERE NOT EXISTS (SELECT 1 FROM k_bureau_sent s WHERE s.prgid = o.prgid)
+ON CONFLICT DO NOTHING;
+CREATE INDEX IF NOT EXISTS k_bureau_sent_sent_idx ON k_bureau_sent (prgid)
+    WHERE sent_version IS NOT NULL;
+
+-- The rules of the report to the bureau, once, as sets of IPRAs the lists, counts, reports
+-- and the sent mark's check select from (a view is planned into the statement that reads it,
+-- so an IPRA's own check goes by the indexes and a count over all of them by one pass):
+-- kv_bureau_complete: the report is whole — the outcome accepted, every prescribed group with
+--   an accepted result (a closed IPRA's too: a refusal of it as a whole is reported);
+-- kv_bureau_ready: of those, the reports to send — not sent, or changed after sending
+--   («К отправке в бюро» leaves the closed IPRAs out besides);
+-- kv_bureau_sent: every IPRA marked as sent, `changed` when its report changed since.
+-- «Просрочена отправка» is an IPRA never marked as sent whose report was due
+-- (korvel_report_days before its end): src/lists/work_lists.cpp.
+CREATE OR REPLACE VIEW kv_bureau_sent WITH (security_invoker = true) AS
+SELECT s.prgid, s.sent_at, s.login, s.sent_version <> s.version AS changed
+FROM k_bureau_sent s
+WHERE s.sent_version IS NOT NULL;
+
+CREATE OR REPLACE VIEW kv_bureau_complete WITH (security_invoker = true) AS
+SELECT o.prgid
+FROM k_outcome o
+WHERE o.state = 3
+  AND NOT EXISTS (SELECT 1 FROM k_ipra_evnt g
+                  WHERE g.prgid = o.prgid AND g.need
+                    AND NOT EXISTS (SELECT 1 FROM k_group_result r
+                                    WHERE r.prgid = g.prgid AND r.typeid = g.typeid
+                                      AND r.state = 3));
+
+CREATE OR REPLACE VIEW kv_bureau_ready WITH (security_invoker = true) AS
+SELECT c.prgid
+FROM kv_bureau_complete c
+WHERE NOT EXISTS (SELECT 1 FROM k_bureau_sent s
+                  WHERE s.prgid = c.prgid AND s.sent_version = s.version);

@@ -40,8 +40,9 @@ class Desk {
             return;
         tdm_ = module.get();
         reviewer_ = org_.lvl == 8;
+        list_.setBureauColumns(true);  // as the execution page lists
         if (reviewer_)
-            list_.setOwn({u"state in (2,3,4)"_qs, {}}, u"prgdt desc"_qs);
+            list_.setOwn(reviewerOwnCondition(), u"prgdt desc"_qs);
         else
             list_.setOwn({u"resp_mo_id=:resp_mo_id"_qs, {{u"resp_mo_id"_qs, org_.id}}},
                          u"prgdt desc"_qs);

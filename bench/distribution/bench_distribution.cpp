@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -145,7 +146,9 @@ int main(int argc, char** argv) {
                 readAll();
             });
             const int rows = list.recordCount();
-            const QString sql = page.listDistr()->sql().sql();
+            // The list's one parameter, the day its bureau mark is worked out for, as a literal.
+            const QString sql = page.listDistr()->sql().sql().replace(
+                u":mark_today"_qs, u"date '%1'"_qs.arg(QDate::currentDate().toString(Qt::ISODate)));
             const Timing reopen = timeRuns(runs, [&] {
                 list.close();
                 list.open();

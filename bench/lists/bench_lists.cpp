@@ -41,6 +41,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -145,7 +146,12 @@ AllList showAll(TestDatabase& db, const Desk& desk, DistributePage& page, Tdm& t
     r.peakKiB = PeakResidentKiB();
     r.rows = tdm.adoqDistrIpra.recordCount();
     if (psql)
-        r.psql = psqlMs(db, desk, page.listDistr()->sql().sql(), runs);
+        // The list's one parameter, the day its bureau mark is worked out for, as a literal.
+        r.psql = psqlMs(
+            db, desk,
+            page.listDistr()->sql().sql().replace(
+                u":mark_today"_qs, u"date '%1'"_qs.arg(QDate::currentDate().toString(Qt::ISODate))),
+            runs);
     page.rgrpDistIpraItems->button(1)->setChecked(true);
     page.rgrpDistIpraClick();
     return r;

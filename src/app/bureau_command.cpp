@@ -6,6 +6,7 @@
 #include "data/dm.h"
 #include "data/errors.h"
 #include "platform/qt_translations.h"
+#include "records/bureau_sent.h"
 #include "records/deadline_alert.h"
 #include "reports/bureau_files.h"
 #include "reports/bureau_read.h"
@@ -23,11 +24,13 @@ struct BureauLine {
     ReportRequest request;
     QString format;
     QString out;
+    bool markSent = false;
 };
 
-// rest: "report", "bureau", then options with their values.
-BureauLine parseBureauLine(const QStringList& rest) {
+// rest: "report", "bureau", then options with their values, and --mark-sent alone.
+BureauLine parseBureauLine(QStringList rest) {
     BureauLine line;
+    line.markSent = rest.removeAll(u"--mark-sent"_qs) > 0;
     EachOption(rest, 2, [&](const QString& option, const QString& value) {
         if (TakePeriodOption(line.request, option, value))
             return;
@@ -69,11 +72,18 @@ int runBureauReport(int& argc, char** argv, const CommandLineSettings& cli) {
         Tdm module(resolveConnectionSettings(cli, env));
         const TOrg org = SignInForCommand(module, cli, env, {0, 5, 8, 10});
         const ReportRequest request = RestrictedToViewer(line.request, org);
-        const BureauSelection selection{request.from, request.to, request.orgId, Today()};
+        // Marking what it writes, a run writes the reports to send: what was sent and has not
+        // changed since is not written (nor marked) again.
+        BureauSelection selection{request.from, request.to, request.orgId, Today()};
+        selection.toSend = line.markSent;
         // Read where the other reports read (a standby when the settings name one).
         const ReadRoute::Choice from = module.reads.choose();
         if (!from.notice.isEmpty())
             err << from.notice << '\n';
+        if (line.markSent && !MayMarkSent(org.lvl))
+            throw Error(
+                u"Уровень доступа %1 не отмечает отправку сведений в бюро (--mark-sent): "
+                "ничего не записано"_qs.arg(org.lvl));
         const BureauWritten written =
             WriteBureauDocuments(from.connection, selection, line.format, line.out);
         if (BureauBatchWriterOfWord(line.format))
@@ -84,6 +94,15 @@ int runBureauReport(int& argc, char** argv, const CommandLineSettings& cli) {
             QTextStream(stdout) << u"Сведения для бюро записаны: "_qs
                                 << QDir::toNativeSeparators(line.out) << u", файлов: "_qs
                                 << written.files.size() << '\n';
+        if (line.markSent) {
+            // What was written, at the versions it was read at: a report changed since is
+            // refused (all of them), and the next run writes it again.
+            QList<SentMark> marks;
+            for (const auto& [prgId, version] : written.versions)
+                marks.append({prgId, version});
+            QTextStream(stdout) << u"Отмечено как отправленные: "_qs
+                                << MarkSentToBureau(module.conPg, marks) << '\n';
+        }
         return 0;
     } catch (const Error& e) {
         err << e.text() << '\n';

@@ -1,8 +1,10 @@
 #include "lists/ipra_list_sql.h"
 
 #include "data/query.h"
+#include "lists/bureau_marks.h"
 #include "lists/ipra_search.h"
 #include "lists/person_ipras.h"
+#include "records/deadline_alert.h"
 #include "records/ipra_states.h"
 
 #include <algorithm>
@@ -48,6 +50,20 @@ QString stateTextSql() {
     return c + u" end"_qs;
 }
 
+// Where the IPRA's report to the bureau stands, in words (bureau_text), and the version of
+// the report the list shows (bureau_version), which a sent mark names.
+QString bureauColumnsSql() {
+    QString c = u"case "_qs + bureauMarkSql(u"kv_ipra_mo"_qs, u":mark_today"_qs);
+    for (const BureauMark m :
+         {BureauMark::Sent, BureauMark::ChangedAfterSending, BureauMark::Late, BureauMark::ToSend})
+        c += u" when %1 then '%2'"_qs.arg(int(m)).arg(BureauMarkName(m));
+    // The version only where there is one (an IPRA with an outcome), found by the set first.
+    return c +
+           u" end as bureau_text, case when kv_ipra_mo.id in (select prgid from "
+           "k_bureau_sent) then (select b.version from k_bureau_sent b where b.prgid = "
+           "kv_ipra_mo.id) end as bureau_version"_qs;
+}
+
 struct OrderKey {
     QString field;
     bool descending = false;
@@ -81,7 +97,8 @@ bool isIpraColumn(const QString& field) {
 QString IpraListSql::sql() const {
     const QString columns = u"to_char(enddt,'DD.MM.YYYY') as strenddt, "_qs + stateTextSql() +
                             u" as state_text, "_qs + newerIpraMarkSql(u"kv_ipra_mo"_qs) +
-                            u" as newer_ipra"_qs;
+                            u" as newer_ipra"_qs +
+                            (bureau_ ? u", "_qs + bureauColumnsSql() : QString());
     // A search finds its IPRAs first and sorts them, and each row read is joined to its
     // organisation and totals as it is read: the first screen then waits for what the
     // search finds, not for all of it to be joined (or for the list to be walked in its
@@ -137,6 +154,8 @@ void IpraListSql::applyTo(Query& q) const {
     if (q.sql() != text)
         q.setSql(text);
     where().bind(q);
+    if (bureau_)
+        q.setDay(u"mark_today"_qs, Today());
 }
 
 const QStringList& IpraListSql::sortableFields() {

@@ -32,6 +32,11 @@ class IpraListSql {
     // (the page's order stays).
     void setSort(const ListOrder& order);
     void clearSort() { sort_ = {}; }
+    // Each row also carries bureau_text, where its report to the bureau stands, and
+    // bureau_version, the version a sent mark names (the execution page's list); they need
+    // the parameter :mark_today, which applyTo binds.
+    void setBureauColumns(bool on) { bureau_ = on; }
+    bool bureauColumns() const { return bureau_; }
     const ListOrder& sort() const { return sort_; }
     const QString& searchText() const { return search_; }
 
@@ -54,6 +59,7 @@ class IpraListSql {
     QString search_;
     SqlCondition narrowing_;
     ListOrder sort_;
+    bool bureau_ = false;
 };
 
 }  // namespace korvel

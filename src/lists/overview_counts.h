@@ -37,7 +37,7 @@ const std::array<OverviewColumnInfo, kOverviewColumnCount>& overviewColumns();
 
 struct OverviewRow {
     std::optional<int> orgId;  // none: not distributed
-    QString name;  // the organisation's name; «Не распределены» for none
+    QString name;       // the organisation's name; «Не распределены» for none
     QString shortName;  // its short name (rhb_exc.scode), empty when it has none
     std::array<int, kOverviewColumnCount> n{};
     int of(OverviewColumn c) const { return n[size_t(c)]; }

@@ -7,19 +7,18 @@ namespace korvel {
 namespace {
 
 // The report to the bureau is due korvel_report_days() before the end; an IPRA without end
-// (0001-01-01) or without an end date has no such day.
+// (0001-01-01) or without an end date has no such day. Late while it was never marked as
+// sent (kv_bureau_sent, db/schema.sql): a report sent and changed afterwards is to be sent
+// again, but it was not late.
 QString reportLateRule(const QString& row, const QString& today) {
-    return u"coalesce(%1.enddt > date '0001-01-01' and %1.enddt - (select korvel_report_days()) "
-           "< %2, false)"_qs.arg(row, today);
+    return u"(coalesce(%1.enddt > date '0001-01-01' and %1.enddt - (select korvel_report_days()) "
+           "< %2, false) and not %1.id in (select prgid from kv_bureau_sent))"_qs.arg(row, today);
 }
 
 // The results are ready for the bureau: the outcome accepted and every group the IPRA
 // prescribes with an accepted result.
 QString resultsReadySql(const QString& row) {
-    return u"%1.id in (select o.prgid from k_outcome o where o.state = 3 and not exists "
-           "(select 1 from k_ipra_evnt g where g.prgid = o.prgid and g.need and not exists "
-           "(select 1 from k_group_result r where r.prgid = g.prgid and r.typeid = g.typeid and "
-           "r.state = 3)))"_qs.arg(row);
+    return u"%1.id in (select prgid from kv_bureau_complete)"_qs.arg(row);
 }
 
 // Parameters :wl_today and :wl_period, the alert period in whole months; `row` names the
@@ -40,12 +39,22 @@ QString conditionSql(WorkList list, const QString& row) {
         case WorkList::AwaitingReview:
             return u"%1.events_sent > 0 and not %1.closed"_qs.arg(row);
         case WorkList::ReadyForBureau:
-            return u"not %1.closed and "_qs.arg(row) + resultsReadySql(row);
+            return u"not %1.closed and %1.id in (select prgid from kv_bureau_ready)"_qs.arg(row);
         case WorkList::ReportLate:
             return u"not %1.closed and "_qs.arg(row) + reportLateRule(row, u":wl_today"_qs);
     }
     return {};
 }
+
+}  // namespace
+
+QString workListRuleSql(WorkList list, const QString& row, const QString& today) {
+    if (list == WorkList::ReportLate)
+        return u"not %1.closed and "_qs.arg(row) + reportLateRule(row, today);
+    return conditionSql(list, row);
+}
+
+namespace {
 
 QList<std::pair<QString, QVariant>> periodParams(Day today, int alertPeriod) {
     return {{u"wl_today"_qs, dateOfDay(today)}, {u"wl_period"_qs, alertPeriod}};
@@ -82,6 +91,17 @@ QString keptIpraRowsSql() {
 
 SqlCondition bureauResultsReadyCondition() {
     return {resultsReadySql(u"kv_ipra_mo"_qs), {}};
+}
+
+SqlCondition bureauToSendCondition() {
+    return {u"kv_ipra_mo.id in (select prgid from kv_bureau_ready)"_qs, {}};
+}
+
+SqlCondition reviewerOwnCondition() {
+    return {
+        u"state in (2,3,4) or id in (select prgid from k_group_result where state in (2, "
+        "3)) or id in (select prgid from k_outcome where state in (2, 3))"_qs,
+        {}};
 }
 
 SqlCondition responsibleOrgCondition(int orgId) {

@@ -43,16 +43,30 @@ const std::array<WorkListInfo, kWorkListCount>& workLists();
 // - «К отправке в бюро»: ready for the bureau — the outcome accepted and every group the
 //   IPRA prescribes with an accepted result;
 // - «Просрочена отправка»: the report was due (k_vars BureauReportDays before the end,
-//   korvel_report_days) and the day has passed; an IPRA without end has no such day.
+//   korvel_report_days) and the day has passed, and the IPRA was never marked as sent; an
+//   IPRA without end has no such day.
+// «К отправке в бюро» leaves out what was marked as sent and not changed since
+// (kv_bureau_ready in db/schema.sql holds that rule).
 SqlCondition workListCondition(WorkList list, Day today, int alertPeriod);
+// The rule of one work list on the row `row` (its columns id, enddt, state, events,
+// events_sent and closed, as kv_ipra_mo has them), the day being the parameter `today` (the alert
+// period :wl_period); for a statement that counts by them beside figures of its own.
+QString workListRuleSql(WorkList list, const QString& row, const QString& today);
 
 // The rule of «К отправке в бюро» without the closure: the bureau's document takes a closed
 // IPRA whose results are ready (a refusal of the IPRA as a whole is its result).
 SqlCondition bureauResultsReadyCondition();
+// The same without what was sent and not changed since: the reports to send.
+SqlCondition bureauToSendCondition();
 
 // One narrow row per IPRA with the columns of kv_ipra_mo the work lists' conditions name,
 // from the kept totals (k_ipra_events), for counts that pass over every IPRA.
 QString keptIpraRowsSql();
+
+// The reviewer's own list on the execution page: the IPRAs with an event sent or reviewed
+// (their state 2, 3 or 4), and those with a group result or the outcome sent or reviewed,
+// which may have no event at all (every group not carried out) and still go to the bureau.
+SqlCondition reviewerOwnCondition();
 
 // The IPRAs of one responsible organisation (levels 5, 8 and 10 narrow the
 // lists and counts by it).

@@ -1,5 +1,6 @@
 #include "pages/ipra_row_marks.h"
 
+#include "lists/bureau_marks.h"
 #include "pages/state_colours.h"
 
 #include <QDate>
@@ -25,6 +26,17 @@ std::optional<IpraMark> ListRowMark(const QVariant& state, bool distributed,
             code = i;
     }
     return IpraRowMark(code, distributed, endDayOf(strEndDt), today, period);
+}
+
+QColor BureauCellColour(const QVariant& bureauText) {
+    if (bureauText.isValid() && bureauText.toString() == BureauMarkName(BureauMark::Late))
+        return ReportLateColour();
+    return {};
+}
+
+GridColumn BureauColumn() {
+    return wholeText({u"bureau_text"_qs, u"Бюро"_qs, 150},
+                     BureauMarkName(BureauMark::ChangedAfterSending));
 }
 
 RowColours MarkRowColours(std::optional<IpraMark> mark) {

@@ -20,6 +20,13 @@ std::optional<IpraMark> ListRowMark(const QVariant& state, bool distributed,
 // A mark's colours (brush, text); none keeps the grid's own.
 RowColours MarkRowColours(std::optional<IpraMark> mark);
 
+// The colour of a list's «Бюро» cell (bureau_text, the words of lists/bureau_marks.h): the
+// late report's own colour; none for any other.
+QColor BureauCellColour(const QVariant& bureauText);
+
+// The «Бюро» column of the IPRA lists.
+GridColumn BureauColumn();
+
 // A deadline mark: ending soon or overdue.
 inline bool IsDeadlineMark(std::optional<IpraMark> mark) {
     return mark == IpraMark::EndingSoon || mark == IpraMark::Overdue;

@@ -49,4 +49,10 @@ inline QColor OverdueColour() {
     return MarkColour(IpraMark::Overdue);
 }
 
+// The report to the bureau is late: a colour of its own, drawn in the list's «Бюро» cell
+// only, so that the row keeps the colour of its state or deadline.
+inline QColor ReportLateColour() {
+    return QColor(190, 160, 240);
+}
+
 }  // namespace korvel

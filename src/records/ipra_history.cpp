@@ -92,6 +92,13 @@ std::optional<QString> describeClosure(const AuditRow& row) {
     return text;
 }
 
+// A sent mark of the report to the bureau (its version's own changes are not written).
+std::optional<QString> describeSentMark(const AuditRow& row) {
+    if (row.op != u"UPDATE" || row.now.value(u"sent_version"_qs).isNull())
+        return std::nullopt;
+    return u"Сведения отправлены в бюро"_qs;
+}
+
 QJsonObject objectOf(const Field& f) {
     if (f.isNull())
         return {};
@@ -114,6 +121,8 @@ std::optional<HistoryLine> DescribeAuditRow(const AuditRow& row) {
         what = describeReturn(row);
     else if (row.table == u"k_ipra_close")
         what = describeClosure(row);
+    else if (row.table == u"k_bureau_sent")
+        what = describeSentMark(row);
     if (!what)
         return std::nullopt;
     return HistoryLine{row.at, row.login.isEmpty() ? row.dbUser : row.login, *what};

@@ -38,6 +38,7 @@ struct BureauPerson {
 
 struct BureauDocument {
     int prgId = 0;
+    qint64 version = 0;  // of what it is made of, as a sent mark names it (k_bureau_sent)
     QString number;
     QDate issued;
     QDate ends;

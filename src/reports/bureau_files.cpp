@@ -78,6 +78,8 @@ BureauWritten WriteBureauDocuments(Connection& connection, const BureauSelection
     QString path;
     written.documents =
         ReadBureauDocuments(connection, selection, [&](std::vector<BureauDocument>& documents) {
+            for (const BureauDocument& d : documents)
+                written.versions.emplace_back(d.prgId, d.version);
             if (each) {
                 written.files += WriteBureauFiles(documents, *each, dir);
                 return;

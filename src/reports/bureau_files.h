@@ -27,6 +27,9 @@ QStringList WriteBureauFiles(const std::vector<BureauDocument>& documents,
 struct BureauWritten {
     QStringList files;
     size_t documents = 0;
+    // Each document written: its IPRA and the version of the report it was read at, as a
+    // sent mark names them.
+    std::vector<std::pair<int, qint64>> versions;
 };
 BureauWritten WriteBureauDocuments(Connection& connection, const BureauSelection& selection,
                                    const QString& word, const QString& dir);

@@ -16,27 +16,28 @@ namespace {
 // The rule of «К отправке в бюро» on the results, for the document's day. A closed IPRA whose
 // results are ready is reported too: it is out of the work list, but the bureau hears of a
 // refusal of the IPRA as a whole as of any other result.
-SqlCondition readyRule(Day) {
-    return bureauResultsReadyCondition();
+SqlCondition readyRule(const BureauSelection& s) {
+    return s.toSend ? bureauToSendCondition() : bureauResultsReadyCondition();
 }
 
 // The IPRAs of the selection that are ready for the bureau, as the condition on kv_ipra_mo.
-QString readySelection() {
+QString readySelection(const BureauSelection& s) {
     return u"kv_ipra_mo.prgdt between :from and :to and (:org = 0 or kv_ipra_mo.resp_mo_id = "
            ":org) and (:prg = 0 or kv_ipra_mo.id = :prg) and ("_qs +
-           readyRule(0).sql + u")"_qs;
+           readyRule(s).sql + u")"_qs;
 }
 
 // The view read once: joined again to a list of its own ids, under the desks' policies the
 // planner expects a few rows of that list and builds the view's join anew for each of them.
-QString headsSql() {
+QString headsSql(const BureauSelection& s) {
     return u"select kv_ipra_mo.id, kv_ipra_mo.prgnum, kv_ipra_mo.prgdt, kv_ipra_mo.enddt, "
            "kv_ipra_mo.docnum, kv_ipra_mo.docdt, kv_ipra_mo.send_mo, kv_ipra_mo.lname, "
            "kv_ipra_mo.fname, kv_ipra_mo.sname, kv_ipra_mo.bdate, kv_ipra_mo.snils, "
-           "coalesce(x.name, kv_ipra_mo.resp_mo) as resp, o.recover, o.compens, o.note "
-           "from kv_ipra_mo join k_outcome o on o.prgid = kv_ipra_mo.id "
-           "left join rhb_exc x on x.id = kv_ipra_mo.resp_mo_id where "_qs +
-           readySelection() + u" order by kv_ipra_mo.id"_qs;
+           "coalesce(x.name, kv_ipra_mo.resp_mo) as resp, o.recover, o.compens, o.note, "
+           "b.version from kv_ipra_mo join k_outcome o on o.prgid = kv_ipra_mo.id "
+           "left join rhb_exc x on x.id = kv_ipra_mo.resp_mo_id left join k_bureau_sent b on "
+           "b.prgid = kv_ipra_mo.id where "_qs +
+           readySelection(s) + u" order by kv_ipra_mo.id"_qs;
 }
 
 // One row per accepted event of a prescribed group, or one for a group with none, of the
@@ -84,12 +85,13 @@ void bindSelection(Query& q, const BureauSelection& s) {
     q.setDate(u"to"_qs, s.to);
     q.setInteger(u"org"_qs, s.orgId);
     q.setInteger(u"prg"_qs, s.prgId);
-    readyRule(s.today).bind(q);
+    readyRule(s).bind(q);
 }
 
 BureauDocument headOf(const Query& q) {
     BureauDocument d;
     d.prgId = q[u"id"_qs].asInteger();
+    d.version = q[u"version"_qs].isNull() ? 0 : q[u"version"_qs].value().toLongLong();
     d.number = textOf(q[u"prgnum"_qs]);
     d.issued = dateOf(q[u"prgdt"_qs]);
     d.ends = dateOf(q[u"enddt"_qs]);
@@ -138,7 +140,7 @@ size_t ReadBureauDocuments(Connection& connection, const BureauSelection& s,
         signerPosition = textOf(q[u"signer_position"_qs]);
     }
     // The IPRAs at once (a narrow row each), their groups a batch at a time.
-    Query heads(connection, u"adoqBureauIpras"_qs, headsSql());
+    Query heads(connection, u"adoqBureauIpras"_qs, headsSql(s));
     bindSelection(heads, s);
     const CloseOnExit closeHeads(heads);
     heads.open();

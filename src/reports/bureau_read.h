@@ -20,6 +20,9 @@ struct BureauSelection {
     int orgId = 0;
     Day today = 0;  // the document's date
     int prgId = 0;  // 0: every IPRA of the period
+    // Only the reports to send: not sent, or changed since they were (what a run that marks
+    // what it wrote takes); otherwise every IPRA whose results are ready.
+    bool toSend = false;
 };
 
 // The one IPRA, whenever it was issued.

@@ -46,7 +46,10 @@ void summary(Connection& con, const ReportRequest& r, const ReportContext& c, Re
                    {u"Отправлено мероприятий"_qs, ColumnKind::Integer},
                    {u"Возвращено мероприятий"_qs, ColumnKind::Integer},
                    {u"Принято мероприятий"_qs, ColumnKind::Integer},
-                   {u"Просроченных ИПРА"_qs, ColumnKind::Integer}};
+                   {u"Просроченных ИПРА"_qs, ColumnKind::Integer},
+                   {u"К отправке в бюро"_qs, ColumnKind::Integer},
+                   {u"Отправлено в бюро"_qs, ColumnKind::Integer},
+                   {u"Просрочена отправка"_qs, ColumnKind::Integer}};
     Query q(con, u"adoqRepSummary"_qs, SummarySql(r.basis));
     bindPeriod(q, r);
     q.setDay(u"today"_qs, c.today);
@@ -61,7 +64,9 @@ void summary(Connection& con, const ReportRequest& r, const ReportContext& c, Re
         const QString group = allGroups ? u"Все группы"_qs : groupName(q[u"typeid"_qs]);
         out.addRow({org, group, integerCell(q[u"ipras"_qs]), integerCell(q[u"with_events"_qs]),
                     integerCell(q[u"sent"_qs]), integerCell(q[u"returned"_qs]),
-                    integerCell(q[u"accepted"_qs]), integerCell(q[u"overdue"_qs])},
+                    integerCell(q[u"accepted"_qs]), integerCell(q[u"overdue"_qs]),
+                    integerCell(q[u"to_send"_qs]), integerCell(q[u"bureau_sent"_qs]),
+                    integerCell(q[u"report_late"_qs])},
                    allOrgs || allGroups);
     }
 }

@@ -1,5 +1,8 @@
 #include "reports/report_sql.h"
 
+#include "lists/bureau_marks.h"
+#include "lists/work_lists.h"
+
 namespace korvel {
 
 namespace {
@@ -45,16 +48,21 @@ QString SummarySql(PeriodBasis basis) {
     // The figures of each IPRA and group are kept in k_ipra_tally as they change, so the
     // summary is one pass over it into a few rows (organisation and group, typeid 0 for the
     // organisation's IPRAs as a whole); the totals are sums of those few rows. The period
-    // condition is one of two fixed texts.
+    // condition is one of two fixed texts. Where the IPRA's report to the bureau stands is
+    // counted by the work lists' own rules (an IPRA's on each of its group rows).
     const QString when = basis == PeriodBasis::Issued ? u"t.prgdt"_qs : u"t.enddt"_qs;
     return uR"(WITH counted AS (
     SELECT t.resp_mo_id, t.typeid, count(*) AS ipras, count(*) FILTER (WHERE t.n > 0) AS with_events,
            sum(t.sent) AS sent, sum(t.returned) AS returned, sum(t.accepted) AS accepted,
            count(*) FILTER (WHERE korvel_overdue(
-               korvel_ipra_state(t.n, t.returned, t.sent, t.accepted,
-                                 EXISTS (SELECT 1 FROM k_ipra_close c WHERE c.prgid = t.prgid)),
-               t.enddt, :today)) AS overdue
-    FROM k_ipra_tally t
+               korvel_ipra_state(t.n, t.returned, t.sent, t.accepted, t.closed), t.enddt,
+               :today)) AS overdue,
+           count(*) FILTER (WHERE %2) AS to_send,
+           count(*) FILTER (WHERE %3) AS bureau_sent,
+           count(*) FILTER (WHERE %4) AS report_late
+    FROM (SELECT k.*, k.prgid AS id,
+                 EXISTS (SELECT 1 FROM k_ipra_close c WHERE c.prgid = k.prgid) AS closed
+          FROM k_ipra_tally k) t
     WHERE %1 BETWEEN :from AND :to
       AND (:org = 0 OR t.resp_mo_id = :org)
       AND (:grp = 0 OR t.typeid = :grp)
@@ -62,23 +70,25 @@ QString SummarySql(PeriodBasis basis) {
 ),
 figures AS (
     SELECT resp_mo_id, typeid, 0 AS all_orgs, 0 AS all_groups, ipras, with_events, sent,
-           returned, accepted, overdue
+           returned, accepted, overdue, to_send, bureau_sent, report_late
     FROM counted
     WHERE typeid <> 0
     UNION ALL
     SELECT NULL, typeid, 1, 0, sum(ipras), sum(with_events), sum(sent), sum(returned),
-           sum(accepted), sum(overdue)
+           sum(accepted), sum(overdue), sum(to_send), sum(bureau_sent), sum(report_late)
     FROM counted
     WHERE typeid <> 0
     GROUP BY typeid
     UNION ALL
-    SELECT resp_mo_id, NULL, 0, 1, ipras, with_events, sent, returned, accepted, overdue
+    SELECT resp_mo_id, NULL, 0, 1, ipras, with_events, sent, returned, accepted, overdue,
+           to_send, bureau_sent, report_late
     FROM counted
     WHERE typeid = 0
     UNION ALL
     SELECT NULL, NULL, 1, 1, coalesce(sum(ipras), 0), coalesce(sum(with_events), 0),
            coalesce(sum(sent), 0), coalesce(sum(returned), 0), coalesce(sum(accepted), 0),
-           coalesce(sum(overdue), 0)
+           coalesce(sum(overdue), 0), coalesce(sum(to_send), 0), coalesce(sum(bureau_sent), 0),
+           coalesce(sum(report_late), 0)
     FROM counted
     WHERE typeid = 0
     HAVING :grp = 0
@@ -86,10 +96,14 @@ figures AS (
 SELECT f.resp_mo_id, x.name AS org_name, f.typeid, f.all_orgs, f.all_groups,
        CAST(f.ipras AS integer) AS ipras, CAST(f.with_events AS integer) AS with_events,
        CAST(f.sent AS integer) AS sent, CAST(f.returned AS integer) AS returned,
-       CAST(f.accepted AS integer) AS accepted, CAST(f.overdue AS integer) AS overdue
+       CAST(f.accepted AS integer) AS accepted, CAST(f.overdue AS integer) AS overdue,
+       CAST(f.to_send AS integer) AS to_send, CAST(f.bureau_sent AS integer) AS bureau_sent,
+       CAST(f.report_late AS integer) AS report_late
 FROM figures f
 LEFT JOIN rhb_exc x ON x.id = f.resp_mo_id
-ORDER BY f.all_orgs, x.name, f.resp_mo_id, f.all_groups, f.typeid)"_qs.arg(when);
+ORDER BY f.all_orgs, x.name, f.resp_mo_id, f.all_groups, f.typeid)"_qs.arg(
+        when, workListRuleSql(WorkList::ReadyForBureau, u"t"_qs, u":today"_qs),
+        bureauSentSql(u"t"_qs), workListRuleSql(WorkList::ReportLate, u"t"_qs, u":today"_qs));
 }
 
 QString OverdueSql(PeriodBasis basis) {

@@ -32,8 +32,9 @@ enum class Answer {
 };
 
 // IPRAs of the fixture: 9101 the hospital's (organisation 2, the MO login's), 9102 another
-// organisation's, 9103 the hospital's until it is redistributed away. Events: 9001 accepted,
-// 9002 being recorded and 9003 sent, all of 9101; 9004 of 9102; 9005 of 9103.
+// organisation's, 9103 the hospital's until it is redistributed away, 9104 the hospital's,
+// ready for the bureau (its report at version 1; event 9007 of it still sent). Events: 9001
+// accepted, 9002 being recorded and 9003 sent, all of 9101; 9004 of 9102; 9005 of 9103.
 const char* const kFixture = R"(
 insert into prg (id, mseid, lname, snils) values
     (9101, 'a-9101', 'Своя', '111'), (9102, 'a-9102', 'Чужая', '222'), (9103, 'a-9103', 'Ушедшая', '333');
@@ -64,6 +65,15 @@ insert into k_group_result (prgid, typeid, done, reason_id, dt, state) values
     (9101, 2, false, 1, '2020-06-01', 2), (9102, 2, false, 1, '2020-06-01', 0);
 insert into k_outcome (prgid, recover, compens, state) values (9101, 'полное', 'частичное', 0);
 insert into k_ipra_close (prgid, reason_id, dt, note) values (9103, 1, '2020-07-01', 'закрыта');
+insert into prg (id, mseid, lname, snils, prgnum) values (9104, 'a-9104', 'Готовая', '444', 'Г-1');
+insert into k_ipra_mo (prgid, send_mo, resp_mo, resp_mo_id) values (9104, 'x', 'ГБ', 2);
+insert into k_ipra_evnt (prgid, typeid, need) values (9104, 2, true);
+insert into k_evdt (id, prgid, typeid, stypeid, name, state) values
+    (9006, 9104, 2, 0, 'принято', 3), (9007, 9104, 2, 0, 'на проверке', 2);
+insert into k_group_result (prgid, typeid, done, reason_id, dt, state) values
+    (9104, 2, true, null, '2020-06-01', 3);
+insert into k_outcome (prgid, recover, compens, state) values
+    (9104, 'полное', 'полное', 3), (9102, 'частичное', 'частичное', 0);
 )";
 
 }  // namespace
@@ -947,6 +957,134 @@ class TestDatabaseAccess : public QObject {
                  u"INSERT,DELETE"_qs);
     }
 
+    // The sent mark: the reviewer and full access mark a ready IPRA at the version they
+    // read, under their own login, and change nothing else of it; the organisation reads its
+    // own IPRAs' marks and marks none, level 5 reads every one.
+    void sentToTheBureau_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<Answer>("answer");
+        const auto mark = [](int prgId, int version) {
+            return u"select korvel_mark_sent(array[%1], array[%2::bigint])"_qs.arg(prgId).arg(
+                version);
+        };
+        const QString mo = u"MO"_qs, mop = u"DEMO0"_qs;
+        addBothModes("its own IPRA's sent mark", mo, mop,
+                     u"select count(*) from k_bureau_sent where prgid=9104"_qs, Answer::Count1);
+        addBothModes("another organisation's sent mark", mo, mop,
+                     u"select count(*) from k_bureau_sent where prgid=9102"_qs, Answer::Count0);
+        addBothModes("its own IPRA ready for the bureau", mo, mop,
+                     u"select count(*) from kv_bureau_ready where prgid=9104"_qs, Answer::Count1);
+        addBothModes("marking its own IPRA as sent", mo, mop, mark(9104, 1), Answer::Refused);
+        addBothModes("marking past the function", mo, mop,
+                     u"update k_bureau_sent set sent_version=1 where prgid=9104"_qs,
+                     Answer::Refused);
+        addBothModes("another organisation's outcome", mo, mop,
+                     u"select count(*) from k_outcome where prgid=9102"_qs, Answer::Count0);
+        addBothModes("the reasons' dictionary", mo, mop,
+                     u"select count(*) from k_result_reason where id=1"_qs, Answer::Count1);
+        addBothModes("deleting its sent group result", mo, mop,
+                     u"delete from k_group_result where prgid=9101 and typeid=2"_qs,
+                     Answer::Nothing);
+        addBothModes("deleting its accepted outcome", mo, mop,
+                     u"delete from k_outcome where prgid=9104"_qs, Answer::Nothing);
+
+        const QString d = u"DISTR"_qs, dp = u"DEMO5"_qs;
+        addBothModes("every sent mark", d, dp,
+                     u"select count(*) from k_bureau_sent where prgid=9102"_qs, Answer::Count1);
+        addBothModes("marking as sent", d, dp, mark(9104, 1), Answer::Refused);
+        addBothModes("keeping the reasons", d, dp,
+                     u"insert into k_result_reason (name) values ('Умер')"_qs, Answer::Refused);
+
+        const QString r = u"REVIEW"_qs, rp = u"DEMO8"_qs;
+        addBothModes("marking a ready IPRA as sent", r, rp, mark(9104, 1), Answer::Done);
+        addBothModes("the mark under its own login", r, rp,
+                     u"with u as (update k_bureau_sent set sent_version=1 where prgid=9104 "
+                     "returning login, sent_at) select count(*) from u where login='REVIEW' and "
+                     "sent_at is not null"_qs,
+                     Answer::Count1);
+        addBothModes("a mark of a version not read", r, rp, mark(9104, 0), Answer::Refused);
+        addBothModes("a mark of a version still to come", r, rp, mark(9104, 2), Answer::Refused);
+        addBothModes("marking an IPRA not ready", r, rp, mark(9101, 1), Answer::Refused);
+        addBothModes("marking an IPRA without results", r, rp, mark(9103, 1), Answer::Refused);
+        addBothModes("marking all or none", r, rp,
+                     u"select korvel_mark_sent(array[9104, 9101], array[1, 1]::bigint[])"_qs,
+                     Answer::Refused);
+        addBothModes("a mark under another login", r, rp,
+                     u"update k_bureau_sent set sent_version=1, login='MO' where prgid=9104"_qs,
+                     Answer::Refused);
+        addBothModes("changing the version", r, rp,
+                     u"update k_bureau_sent set version=9 where prgid=9104"_qs, Answer::Refused);
+        addBothModes("deleting a mark", r, rp, u"delete from k_bureau_sent where prgid=9104"_qs,
+                     Answer::Refused);
+        addBothModes("writing a mark of its own", r, rp,
+                     u"insert into k_bureau_sent (prgid) values (9103)"_qs, Answer::Refused);
+        addBothModes("accepting an outcome being recorded", r, rp,
+                     u"update k_outcome set state=3 where prgid=9101"_qs, Answer::Nothing);
+
+        const QString a = u"ADMIN"_qs, ap = u"DEMO10"_qs;
+        addBothModes("marking a ready IPRA as sent", a, ap, mark(9104, 1), Answer::Done);
+        addBothModes("unmarking", a, ap,
+                     u"update k_bureau_sent set sent_version=null where prgid=9104"_qs,
+                     Answer::Refused);
+
+        const QString none;
+        QTest::newRow("shared, not signed in: sent marks")
+            << SignInMode::Shared << none << none << u"select count(*) from k_bureau_sent"_qs
+            << Answer::Count0;
+        QTest::newRow("shared, not signed in: marking as sent")
+            << SignInMode::Shared << none << none << mark(9104, 1) << Answer::Refused;
+    }
+    void sentToTheBureau() { eachLevelGetsOnlyItsRights(); }
+
+    // A mark is in the audit trail under the marker's login; an accepted event after it
+    // makes the report «изменено после отправки», to be sent again, and marking it again
+    // clears that. Rolled back.
+    void aChangeAfterSendingShows_data() {
+        QTest::addColumn<SignInMode>("mode");
+        QTest::newRow("shared") << SignInMode::Shared;
+        QTest::newRow("database") << SignInMode::Database;
+    }
+    void aChangeAfterSendingShows() {
+        QFETCH(SignInMode, mode);
+        QSqlDatabase db = desk(mode, u"REVIEW"_qs, u"DEMO8"_qs);
+        QVERIFY(db.transaction());
+        QSqlQuery q(db);
+        const auto value = [&](const QString& sql) {
+            if (!q.exec(sql) || !q.next())
+                qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            const QVariant v = q.value(0);
+            q.finish();
+            return v;
+        };
+        QCOMPARE(value(u"select korvel_mark_sent(array[9104], array[1::bigint])"_qs).toInt(), 1);
+        QCOMPARE(value(u"select count(*) from k_audit where tbl='k_bureau_sent' and "
+                       "login='REVIEW' and (new->>'prgid')::integer=9104 and "
+                       "new->>'sent_version'='1'"_qs)
+                     .toInt(),
+                 1);
+        QCOMPARE(value(u"select count(*) from kv_bureau_ready where prgid=9104"_qs).toInt(), 0);
+        QVERIFY2(q.exec(u"update k_evdt set state=3 where id=9007"_qs),
+                 qPrintable(q.lastError().text()));
+        QCOMPARE(value(u"select changed from kv_bureau_sent where prgid=9104"_qs).toBool(), true);
+        QCOMPARE(value(u"select count(*) from kv_bureau_ready where prgid=9104"_qs).toInt(), 1);
+        // The mark of before is no mark of the report as it is now.
+        QVERIFY(!q.exec(u"select korvel_mark_sent(array[9104], array[1::bigint])"_qs));
+        QVERIFY(
+            q.lastError().text().contains(u"изменилась после того, как список был прочитан"_qs));
+        QVERIFY(db.rollback());
+        QVERIFY(db.transaction());
+        QVERIFY(q.exec(u"update k_evdt set state=3 where id=9007"_qs));
+        QCOMPARE(value(u"select korvel_mark_sent(array[9104], array[2::bigint])"_qs).toInt(), 1);
+        QCOMPARE(value(u"select changed from kv_bureau_sent where prgid=9104"_qs).toBool(), false);
+        // Twice at one version: the second was not sent.
+        QVERIFY(!q.exec(u"select korvel_mark_sent(array[9104], array[2::bigint])"_qs));
+        QVERIFY(q.lastError().text().contains(u"уже отмечена как отправленная"_qs));
+        QVERIFY(db.rollback());
+    }
+
     // Nothing above stuck: every case was rolled back, and the refused ones changed nothing.
     void theFixtureIsAsItWas() {
         QCOMPARE(
@@ -955,9 +1093,9 @@ class TestDatabaseAccess : public QObject {
         QCOMPARE(db_->scalar(u"select string_agg(concat_ws('|', prgid, typeid, state), ',' order "
                              "by id) from k_group_result"_qs)
                      .toString(),
-                 u"9101|2|2,9102|2|0"_qs);
+                 u"9101|2|2,9102|2|0,9104|2|3"_qs);
         QCOMPARE(db_->scalar(u"select concat_ws('|', o.recover, o.state, m.recover) from "
-                             "k_outcome o join k_ipra_mo m using (prgid)"_qs)
+                             "k_outcome o join k_ipra_mo m using (prgid) where prgid = 9101"_qs)
                      .toString(),
                  u"полное|0|полное"_qs);
         QCOMPARE(db_->scalar(u"select string_agg(concat_ws('|', prgid, reason_id, note), ',') "
@@ -974,6 +1112,11 @@ class TestDatabaseAccess : public QObject {
                      .toString(),
                  u"3,0,2,0,0"_qs);
         QCOMPARE(db_->scalar(u"select count(*) from k_login where login='HACK'"_qs).toInt(), 0);
+        // No mark stuck (the versions follow what other cases wrote for good).
+        QCOMPARE(db_->scalar(u"select string_agg(concat_ws('|', prgid, sent_version, sent_at, "
+                             "login), ',' order by prgid) from k_bureau_sent"_qs)
+                     .toString(),
+                 u"9101,9102,9104"_qs);
     }
 };
 

@@ -83,6 +83,10 @@ class TestIpraHistory : public QObject {
         audit(u"2026-03-05 15:00:00"_qs, u"ADMIN"_qs, u"k_ipra_mo"_qs, u"UPDATE"_qs, mo1, mo2);
         // A re-import signed in as no login: the account is named instead.
         audit(u"2026-03-05 15:10:00"_qs, QString(), u"k_ipra_mo"_qs, u"UPDATE"_qs, mo2, mo3);
+        // The report to the bureau marked as sent.
+        audit(u"2026-03-05 15:20:00"_qs, u"REVIEW"_qs, u"k_bureau_sent"_qs, u"UPDATE"_qs,
+              u"{\"prgid\": 7, \"version\": 3, \"sent_version\": null}"_qs,
+              u"{\"prgid\": 7, \"version\": 3, \"sent_version\": 3}"_qs);
         // Not of this IPRA's history: another IPRA, another table, an update of nothing.
         audit(
             u"2026-03-05 16:00:00"_qs, u"MO"_qs, u"k_evdt"_qs, u"INSERT"_qs, {},
@@ -93,6 +97,7 @@ class TestIpraHistory : public QObject {
 
         QCOMPARE(texts(LoadIpraHistory(7)),
                  (QStringList{
+                     u"05.03.2026 15:20:00 REVIEW: Сведения отправлены в бюро"_qs,
                      u"05.03.2026 15:10:00 korvel_app: ИПРА загружена повторно"_qs,
                      u"05.03.2026 15:00:00 ADMIN: Ответственная организация изменена: Бета (была "
                      "Альфа)"_qs,

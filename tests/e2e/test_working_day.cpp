@@ -3,10 +3,13 @@
 // distributor assigns the IPRAs, the organisation records, closes and sends events, the
 // reviewer returns one and accepts the other, the organisation resends the returned one and
 // the reviewer accepts it; at night the scheduler imports the next files from the command
-// line. Every message box is answered as a user would; after each step the rows, the grids'
-// colours, the IPRA's state and the audit trail are checked. The desks never use the
-// superuser: they sign in through the shared account, or with KORVEL_TEST_AUTH=database as
-// their logins' own database roles (ctest runs the day both ways).
+// line. The next day the organisation records the groups' results and the outcome, the
+// reviewer returns one with a reason, the organisation resends it, the reviewer accepts and
+// marks the report to the bureau sent after the scheduler wrote it; a change after sending
+// brings it back, and the scheduler writes and marks it again. Every message box is answered as a
+// user would; after each step the rows, the grids' colours, the IPRA's state and the audit trail
+// are checked. The desks never use the superuser: they sign in through the shared account, or with
+// KORVEL_TEST_AUTH=database as their logins' own database roles (ctest runs the day both ways).
 #include "app/login_dialog.h"
 #include "app/main_window.h"
 #include "data/dm.h"
@@ -15,11 +18,13 @@
 #include "harness/test_database.h"
 #include "pages/distribute/distribute_page.h"
 #include "pages/grid/db_grid.h"
+#include "pages/lists/work_list_bar.h"
 #include "pages/names/names_page.h"
 #include "pages/orgipra/event_editor.h"
 #include "pages/orgipra/event_grid.h"
 #include "pages/orgipra/limited_memo.h"
 #include "pages/orgipra/orgipra_page.h"
+#include "pages/orgipra/results_panel.h"
 #include "pages/tools/tools_page.h"
 #include "platform/dialogs.h"
 #include "records/deadline_alert.h"
@@ -31,6 +36,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +87,7 @@ class TestWorkingDay : public QObject {
     TypeChoice second_{};
     QDate doneDate_;
     int typedEvent_ = 0, secondEvent_ = 0;
+    QList<int> prescribed_;  // X's prescribed groups
     struct {
         int status = -1;
         QString out, err;
@@ -156,6 +163,43 @@ class TestWorkingDay : public QObject {
         auditMark_ = sql(u"select coalesce(max(id), 0) from k_audit"_qs).toLongLong();
     }
     qint64 auditMark_ = 0;
+
+    // The program from the command line as a scheduler runs it, signed in as the login: in
+    // shared mode with the login's password in the environment, in database mode with the
+    // login's role and its password in a password file (as ~/.pgpass) in `dir`.
+    void runKorvel(const QString& login, const QString& password, const QStringList& args,
+                   const QString& dir) {
+        const QString pgpass = dir + u"/pgpass"_qs;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const ConnectionSettings s = deskSettings();
+        env.insert(u"KORVEL_DSN"_qs, s.dataSource);
+        env.insert(u"KORVEL_SETTINGS"_qs, dir + u"/none.ini"_qs);
+        env.remove(u"KORVEL_LOGIN"_qs);
+        env.remove(u"KORVEL_LOGIN_PASSWORD"_qs);
+        env.remove(u"KORVEL_PASSWORD"_qs);
+        if (mode_ == SignInMode::Shared) {
+            env.insert(u"KORVEL_AUTH"_qs, u"shared"_qs);
+            env.insert(u"KORVEL_USER"_qs, s.user);
+            env.insert(u"KORVEL_PASSWORD"_qs, s.password);
+            env.insert(u"KORVEL_LOGIN"_qs, login);
+            env.insert(u"KORVEL_LOGIN_PASSWORD"_qs, password);
+        } else {
+            QFile f(pgpass);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            f.write(u"*:*:*:%1:%2\n"_qs.arg(login, password).toUtf8());
+            f.close();
+            env.insert(u"KORVEL_AUTH"_qs, u"database"_qs);
+            env.insert(u"KORVEL_USER"_qs, login);
+            env.insert(u"PGPASSFILE"_qs, pgpass);
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KORVEL_PROGRAM), args);
+        QVERIFY(p.waitForFinished(120000));
+        lastRun_ = {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                    QString::fromUtf8(p.readAllStandardError())};
+    }
 
   private slots:
     void initTestCase() {
@@ -512,37 +556,8 @@ class TestWorkingDay : public QObject {
         IpraGeneratorOptions more = options_;
         more.seed = 11;
         QCOMPARE(WriteIpraFolder(night.path(), 3, more).size(), 3);
-        const QString pgpass = night.path() + u"/pgpass"_qs;
         auto run = [&](const QString& login, const QString& password) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            const ConnectionSettings s = deskSettings();
-            env.insert(u"KORVEL_DSN"_qs, s.dataSource);
-            env.insert(u"KORVEL_SETTINGS"_qs, night.path() + u"/none.ini"_qs);
-            env.remove(u"KORVEL_LOGIN"_qs);
-            env.remove(u"KORVEL_LOGIN_PASSWORD"_qs);
-            env.remove(u"KORVEL_PASSWORD"_qs);
-            if (mode_ == SignInMode::Shared) {
-                env.insert(u"KORVEL_AUTH"_qs, u"shared"_qs);
-                env.insert(u"KORVEL_USER"_qs, s.user);
-                env.insert(u"KORVEL_PASSWORD"_qs, s.password);
-                env.insert(u"KORVEL_LOGIN"_qs, login);
-                env.insert(u"KORVEL_LOGIN_PASSWORD"_qs, password);
-            } else {
-                QFile f(pgpass);
-                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-                f.write(u"*:*:*:%1:%2\n"_qs.arg(login, password).toUtf8());
-                f.close();
-                env.insert(u"KORVEL_AUTH"_qs, u"database"_qs);
-                env.insert(u"KORVEL_USER"_qs, login);
-                env.insert(u"PGPASSFILE"_qs, pgpass);
-            }
-            QProcess p;
-            p.setProcessEnvironment(env);
-            p.start(QStringLiteral(KORVEL_PROGRAM), {u"import"_qs, night.path()});
-            QVERIFY(p.waitForFinished(120000));
-            lastRun_ = {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                        QString::fromUtf8(p.readAllStandardError())};
+            runKorvel(login, password, {u"import"_qs, night.path()}, night.path());
         };
         // The organisation's own login has no import page: refused, nothing stored.
         run(u"MO"_qs, u"DEMO0"_qs);
@@ -557,6 +572,246 @@ class TestWorkingDay : public QObject {
         QCOMPARE(db_->count(u"prg"_qs), 11);
         QCOMPARE(audited(u"k_ipra_mo"_qs, u"INSERT"_qs, u"REVIEW"_qs), 3);
         auditStepEnds(3);
+    }
+
+    // The next day the organisation records what came of each prescribed group of X and the
+    // outcome in the results panel, and sends them to the reviewer.
+    void organisationEntersResultsAndTheOutcome() {
+        signIn(u"MO"_qs, u"DEMO0"_qs, 0);
+        OrgIpraPage& page = execution();
+        clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
+        const QStringList types =
+            sql(u"select string_agg(typeid::text, ',' order by typeid) from k_ipra_evnt where "
+                "prgid=%1 and need"_qs.arg(xId_))
+                .toString()
+                .split(u',');
+        QVERIFY(types.contains(u"2"_qs) && types.contains(QString::number(second_.type)));
+        prescribed_.clear();
+        for (const QString& t : types)
+            prescribed_.append(t.toInt());
+        ResultsPanel& results = *page.pResults;
+        QVERIFY(results.isVisible());
+        DialogScript script;  // nothing asked
+        for (int type : std::as_const(prescribed_)) {
+            page.pcEvnts->setCurrentIndex(PageOfType(type));
+            // The groups with an accepted event were carried out; the others the person did
+            // not apply for.
+            const bool done = type == 2 || type == second_.type;
+            pick(results.cbGrpRes, done ? u"Выполнено"_qs : u"Не обратился"_qs);
+            typeDateInto(results.dtGrpRes, doneDate_.addDays(2));
+            click(results.bGrpEnd);
+            QCOMPARE(results.lGrpState->text(), u"Отправлено"_qs);
+        }
+        pick(results.cbRecover, u"частичное"_qs);
+        pick(results.cbCompens, u"положительные результаты отсутствуют"_qs);
+        typeInto(results.eOutNote, u"Наблюдение продолжается"_qs);
+        click(results.bOutEnd);
+        QCOMPARE(script.texts(), QStringList{});
+        QCOMPARE(sql(u"select count(*) from k_group_result where prgid=%1 and state=2"_qs.arg(xId_))
+                     .toInt(),
+                 prescribed_.size());
+        QCOMPARE(
+            sql(u"select concat_ws('|', o.recover, o.compens, o.note, o.state, m.recover, "
+                "m.compens) from k_outcome o join k_ipra_mo m using (prgid) where prgid=%1"_qs.arg(
+                    xId_))
+                .toString(),
+            u"частичное|отсутствуют|Наблюдение продолжается|2|частичное|отсутствуют"_qs);
+        QCOMPARE(audited(u"k_group_result"_qs, u"INSERT"_qs, u"MO"_qs, u"new->>'state'='2'"_qs),
+                 prescribed_.size());
+        QCOMPARE(audited(u"k_outcome"_qs, u"INSERT"_qs, u"MO"_qs), 1);
+        auditStepEnds(int(prescribed_.size()) + 2);  // and the outcome's copy in k_ipra_mo
+    }
+
+    // The reviewer returns the first group's result with a reason and accepts the rest.
+    void reviewerReturnsOneResultAndAcceptsTheRest() {
+        signIn(u"REVIEW"_qs, u"DEMO8"_qs, 8);
+        openTab(window_->tsOrgIpra);
+        OrgIpraPage& page = execution();
+        clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
+        ResultsPanel& results = *page.pResults;
+        DialogScript script;
+        for (int type : std::as_const(prescribed_)) {
+            page.pcEvnts->setCurrentIndex(PageOfType(type));
+            if (type == 2) {
+                QCOMPARE(results.bGrpSave->text(), u"Отклонить"_qs);
+                script.typeText(u"Нет даты выписки"_qs);
+                click(results.bGrpSave);
+                QCOMPARE(results.lGrpState->text(), u"Возвращено"_qs);
+            } else {
+                click(results.bGrpEnd);
+                QCOMPARE(results.lGrpState->text(), u"Принято"_qs);
+            }
+        }
+        click(results.bOutEnd);
+        QCOMPARE(script.texts(), QStringList{u"Причина возврата"_qs});
+        QCOMPARE(sql(u"select concat_ws('|', typeid, evid, reason, login) from k_return where "
+                     "prgid=%1 and evid is null"_qs.arg(xId_))
+                     .toString(),
+                 u"2|Нет даты выписки|REVIEW"_qs);
+        QCOMPARE(sql(u"select state from k_outcome where prgid=%1"_qs.arg(xId_)).toInt(), 3);
+        QCOMPARE(audited(u"k_return"_qs, u"INSERT"_qs, u"REVIEW"_qs), 1);
+        // Not ready while one result is returned.
+        QCOMPARE(sql(u"select count(*) from kv_bureau_ready where prgid=%1"_qs.arg(xId_)).toInt(),
+                 0);
+        auditStepEnds(int(prescribed_.size()) + 2);
+    }
+
+    // The organisation sees why, in the panel, and sends the result again.
+    void organisationSeesTheReasonAndResends() {
+        signIn(u"MO"_qs, u"DEMO0"_qs, 0);
+        OrgIpraPage& page = execution();
+        clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
+        ResultsPanel& results = *page.pResults;
+        page.pcEvnts->setCurrentIndex(PageOfType(2));
+        QVERIFY(results.lGrpReturn->isVisible());
+        QVERIFY2(results.lGrpReturn->text().endsWith(u"REVIEW: Нет даты выписки"_qs),
+                 qPrintable(results.lGrpReturn->text()));
+        typeInto(results.eGrpNote, u"Выписка от %1"_qs.arg(doneDate_.toString(u"dd.MM.yyyy"_qs)));
+        DialogScript script;  // nothing asked
+        click(results.bGrpEnd);
+        QCOMPARE(script.texts(), QStringList{});
+        QCOMPARE(sql(u"select concat_ws('|', state, note) from k_group_result where prgid=%1 and "
+                     "typeid=2"_qs.arg(xId_))
+                     .toString(),
+                 u"2|Выписка от %1"_qs.arg(doneDate_.toString(u"dd.MM.yyyy"_qs)));
+        // The reason stays with the return.
+        QVERIFY(results.lGrpReturn->text().endsWith(u"REVIEW: Нет даты выписки"_qs));
+        QCOMPARE(audited(u"k_group_result"_qs, u"UPDATE"_qs, u"MO"_qs,
+                         u"old->>'state'='1' and new->>'state'='2'"_qs),
+                 1);
+        auditStepEnds(1);
+    }
+
+    // The reviewer accepts it: X is ready, in «К отправке в бюро»; the bureau's document shows
+    // what the database holds; the reviewer marks it sent and it leaves the list.
+    void reviewerAcceptsAndMarksTheReportSent() {
+        signIn(u"REVIEW"_qs, u"DEMO8"_qs, 8);
+        openTab(window_->tsOrgIpra);
+        OrgIpraPage& page = execution();
+        clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
+        page.pcEvnts->setCurrentIndex(PageOfType(2));
+        click(page.pResults->bGrpEnd);
+        QCOMPARE(page.pResults->lGrpState->text(), u"Принято"_qs);
+        QVERIFY(!page.bMarkSent->isEnabled());
+        click(page.workOrg->bWorkList[size_t(WorkList::ReadyForBureau)]);
+        QCOMPARE(page.dbgOrgIpra->model()->rowCount(), 1);
+        QCOMPARE(page.dbgOrgIpra->rawValue(0, u"id"_qs).toInt(), xId_);
+        QCOMPARE(page.dbgOrgIpra->rawValue(0, u"bureau_text"_qs).toString(), u"к отправке"_qs);
+        QTRY_COMPARE(page.workOrg->bWorkList[size_t(WorkList::ReadyForBureau)]->text(),
+                     u"К отправке в бюро (1)"_qs);
+        // The row keeps its state's colour.
+        QCOMPARE(user().caseColour(xId_), kIpraAccepted);
+
+        // The document for the bureau, as the scheduler writes it.
+        QTemporaryDir out;
+        const QString day = x_.issueDate.toString(Qt::ISODate);
+        runKorvel(u"REVIEW"_qs, u"DEMO8"_qs,
+                  {u"report"_qs, u"bureau"_qs, u"--from"_qs, day, u"--to"_qs, day, u"--format"_qs,
+                   u"xml"_qs, u"--out"_qs, out.path() + u"/xml"_qs},
+                  out.path());
+        QVERIFY2(lastRun_.status == 0, qPrintable(lastRun_.err));
+        const QStringList files = QDir(out.path() + u"/xml"_qs).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile xml(out.path() + u"/xml/"_qs + files.first());
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        const QString document = QString::fromUtf8(xml.readAll());
+        QStringList held{sql(u"select btrim(prgnum) from prg where id=%1"_qs.arg(xId_)).toString(),
+                         u"Наблюдение продолжается"_qs, kTypedName,
+                         u"Выписка от %1"_qs.arg(doneDate_.toString(u"dd.MM.yyyy"_qs))};
+        if (prescribed_.size() > 2)
+            held << sql(u"select name from k_result_reason where id=1"_qs).toString();
+        for (const QString& text : std::as_const(held))
+            QVERIFY2(document.contains(text), qPrintable(text));
+        QCOMPARE(sql(u"select count(*) from k_bureau_sent where prgid=%1 and sent_version is "
+                     "not null"_qs.arg(xId_))
+                     .toInt(),
+                 0);  // writing it marks nothing
+
+        DialogScript script;
+        clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
+        QVERIFY(page.bMarkSent->isVisible());
+        script.answerYes();
+        click(page.bMarkSent);
+        QCOMPARE(script.texts(),
+                 QStringList{u"Отметить сведения ИПРА № %1 как отправленные в бюро?"_qs.arg(
+                     sql(u"select btrim(prgnum) from prg where id=%1"_qs.arg(xId_)).toString())});
+        QCOMPARE(sql(u"select concat_ws('|', sent_version = version, login, sent_at::date = "
+                     "current_date) from k_bureau_sent where prgid=%1"_qs.arg(xId_))
+                     .toString(),
+                 u"t|REVIEW|t"_qs);
+        QCOMPARE(rowOf(page.dbgOrgIpra, u"id"_qs, xId_), -1);
+        QTRY_COMPARE(page.workOrg->bWorkList[size_t(WorkList::ReadyForBureau)]->text(),
+                     u"К отправке в бюро (0)"_qs);
+        // On the whole list it says so.
+        click(page.workOrg->bWorkList[size_t(WorkList::ReadyForBureau)]);
+        QCOMPARE(
+            page.dbgOrgIpra->rawValue(rowOf(page.dbgOrgIpra, u"id"_qs, xId_), u"bureau_text"_qs)
+                .toString(),
+            u"отправлено"_qs);
+        QCOMPARE(audited(u"k_group_result"_qs, u"UPDATE"_qs, u"REVIEW"_qs,
+                         u"old->>'state'='2' and new->>'state'='3'"_qs),
+                 1);
+        QCOMPARE(
+            audited(u"k_bureau_sent"_qs, u"UPDATE"_qs, u"REVIEW"_qs,
+                    u"(new->>'prgid')::integer=%1 and old->>'sent_version' is null"_qs.arg(xId_)),
+            1);
+        auditStepEnds(2);
+    }
+
+    // After sending, the organisation records one more event of the first group and the
+    // reviewer accepts it: X is «изменено после отправки» and back in «К отправке в бюро»;
+    // the scheduler writes its document again and marks it sent, which clears the mark.
+    void aChangeAfterSendingBringsItBack() {
+        signIn(u"MO"_qs, u"DEMO0"_qs, 0);
+        OrgIpraPage& page = execution();
+        clickRow(page.dbgOrgIpra, u"id"_qs, xId_);
+        DialogScript script;
+        user().pickSubtype(second_.type, second_.subtype);
+        user().clickAddRow(second_.type);
+        pick(editor().cbEvName, second_.name);
+        user().typeDate(std::max(x_.groups[1].periodFrom, x_.issueDate));
+        pick(editor().cbEvRes, u"Выполнено"_qs);
+        script.answerYes();
+        click(editor().bEvEnd);
+        const int more = sql(u"select max(id) from k_evdt where prgid=%1"_qs.arg(xId_)).toInt();
+        QCOMPARE(eventState(more), 2);
+        // Sent to the reviewer is no change of what the bureau has.
+        QCOMPARE(sql(u"select changed from kv_bureau_sent where prgid=%1"_qs.arg(xId_)).toBool(),
+                 false);
+
+        signIn(u"REVIEW"_qs, u"DEMO8"_qs, 8);
+        openTab(window_->tsOrgIpra);
+        OrgIpraPage& review = execution();
+        clickRow(review.dbgOrgIpra, u"id"_qs, xId_);
+        user().clickEventCell(second_.type, user().eventRow(second_.type, more));
+        script.answerYes();
+        click(editor().bEvEnd);
+        QCOMPARE(eventState(more), 3);
+        QCOMPARE(sql(u"select changed from kv_bureau_sent where prgid=%1"_qs.arg(xId_)).toBool(),
+                 true);
+        click(review.workOrg->bWorkList[size_t(WorkList::ReadyForBureau)]);
+        QCOMPARE(rowOf(review.dbgOrgIpra, u"id"_qs, xId_), 0);
+        QCOMPARE(review.dbgOrgIpra->rawValue(0, u"bureau_text"_qs).toString(),
+                 u"изменено после отправки"_qs);
+        QCOMPARE(user().caseColour(xId_), kIpraAccepted);
+
+        QTemporaryDir out;
+        const QString day = x_.issueDate.toString(Qt::ISODate);
+        runKorvel(u"REVIEW"_qs, u"DEMO8"_qs,
+                  {u"report"_qs, u"bureau"_qs, u"--from"_qs, day, u"--to"_qs, day, u"--format"_qs,
+                   u"xml"_qs, u"--out"_qs, out.path() + u"/xml"_qs, u"--mark-sent"_qs},
+                  out.path());
+        QVERIFY2(lastRun_.status == 0, qPrintable(lastRun_.err));
+        QVERIFY2(lastRun_.out.contains(u"Отмечено как отправленные: 1\n"_qs),
+                 qPrintable(lastRun_.out));
+        QCOMPARE(sql(u"select changed from kv_bureau_sent where prgid=%1"_qs.arg(xId_)).toBool(),
+                 false);
+        QCOMPARE(audited(u"k_evdt"_qs, u"INSERT"_qs, u"MO"_qs), 1);
+        QCOMPARE(audited(u"k_evdt"_qs, u"UPDATE"_qs, u"REVIEW"_qs), 1);
+        QCOMPARE(audited(u"k_bureau_sent"_qs, u"UPDATE"_qs, u"REVIEW"_qs), 1);
+        auditStepEnds(3);
+        window_.reset();
+        dm_.reset();
     }
 };
 

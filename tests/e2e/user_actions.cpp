@@ -65,6 +65,15 @@ void clickRow(DbGrid* grid, const QString& field, const QVariant& value) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
 }
 
+void ctrlClickRow(DbGrid* grid, const QString& field, const QVariant& value) {
+    const int row = rowOf(grid, field, value);
+    QVERIFY2(row >= 0, qPrintable(u"no row with %1 = %2"_qs.arg(field, value.toString())));
+    const QModelIndex index = grid->model()->index(row, firstShownColumn(grid));
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      grid->visualRect(index).center());
+}
+
 QColor rowColour(DbGrid* grid, int row) {
     grid->selectionModel()->clear();
     const QImage image = grid->viewport()->grab().toImage();
@@ -111,13 +120,17 @@ void ExecutionPageUser::pickSubtype(int type, int subtype) {
     emit combo->activated(item);
 }
 
-void ExecutionPageUser::typeDate(const QDate& date) {
-    QLineEdit* line = editor().dtEvExDate->lineEdit();
+void typeDateInto(DateEdit* edit, const QDate& date) {
+    QLineEdit* line = edit->lineEdit();
     line->setFocus();
     QTest::keyClick(line, Qt::Key_Home);
     QTest::keyClicks(line, date.toString(u"ddMMyyyy"_qs));
     QTest::keyClick(line, Qt::Key_Return);
-    QCOMPARE(editor().dtEvExDate->text(), date.toString(u"dd.MM.yyyy"_qs));
+    QCOMPARE(edit->text(), date.toString(u"dd.MM.yyyy"_qs));
+}
+
+void ExecutionPageUser::typeDate(const QDate& date) {
+    typeDateInto(editor().dtEvExDate, date);
 }
 
 QColor ExecutionPageUser::eventColour(int type, int eventId) {

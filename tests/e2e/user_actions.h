@@ -10,6 +10,7 @@ class QComboBox;
 class QWidget;
 
 namespace korvel {
+class DateEdit;
 class DbGrid;
 class EventEditor;
 class EventGrid;
@@ -28,6 +29,10 @@ void click(QAbstractButton* b);
 // The item with this text, picked from a pick-list combo.
 void pick(QComboBox* combo, const QString& text);
 
+// Types the date into a date field and ends the entry.
+void typeDateInto(DateEdit* edit, const QDate& date);
+// A click on a row with Ctrl held: it joins the rows selected.
+void ctrlClickRow(DbGrid* grid, const QString& field, const QVariant& value);
 // A mouse click on the row of a data grid whose field (trimmed) holds the value.
 void clickRow(DbGrid* grid, const QString& field, const QVariant& value);
 int rowOf(const DbGrid* grid, const QString& field, const QVariant& value);

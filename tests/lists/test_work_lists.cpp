@@ -65,6 +65,13 @@ class TestWorkLists : public QObject {
 
     static QString daysAhead(int days) { return u"current_date + %1"_qs.arg(days); }
 
+    // The last IPRA made marked as sent at its version, as the server's own statement does.
+    void markSent() {
+        db_->exec(
+            u"select korvel_mark_sent(array[p.id], array[s.version]) from prg p join "
+            "k_bureau_sent s on s.prgid = p.id where p.id = (select max(id) from prg)"_qs);
+    }
+
     // Closes the IPRA added last without execution.
     void close() {
         db_->exec(
@@ -101,11 +108,14 @@ class TestWorkLists : public QObject {
                 c = u"exists (select 1 from k_outcome o where o.prgid = p.id and o.state = 3) and "
                     "not exists (select 1 from k_ipra_evnt g where g.prgid = p.id and g.need and "
                     "coalesce((select r.state from k_group_result r where r.prgid = p.id and "
-                    "r.typeid = g.typeid), 0) <> 3)"_qs;
+                    "r.typeid = g.typeid), 0) <> 3) and not exists (select 1 from k_bureau_sent "
+                    "s where s.prgid = p.id and s.sent_version = s.version)"_qs;
                 break;
             case WorkList::ReportLate:
-                // Due 30 days before the end (the setting's default).
-                c = u"m.enddt <> date '0001-01-01' and m.enddt < current_date + 30"_qs;
+                // Due 30 days before the end (the setting's default), and never sent.
+                c = u"m.enddt <> date '0001-01-01' and m.enddt < current_date + 30 and not "
+                    "exists (select 1 from k_bureau_sent s where s.prgid = p.id and "
+                    "s.sent_version is not null)"_qs;
                 break;
         }
         // A closed IPRA is in none.
@@ -167,6 +177,27 @@ class TestWorkLists : public QObject {
         QCOMPARE(db_->scalar(u"select count(*) from k_ipra_close where result_id is not null"_qs)
                      .toInt(),
                  3);
+        // Sent to the bureau: a sent one leaves «К отправке в бюро», and «Просрочена отправка»
+        // when its day has passed; one changed after sending is to be sent again, but was not
+        // late.
+        for (int org : {0, a, b}) {
+            readyIpra(org, 3, {3}, {});
+            markSent();  // sent
+            readyIpra(org, 3, {3}, {});
+            markSent();
+            db_->exec(
+                u"update k_outcome set note = 'уточнено' where prgid = (select max(id) "
+                "from prg)"_qs);  // changed after sending
+            readyIpra(org, 3, {3}, {});
+            db_->exec(
+                u"update k_ipra_mo set enddt = current_date - 10 where prgid = (select "
+                "max(id) from prg)"_qs);  // late, ready
+            readyIpra(org, 3, {3}, {});
+            db_->exec(
+                u"update k_ipra_mo set enddt = current_date - 10 where prgid = (select "
+                "max(id) from prg)"_qs);
+            markSent();  // was late, now sent
+        }
         // One more IPRA without its k_ipra_mo row.
         db_->exec(
             u"insert into prg (lname, prgdt, mseid) values ('Без строки', current_date, "
@@ -263,10 +294,14 @@ class TestWorkLists : public QObject {
             reported << d.prgId;
         for (int id : refused)
             QVERIFY2(reported.contains(id), qPrintable(QString::number(id)));
-        // Every document is of an IPRA the work list holds, or of a closed one.
+        // Every document is of an IPRA the work list holds, of a closed one, or of one sent and
+        // not changed since.
         const int listed =
             readWorkListCounts(dm_->adoqTmp, {}, Today(), kAlert).of(WorkList::ReadyForBureau);
-        QCOMPARE(int(docs.size()), listed + int(refused.size()));
+        const int sent =
+            db_->scalar(u"select count(*) from kv_bureau_sent where not changed"_qs).toInt();
+        QVERIFY(sent > 0);
+        QCOMPARE(int(docs.size()), listed + int(refused.size()) + sent);
 
         const DistrFilter& undistributed = distrFilters()[1];
         QCOMPARE(db_->scalar(u"select count(*) from kv_ipra_mo where "_qs + undistributed.condition)

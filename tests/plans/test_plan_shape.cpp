@@ -62,6 +62,14 @@ QVariantHash paramsOf(const SqlCondition& c) {
     return h;
 }
 
+// A list's parameters: its conditions' and the day its bureau mark is worked out for.
+QVariantHash listParams(const IpraListSql& l) {
+    QVariantHash h = paramsOf(l.where());
+    if (l.bureauColumns())
+        h.insert(u"mark_today"_qs, QDate::currentDate());
+    return h;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Case)
@@ -183,21 +191,22 @@ class TestPlanShape : public QObject {
         return faults;
     }
 
+    // `bureau`: with the bureau's marks, as the execution page lists.
     void addList(const QString& name, const SqlCondition& own, const QString& order,
-                 const SqlCondition& narrowing = {}) {
+                 const SqlCondition& narrowing = {}, bool bureau = false) {
         for (int i = -1; i < kSearches.size(); ++i) {
             IpraListSql l;
             l.setOwn(own, order);
+            l.setBureauColumns(bureau);
             l.setNarrowing(narrowing);
             if (i >= 0)
                 l.setSearch(kSearches[i]);
             const QString label =
                 name + (i >= 0 ? u", search «"_qs + kSearches[i] + u"»"_qs : QString());
-            cases_[u"list: "_qs + label] = {l.sql(), paramsOf(l.where()), true};
+            cases_[u"list: "_qs + label] = {l.sql(), listParams(l), true};
             if (i < 0) {
                 l.setSort({u"lname"_qs, false});
-                cases_[u"list: "_qs + label + u", by surname"_qs] = {l.sql(), paramsOf(l.where()),
-                                                                     true};
+                cases_[u"list: "_qs + label + u", by surname"_qs] = {l.sql(), listParams(l), true};
             }
         }
     }
@@ -209,11 +218,13 @@ class TestPlanShape : public QObject {
         for (const DistrFilter& f : distrFilters())
             addList(u"distribution «"_qs + f.caption.trimmed() + u"»"_qs, {f.condition, {}},
                     u"prgdt"_qs);
-        addList(u"review"_qs, {u"state in (2,3,4)"_qs, {}}, u"prgdt desc"_qs);
-        addList(u"organisation's cases"_qs, org2, u"prgdt desc"_qs);
+        addList(u"review"_qs, reviewerOwnCondition(), u"prgdt desc"_qs, {}, true);
+        addList(u"organisation's cases"_qs, org2, u"prgdt desc"_qs, {}, true);
         for (const WorkListInfo& w : workLists()) {
             const SqlCondition c = workListCondition(w.list, day, 3);
             addList(u"work list «"_qs + w.caption + u"»"_qs, {}, u"prgdt"_qs, c);
+            addList(u"execution, work list «"_qs + w.caption + u"»"_qs, reviewerOwnCondition(),
+                    u"prgdt desc"_qs, c, true);
         }
         addList(u"one organisation's"_qs, {}, u"prgdt"_qs, responsibleOrgCondition(2));
 
@@ -445,7 +456,7 @@ class TestPlanShape : public QObject {
         sql.replace(plain, u"k_digits(n.snils) = k_digits(kv_ipra_mo.snils)"_qs);
         // The superuser's plan of the same text still finds the later IPRA by the index.
         db_->exec(u"create index plan_shape_snils_idx on prg (k_digits(snils), prgdt)"_qs);
-        const QStringList faults = faultsOf({sql, {}, true});
+        const QStringList faults = faultsOf({sql, listParams(l), true});
         db_->exec(u"drop index plan_shape_snils_idx"_qs);
         // Which fault it names depends on the plan the desk gets instead: a per-row scan of
         // prg, or the superuser's index lookup missing.

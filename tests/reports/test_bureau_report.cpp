@@ -467,6 +467,34 @@ class TestBureauReport : public QObject {
         QVERIFY2(run.err.startsWith(error), qPrintable(run.err));
         QVERIFY(!QDir(dir_.filePath(u"failed"_qs)).exists());
     }
+
+    // --mark-sent marks what was written, under the login; the organisation's level marks
+    // nothing and writes nothing; what was sent is not written again.
+    void markSentMarksWhatWasWritten() {
+        const QString refused = dir_.filePath(u"refused"_qs);
+        const Run mo =
+            korvel(line(refused) + QStringList{u"--mark-sent"_qs}, u"MO"_qs, u"DEMO0"_qs);
+        QCOMPARE(mo.exitCode, 1);
+        QVERIFY2(mo.err.startsWith(u"Уровень доступа 0 не отмечает отправку сведений в бюро"_qs),
+                 qPrintable(mo.err));
+        QVERIFY(!QDir(refused).exists());
+        QCOMPARE(text(u"select count(*) from k_bureau_sent where sent_version is not null"_qs),
+                 u"0"_qs);
+
+        const QString out = dir_.filePath(u"sent"_qs);
+        const Run run = korvel(QStringList{u"--mark-sent"_qs} + line(out));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.endsWith(u"Отмечено как отправленные: 2\n"_qs), qPrintable(run.out));
+        // (This database's own account runs it, so no login is named: the working day has
+        // the desks'.)
+        QCOMPARE(text(u"select string_agg(concat_ws('|', prgid, sent_version = version), ',' "
+                      "order by prgid) from k_bureau_sent where sent_version is not null"_qs),
+                 u"3|t,5|t"_qs);
+        const Run again = korvel(line(dir_.filePath(u"again"_qs)) + QStringList{u"--mark-sent"_qs});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.startsWith(u"Нет ИПРА, готовых к отправке в бюро"_qs),
+                 qPrintable(again.err));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBureauReport)

@@ -102,6 +102,37 @@ class TestReportFigures : public QObject {
         };
     }
 
+    // The summary's bureau figures the plain way: ready (the outcome and every prescribed
+    // group's result accepted) and not sent since its last change; sent and unchanged; due
+    // 30 days before a real end and never sent; a closed IPRA neither to send nor late.
+    QList<int> directBureau(const QString& org, int group) {
+        const QString ipra =
+            u"select count(*) from prg p left join k_ipra_mo m on m.prgid = p.id where p.prgdt "
+            "between '2026-01-01' and '2026-12-31' and "_qs +
+            orgCondition(org) +
+            (group ? u" and exists (select 1 from k_ipra_evnt g where g.prgid = p.id and "
+                     "g.typeid = %1)"_qs.arg(group)
+                   : u" and exists (select 1 from k_ipra_evnt g where g.prgid = p.id)"_qs);
+        const QString closed = u"exists (select 1 from k_ipra_close c where c.prgid = p.id)"_qs;
+        const QString sentNow =
+            u"exists (select 1 from k_bureau_sent s where s.prgid = p.id and "
+            "s.sent_version = s.version)"_qs;
+        return {
+            count(ipra +
+                  u" and exists (select 1 from k_outcome o where o.prgid = p.id and o.state = 3) "
+                  "and not exists (select 1 from k_ipra_evnt g where g.prgid = p.id and g.need "
+                  "and not exists (select 1 from k_group_result r where r.prgid = p.id and "
+                  "r.typeid = g.typeid and r.state = 3)) and not "_qs +
+                  sentNow + u" and not "_qs + closed),
+            count(ipra + u" and "_qs + sentNow),
+            count(ipra +
+                  u" and m.enddt <> '0001-01-01' and m.enddt - 30 < current_date and not exists "
+                  "(select 1 from k_bureau_sent s where s.prgid = p.id and s.sent_version is not "
+                  "null) and not "_qs +
+                  closed),
+        };
+    }
+
   private slots:
     void initTestCase() {
         db_ = std::make_unique<TestDatabase>(TestDatabase::Content::Seeded);
@@ -139,7 +170,7 @@ class TestReportFigures : public QObject {
         // One row checked by hand as well: IPRAs 1, 2, 3, 8 of the hospital prescribe
         // medical rehabilitation; 2, 3 and 8 have events; 2 returned, 3 accepted
         // (R-2, R-3 twice), none sent; R-2 is overdue.
-        QCOMPARE(r.rows[0].mid(2), (QList<QVariant>{4, 3, 0, 2, 3, 1}));
+        QCOMPARE(r.rows[0].mid(2), (QList<QVariant>{4, 3, 0, 2, 3, 1, 0, 0, 1}));
     }
 
     void everySummaryFigureEqualsADirectCount() {
@@ -166,7 +197,7 @@ class TestReportFigures : public QObject {
         const Report r = build(request(ReportKind::Summary, 3));
         QCOMPARE(r.rows.size(), size_t(4));  // its group, its total, the two totals
         QCOMPARE(r.rows[0].at(0).toString(), kGp2);
-        QCOMPARE(r.rows[0].mid(2), (QList<QVariant>{1, 1, 0, 0, 1, 0}));
+        QCOMPARE(r.rows[0].mid(2), (QList<QVariant>{1, 1, 0, 0, 1, 0, 0, 0, 1}));
         QVERIFY(r.preamble.contains(u"Ответственная организация: "_qs + kGp2));
     }
 
@@ -368,6 +399,40 @@ class TestReportFigures : public QObject {
             QVERIFY(!WithinAlertPeriod(r.last + 1, today, period));
         }
         QCOMPARE(ReadAlertPeriod(dm_->conPg), 3);
+    }
+
+    // The bureau's figures on IPRAs in each state: R-5 ready and late, R-3 sent, R-1 sent and
+    // changed afterwards, R-2 late and sent, R-8 without its results.
+    void everyBureauFigureEqualsADirectCount() {
+        db_->exec(
+            u"insert into k_group_result (prgid, typeid, done, reason_id, dt, state) values "
+            "(5, 2, true, null, current_date, 3), (3, 2, true, null, current_date, 3), "
+            "(3, 99, false, 1, current_date, 3), (1, 2, false, 1, current_date, 3), "
+            "(1, 3, false, 2, current_date, 3), (2, 2, true, null, current_date, 3), "
+            "(2, 4, false, 1, current_date, 3); "
+            "insert into k_outcome (prgid, recover, compens, state) values (5, 'полное', "
+            "'полное', 3), (3, 'частичное', 'полное', 3), (1, 'отсутствуют', 'полное', 3), "
+            "(2, 'полное', 'частичное', 3)"_qs);
+        db_->exec(
+            u"select korvel_mark_sent(array_agg(prgid), array_agg(version)) from "
+            "k_bureau_sent where prgid in (1, 2, 3)"_qs);
+        db_->exec(u"update k_outcome set note = 'уточнено' where prgid = 1"_qs);
+        for (int group : {0, 2, 3}) {
+            const Report r = build(request(ReportKind::Summary, 0, group));
+            for (const QList<QVariant>& row : r.rows) {
+                const QString org = row.at(0).toString();
+                QList<int> figures;
+                for (int c = 8; c < 11; ++c)
+                    figures.append(row.at(c).toInt());
+                QCOMPARE(figures, directBureau(org, groupCode(row.at(1).toString())));
+            }
+            if (group == 0) {
+                // Every IPRA of the period once: to send, R-3 and R-2 sent, R-5
+                // and R-6 late (R-2 was sent, R-8 is not due yet, R-4 has no end).
+                QCOMPARE(r.columns.at(8).title, u"К отправке в бюро"_qs);
+                QCOMPARE(r.rows.back().mid(8), (QList<QVariant>{2, 2, 2}));
+            }
+        }
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <memory>
 
 namespace korvel {
@@ -30,14 +31,20 @@ class RowColourDelegate : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const DbGrid::RowColourFn& colours = grid_->rowColours();
-        if (!colours) {
+        const DbGrid::CellColourFn& cells = grid_->cellColours();
+        if (!colours && !cells) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
         const bool selected = opt.state.testFlag(QStyle::State_Selected);
-        const RowColours c = colours(index.row(), selected);
+        RowColours c = colours ? colours(index.row(), selected) : RowColours{};
+        if (cells) {
+            const QColor mark = cells(index.row(), grid_->fieldOf(index.column()));
+            if (mark.isValid())
+                c = {mark, QColor(Qt::black)};
+        }
         if (selected)
             opt.font.setBold(true);
         if (c.background.isValid()) {
@@ -183,6 +190,27 @@ QVariant DbGrid::rawValue(int row, const QString& field) const {
 void DbGrid::setRowColours(RowColourFn colours) {
     rowColours_ = std::move(colours);
     viewport()->update();
+}
+
+void DbGrid::setCellColours(CellColourFn colours) {
+    cellColours_ = std::move(colours);
+    viewport()->update();
+}
+
+void DbGrid::allowManyRows() {
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+QList<int> DbGrid::selectedRows() const {
+    QList<int> rows;
+    if (!model_)
+        return rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && currentIndex().isValid())
+        rows.append(currentIndex().row());
+    return rows;
 }
 
 void DbGrid::changeEvent(QEvent* event) {

@@ -46,6 +46,15 @@ class DbGrid : public QTableView {
 
     void setRowColours(RowColourFn colours);
     const RowColourFn& rowColours() const { return rowColours_; }
+    // A mark of one cell of its own (the row keeps its colours in the other cells): a valid
+    // colour is that cell's background, over the row's colour and the highlight.
+    using CellColourFn = std::function<QColor(int row, const QString& field)>;
+    void setCellColours(CellColourFn colours);
+    const CellColourFn& cellColours() const { return cellColours_; }
+    // Several rows may be selected at once (Ctrl, Shift, Ctrl+A); the current row stays one.
+    void allowManyRows();
+    // The selected rows in order; the current row when nothing else is.
+    QList<int> selectedRows() const;
 
     // Whether the last mouse click landed on another row than the current one
     // (currentRowMoved has then already announced it).
@@ -94,6 +103,7 @@ class DbGrid : public QTableView {
     std::unique_ptr<GridModel> ownedModel_;
     GridModel* model_ = nullptr;
     RowColourFn rowColours_;
+    CellColourFn cellColours_;
     QByteArray columnState_;  // the header as the user left it; empty: as designed
     bool applying_ = false;
     bool filling_ = false;

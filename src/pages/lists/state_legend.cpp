@@ -1,5 +1,6 @@
 #include "pages/lists/state_legend.h"
 
+#include "lists/bureau_marks.h"
 #include "pages/flow_layout.h"
 #include "pages/state_colours.h"
 #include "pages/widgets.h"
@@ -42,7 +43,11 @@ QString StateLegend::closedHint() {
            "рабочих списках её нет, в отчётах и поиске она есть"_qs;
 }
 
-StateLegend::StateLegend(QWidget* parent) : QWidget(parent) {
+QString StateLegend::reportLateHint() {
+    return BureauMarkHint(BureauMark::Late) + u" (цвет ячейки «Бюро»)"_qs;
+}
+
+StateLegend::StateLegend(QWidget* parent, bool bureau) : QWidget(parent) {
     setObjectName(u"pLegend"_qs);
     auto* row = new FlowLayout(this, 6);
     row->setContentsMargins(0, 0, 0, 0);
@@ -67,6 +72,13 @@ StateLegend::StateLegend(QWidget* parent) : QWidget(parent) {
         else if (m.mark == IpraMark::Closed)
             l->setToolTip(closedHint());
         row->addWidget(l);
+    }
+    // Not a row's colour: the «Бюро» cell's, beside the row's own.
+    if (bureau) {
+        QLabel* late = chip(this, ReportLateColour(), BureauMarkName(BureauMark::Late),
+                            u"lLegendReportLate"_qs);
+        late->setToolTip(reportLateHint());
+        row->addWidget(late);
     }
     QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred);
     grows.setHeightForWidth(true);

@@ -46,6 +46,11 @@ WorkListBar::WorkListBar(QWidget* parent, QList<WorkList> offered) : QWidget(par
     connect(cbWorkOrg, &QComboBox::activated, this, [this] { emit changed(); });
 }
 
+void WorkListBar::addTool(QWidget* tool) {
+    tool->setParent(this);
+    layout()->addWidget(tool);
+}
+
 QString WorkListBar::buttonText(const WorkListInfo& w, int count) {
     return u"%1 (%2)"_qs.arg(w.caption).arg(count);
 }

@@ -35,6 +35,9 @@ class WorkListBar : public QWidget {
     // «Все организации»; an empty list hides it.
     void setOrganisations(const QList<std::pair<int, QString>>& orgs);
 
+    // A page's own control at the end of the bar's lines (an action on the chosen list).
+    void addTool(QWidget* tool);
+
     static QString buttonText(const WorkListInfo& w, int count);
     static QString pendingText(const WorkListInfo& w);
 

@@ -5,9 +5,11 @@
 #include "pages/widgets.h"
 
 #include "data/dm.h"
+#include "lists/work_lists.h"
 #include "pages/executors/executor_list.h"
 #include "pages/grid/db_grid.h"
 #include "pages/history/history_button.h"
+#include "pages/ipra_row_marks.h"
 #include "pages/lists/close_ipra_button.h"
 #include "pages/lists/ipra_list_control.h"
 #include "pages/lists/list_header.h"
@@ -60,6 +62,7 @@ QList<GridColumn> caseListColumns() {
         wholeText({u"dt"_qs, u"Дата выдачи"_qs}, kDateSample),
         {u"state_text"_qs, u"Состояние"_qs, 130},
         {u"newer_ipra"_qs, u"Более новая"_qs, 170},
+        BureauColumn(),
         {u"id"_qs, {}, 0, true},
         {u"okr_id"_qs, {}, 0, true},
         {u"nreg"_qs, {}, 0, true},
@@ -69,6 +72,7 @@ QList<GridColumn> caseListColumns() {
         {u"ch_send_mo_id"_qs, {}, 0, true},
         {u"resp_mo_id"_qs, {}, 0, true},
         optionalColumn(u"udt"_qs),
+        hiddenColumn(u"bureau_version"_qs),
     };
 }
 
@@ -95,6 +99,11 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
                               dbgOrgIpra->rawValue(row, u"strenddt"_qs), selected, Today(),
                               alertPeriod, !resp.isValid() || !resp.isNull());
     });
+    dbgOrgIpra->setCellColours([this](int row, const QString& field) {
+        return field == u"bureau_text" ? BureauCellColour(dbgOrgIpra->rawValue(row, field))
+                                       : QColor();
+    });
+    dbgOrgIpra->allowManyRows();
     // The case shown follows the current row: at once on a click, a moment after the
     // keys (or the wheel) stop moving it, so that holding a key does not load every case
     // on the way.
@@ -209,7 +218,9 @@ void OrgIpraPage::bindCaseList() {
     caseListBound_ = true;
     listOrg_ = new IpraListControl(dm->adoqOrgIpra, dm->adoqWorkCounts, *dbgOrgIpra, *searchOrg,
                                    *workOrg, this);
+    listOrg_->sql().setBureauColumns(true);
     connect(listOrg_, &IpraListControl::reloaded, this, action(this, [this] {
+                showMarkSent();
                 if (dm->adoqOrgIpra.recordCount() == 0)
                     showNoCase();
                 else
@@ -222,7 +233,7 @@ void OrgIpraPage::tabShown() {
     // The reviewer's list holds the sent cases of every organisation; any other level's
     // the cases of its own organisation.
     if (curOrg && curOrg->lvl == 8) {
-        listOrg_->setOwn({u"state in (2,3,4)"_qs, {}}, u"prgdt desc"_qs);
+        listOrg_->setOwn(reviewerOwnCondition(), u"prgdt desc"_qs);
         listOrg_->setEmptyText(u"Нет ИПРА с отправленными на проверку мероприятиями"_qs);
         listOrg_->loadOrganisations(dm->adoqTmp);
     } else {
@@ -231,6 +242,7 @@ void OrgIpraPage::tabShown() {
             u"prgdt desc"_qs);
         listOrg_->setEmptyText(u"Организации пока не назначено ни одной ИПРА"_qs);
     }
+    showMarkSent();
     // Read afresh, on the case it stood on.
     listOrg_->reread();
     WriteGridTitles();

@@ -108,6 +108,9 @@ class OrgIpraPage : public Page {
     SearchBar* searchOrg;
     WorkListBar* workOrg;
     StateLegend* legendOrg;
+    // «Отметить как отправленные»: the selected IPRAs of «К отправке в бюро» (levels 8, 10).
+    QPushButton* bMarkSent;
+    void bMarkSentClick();
     OtherIprasView* otherOrg;
     IpraListControl* listOrg() const { return listOrg_; }
 
@@ -123,6 +126,7 @@ class OrgIpraPage : public Page {
     CloseIpraButton::Row caseRow() const;
     void showNoCase();
     void otherIpraChosen(int prgid);
+    void showMarkSent();
     void bindCaseList();
     // The list's row key of CurrentCase (0: none shown).
     int shownRowKey_ = 0;
