@@ -50,7 +50,7 @@ struct Goal {
 };
 
 const std::vector<Goal> kGoals{
-    {u"xlsx"_qs, 50000, 3.0, 3}, {u"xml"_qs, 10000, 10.0, 3}, {u"pdf"_qs, 1000, 30.0, 1}};
+    {u"xlsx"_qs, 50000, 3.0, 5}, {u"xml"_qs, 10000, 10.0, 3}, {u"pdf"_qs, 1000, 30.0, 1}};
 constexpr qint64 kRegisterKiB = 200 * 1024;
 
 double seconds(const std::function<void()>& f) {
@@ -62,6 +62,13 @@ double seconds(const std::function<void()>& f) {
 
 QString fixed(double v) {
     return QString::number(v, 'f', 3);
+}
+
+QString runsText(const std::vector<double>& runs) {
+    QStringList s;
+    for (double r : runs)
+        s << fixed(r);
+    return s.join(u", "_qs);
 }
 
 }  // namespace
@@ -82,6 +89,9 @@ int main(int argc, char** argv) {
             for (const QString& statement : sql.split(u";\n"_qs))
                 if (!statement.trimmed().isEmpty())
                     db.exec(statement);
+        // Settled as a region's database is: the fill's rows vacuumed (visibility map, hint
+        // bits) instead of the first timed reads doing it, and autovacuum not at them then.
+        db.exec(u"vacuum analyze"_qs);
         out << "filled " << db.count(u"prg"_qs) << " IPRAs, " << db.count(u"k_ipra_evnt"_qs)
             << " groups, " << db.count(u"k_evdt"_qs) << " events, "
             << db.count(u"k_group_result"_qs) << " group results, " << db.count(u"k_outcome"_qs)
@@ -126,11 +136,12 @@ int main(int argc, char** argv) {
                     }));
                 }
                 const qint64 peak = PeakResidentKiB();
+                const QString each = runsText(whole);
                 std::sort(whole.begin(), whole.end());
                 const double median = whole[whole.size() / 2];
                 out << goal.format.leftJustified(5) << documents << " IPRAs: " << fixed(median)
-                    << " s (median of " << goal.runs << "), peak resident " << peak / 1024
-                    << " MiB (" << before / 1024 << " MiB before)";
+                    << " s (median of " << goal.runs << ": " << each << "), peak resident "
+                    << peak / 1024 << " MiB (" << before / 1024 << " MiB before)";
                 const bool ok =
                     median < goal.seconds && (goal.format != u"xlsx" || peak < kRegisterKiB);
                 if (!ok)

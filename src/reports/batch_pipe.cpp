@@ -53,7 +53,7 @@ void BatchPipe::run() {
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return !waiting_.empty() || closed_; });
-            if (waiting_.empty() || failure_)
+            if (waiting_.empty())
                 return;
             batch = std::move(waiting_.front());
             waiting_.pop_front();
@@ -63,12 +63,14 @@ void BatchPipe::run() {
             for (const BureauDocument& d : batch)
                 writer_.add(d);
         } catch (...) {
-            const std::lock_guard lock(mutex_);
-            failure_ = std::current_exception();
-            waiting_.clear();
+            {
+                const std::lock_guard lock(mutex_);
+                failure_ = std::current_exception();
+                waiting_.clear();
+            }
+            changed_.notify_all();  // a reader waiting for room hears of it
+            return;
         }
-        if (failure_)
-            changed_.notify_all();
     }
 }
 

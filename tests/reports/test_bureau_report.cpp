@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -432,6 +433,32 @@ class TestBureauReport : public QObject {
             korvel(line(out) + QStringList{u"--org"_qs, u"3"_qs}, u"MO"_qs, u"DEMO0"_qs);
         QCOMPARE(other.exitCode, 1);
         QCOMPARE(other.err, u"Отчёт доступен только по своей организации\n"_qs);
+    }
+
+    // A group of many events goes on over the pages, its column titles again on each, every
+    // page numbered within the IPRA's document. (Runs after the tests that count R-5's
+    // events.)
+    void aLongDocumentGoesOnOverThePages() {
+        db_->exec(
+            u"insert into k_evdt (prgid, typeid, stypeid, name, exid, exname, resid, resdesc, "
+            "note, dt, state, dicid) select 5, 2, 1, 'Занятие № ' || n || ' в группе лечебной "
+            "физкультуры, название которого не помещается в одну строку', 3, '', 1, '', '', "
+            "date '2026-05-01' + n, 3, 0 from generate_series(1, 60) n"_qs);
+        const QString out = dir_.filePath(u"long"_qs);
+        QCOMPARE(korvel(line(out, u"pdf"_qs)).exitCode, 0);
+        const QString file = QDir(out).filePath(u"ИПРА_R-5_5.pdf"_qs);
+        const QString info = output(u"pdfinfo"_qs, {file});
+        const int pages =
+            QRegularExpression(u"Pages:\\s+(\\d+)"_qs).match(info).captured(1).toInt();
+        QVERIFY2(pages > 2, qPrintable(info));
+        const QString pdf = pdfText(file);
+        QCOMPARE(pdf.count(u"Проведённое мероприятие Исполнитель Дата"_qs), pages);
+        for (int page = 1; page <= pages; ++page)
+            QVERIFY(pdf.contains(u"ИПРА № R-5 · лист %1 из %2"_qs.arg(page).arg(pages)));
+        for (int n = 1; n <= 60; ++n)
+            QVERIFY2(pdf.contains(u"Занятие № %1 в группе"_qs.arg(n)),
+                     qPrintable(QString::number(n)));
+        QVERIFY(pdf.contains(u"Итог выполнения ИПРА"_qs));
     }
 
     void failures_data() {
