@@ -265,7 +265,8 @@ $$;
 -- check would cost each new IPRA's rows as much again.
 --
 -- State of an IPRA, from the states of its recorded events (k_evdt):
---   2  when any event is returned (state 1);
+--   5  when it is closed (closed: refused as a whole or closed without execution);
+--   2  otherwise, when any event is returned (state 1);
 --   3  otherwise, when any event is closed and sent (state 2);
 --   4  otherwise, when it has events and all of them are accepted (state 3);
 --   1  otherwise (no events, or some still being recorded).
@@ -276,18 +277,36 @@ CREATE TABLE IF NOT EXISTS k_ipra_events (
     sent      integer NOT NULL DEFAULT 0,  -- state 2
     accepted  integer NOT NULL DEFAULT 0   -- state 3
 );
-ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS state integer GENERATED ALWAYS AS (
-    CASE
-        WHEN returned > 0 THEN 2
-        WHEN sent > 0 THEN 3
-        WHEN events > 0 AND accepted = events THEN 4
-        ELSE 1
-    END) STORED;
 ALTER TABLE k_ipra_events DROP CONSTRAINT IF EXISTS k_ipra_events_prgid_fkey;
 ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS enddt date;
 ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS resp_mo_id integer;
 -- Closed (a k_ipra_close row), kept by the triggers on k_ipra_close.
 ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS closed boolean NOT NULL DEFAULT false;
+-- The state is stored, so that the counts read it instead of working it out for every row.
+-- A state column of a database from before the closed state is made anew (one rewrite of
+-- this narrow table); the view over it goes with it and is made again below.
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_attribute a
+               WHERE a.attrelid = 'k_ipra_events'::regclass AND a.attname = 'state'
+                 AND NOT a.attisdropped)
+       AND NOT EXISTS (SELECT 1 FROM pg_attrdef d
+                       JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum
+                       WHERE d.adrelid = 'k_ipra_events'::regclass AND a.attname = 'state'
+                         AND pg_get_expr(d.adbin, d.adrelid) LIKE '%closed%') THEN
+        DROP VIEW IF EXISTS kv_ipra_mo;
+        ALTER TABLE k_ipra_events DROP COLUMN state;
+    END IF;
+END
+$$;
+ALTER TABLE k_ipra_events ADD COLUMN IF NOT EXISTS state integer GENERATED ALWAYS AS (
+    CASE
+        WHEN closed THEN 5
+        WHEN returned > 0 THEN 2
+        WHEN sent > 0 THEN 3
+        WHEN events > 0 AND accepted = events THEN 4
+        ELSE 1
+    END) STORED;
 
 CREATE OR REPLACE FUNCTION k_ipra_events_count() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
@@ -547,7 +566,7 @@ SELECT p.id, p.okr_id, p.nreg, p.dt, p.snils, p.lname, p.fname, p.sname,
        m.send_mo, m.enddt, m.resp_mo, m.resp_mo_id,
        n.tname AS ch_send_mo,
        n.tid AS ch_send_mo_id,
-       korvel_ipra_state(e.events, e.returned, e.sent, e.accepted, e.closed) AS state,
+       coalesce(e.state, 1) AS state,
        m.udt AS mo_udt,
        coalesce(e.events, 0) AS events,
        coalesce(e.sent, 0) AS events_sent,

@@ -85,8 +85,8 @@ SqlCondition workListCondition(WorkList list, Day today, int alertPeriod) {
 }
 
 QString keptIpraRowsSql() {
-    return u"select prgid as id, enddt, resp_mo_id, korvel_ipra_state(events, returned, sent, "
-           "accepted, closed) as state, events, sent as events_sent, closed from k_ipra_events"_qs;
+    return u"select prgid as id, enddt, resp_mo_id, state, events, sent as events_sent, closed "
+           "from k_ipra_events"_qs;
 }
 
 SqlCondition bureauResultsReadyCondition() {

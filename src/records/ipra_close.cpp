@@ -11,11 +11,11 @@ namespace korvel {
 namespace {
 
 // These statements run now and then, on a person's click: each is prepared where it runs.
-int run(const QString& name, const QString& sql, const QList<std::pair<QString, QVariant>>& ints,
+int run(const QString& name, const QString& sql, const QList<std::pair<QString, int>>& ints,
         const std::function<void(Command&)>& bind = {}) {
     Command c(dm->conPg, name, sql);
     for (const auto& [param, value] : ints)
-        c.setInteger(param, value.toInt());
+        c.setInteger(param, value);
     if (bind)
         bind(c);
     return c.executeCounted();
