@@ -142,7 +142,10 @@ OrgIpraPage::OrgIpraPage(Shell& shell, QWidget* parent) : Page(parent), shell_(s
     // In the IPRA's own panel, which every shown case has (a case without groups has no
     // event types).
     bCloseIpra = new CloseIpraButton(casePanels->pOrgIpraInfo, [this] { return caseRow(); });
-    connect(bCloseIpra, &CloseIpraButton::changed, this, action(this, [this] { refresh(); }));
+    connect(bCloseIpra, &CloseIpraButton::changed, this, action(this, [this] {
+                refresh();
+                dbgOrgIpraCellClick();  // the case's marks follow its closure
+            }));
     static_cast<QBoxLayout*>(casePanels->pOrgIpraInfo->layout())
         ->addWidget(bCloseIpra, 0, Qt::AlignRight);
     for (int page = 0; page < int(eventTabs.size()); ++page) {

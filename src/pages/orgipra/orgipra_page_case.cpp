@@ -105,6 +105,8 @@ void OrgIpraPage::showEventTypes() {
     if (first >= 0)
         pcEvnts->setCurrentIndex(first);
     const std::map<int, NamedIds> subtypes = LoadSubtypesOfTypes();
+    // A closed IPRA's groups have no deadline to mark, as its row has none.
+    const bool closed = caseRow().closed;
     for (const auto& group : CurrentCase->eventGroups) {
         CurrentGroup = group.get();
         const int page = PageOfType(group->typeId);
@@ -112,7 +114,8 @@ void OrgIpraPage::showEventTypes() {
             continue;
         EventTypeTab* tab = eventTabs[size_t(page)];
         const std::optional<IpraMark> mark =
-            group->DeadlineMark(CurrentCase->eventDetails, Today(), alertPeriod);
+            closed ? std::nullopt
+                   : group->DeadlineMark(CurrentCase->eventDetails, Today(), alertPeriod);
         pcEvnts->setPageColour(page, mark ? MarkColour(*mark) : QColor());
         tab->lTerm->setText(PeriodText(group->periodFrom, group->periodTo));
         const auto of = subtypes.find(group->typeId);

@@ -231,6 +231,14 @@ class TestCaseView : public QObject {
         QCOMPARE(page.pcEvnts->pageColour(3), face);
         QCOMPARE(page.pcEvnts->colouredTabBar()->tabColour(0), pink);
         QVERIFY(!page.pcEvnts->colouredTabBar()->tabColour(3).isValid());
+        // Closed, the IPRA has no deadline left: none of its groups is marked.
+        f_->db().exec(
+            u"insert into k_ipra_close (prgid, reason_id, dt) values (%1, 1, "
+            "current_date)"_qs.arg(id));
+        f_->page().refresh();
+        f_->clickCase(id);
+        for (int tab = 0; tab < 4; ++tab)
+            QCOMPARE(page.pcEvnts->pageColour(tab), face);
         alertPeriod = 0;
     }
 
