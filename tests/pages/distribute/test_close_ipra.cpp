@@ -7,6 +7,7 @@
 #include "pages/lists/close_ipra_dialog.h"
 #include "pages/lists/state_legend.h"
 #include "pages/orgipra/date_edit.h"
+#include "pages/orgipra/result_reasons_dialog.h"
 #include "pages/state_colours.h"
 #include "platform/dialogs.h"
 #include "records/deadline_alert.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -127,6 +130,39 @@ class TestCloseIpra : public PageFixture {
         QTest::mouseClick(dialog->bCloseIpra, Qt::LeftButton);
         QCOMPARE(closure(older), u"3|t|"_qs);
         QCOMPARE(closure(newer), QString());
+    }
+
+    // Full access keeps the close reasons from the dialog; the choice follows the dictionary.
+    void fullAccessKeepsTheReasons() {
+        DialogScript script;
+        signIn(10);
+        const int a = insertIpra(*db_, {.prgnum = u"A"_qs});
+        openPage();
+        clickRow(rowOf(a));
+        auto* dialog = qobject_cast<CloseIpraDialog*>(page().bCloseIpra->act());
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->bCloseReasons, Qt::LeftButton);
+        auto* book = dialog->findChild<ResultReasonsDialog*>();
+        QVERIFY(book);
+        QCOMPARE(book->windowTitle(), u"Причины закрытия ИПРА"_qs);
+        QCOMPARE(book->lwReasons->count(), 3);
+        book->eReason->setText(u"Отказ опекуна"_qs);
+        QTest::mouseClick(book->bAdd, Qt::LeftButton);
+        QCOMPARE(book->lwReasons->count(), 4);
+        book->reject();
+        QCOMPARE(dialog->cbCloseReason->findText(u"Отказ опекуна"_qs),
+                 dialog->cbCloseReason->count() - 1);
+        dialog->cbCloseReason->setCurrentIndex(dialog->cbCloseReason->count() - 1);
+        QTest::mouseClick(dialog->bCloseIpra, Qt::LeftButton);
+        QCOMPARE(db_->scalar(u"select n.name from k_ipra_close c join k_close_reason n on n.id = "
+                             "c.reason_id where c.prgid = %1"_qs.arg(a))
+                     .toString(),
+                 u"Отказ опекуна"_qs);
+        // A reason in use stays.
+        QCOMPARE(DeleteCloseReason(db_->scalar(u"select max(id) from k_close_reason"_qs).toInt()),
+                 std::optional(u"Причина указана в закрытых ИПРА: не удалена"_qs));
+        db_->exec(u"delete from k_ipra_close; delete from k_close_reason where id > 3"_qs);
+        QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList());
     }
 
     // The list with a closed IPRA among others and the legend that names its colour, as a
