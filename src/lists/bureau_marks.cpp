@@ -46,8 +46,8 @@ QString bureauSentSql(const QString& row) {
 
 QString bureauMarkSql(const QString& row, const QString& today) {
     // Sent (changed or not) says so; else late (the work list's rule), else to send (a closed
-    // IPRA's refusal too, which no work list holds). Each a set the statement works out once,
-    // each row only looked up in it.
+    // IPRA's refusal too). Each a set the statement works out once, each row only looked up
+    // in it.
     return u"case when %1.id in (select prgid from kv_bureau_sent where not changed) then %2 "
            "when %1.id in (select prgid from kv_bureau_sent where changed) then %3 when %4 then "
            "%5 when %6 then %7 end"_qs.arg(row)

@@ -32,14 +32,16 @@ QString conditionSql(WorkList list, const QString& row) {
             return u"korvel_overdue(%1.state, %1.enddt, :wl_today)"_qs.arg(row);
         case WorkList::Returned:
             return u"%1.state = 2"_qs.arg(row);
-        // Closed IPRAs (state 5) are in none: the deadlines' functions and "state = 2" leave
-        // them out by their state, the others say so.
+        // Closed IPRAs (state 5) are in none but «К отправке в бюро»: the deadlines' functions
+        // and "state = 2" leave them out by their state, the others say so. A refused IPRA's
+        // report is still owed to the bureau (the refusal is its result), so the list of what
+        // is to send keeps it until it is marked as sent.
         case WorkList::NotStarted:
             return u"%1.events = 0 and not %1.closed"_qs.arg(row);
         case WorkList::AwaitingReview:
             return u"%1.events_sent > 0 and not %1.closed"_qs.arg(row);
         case WorkList::ReadyForBureau:
-            return u"not %1.closed and %1.id in (select prgid from kv_bureau_ready)"_qs.arg(row);
+            return u"%1.id in (select prgid from kv_bureau_ready)"_qs.arg(row);
         case WorkList::ReportLate:
             return u"not %1.closed and "_qs.arg(row) + reportLateRule(row, u":wl_today"_qs);
     }
@@ -94,7 +96,7 @@ SqlCondition bureauResultsReadyCondition() {
 }
 
 SqlCondition bureauToSendCondition() {
-    return {u"kv_ipra_mo.id in (select prgid from kv_bureau_ready)"_qs, {}};
+    return {conditionSql(WorkList::ReadyForBureau, u"kv_ipra_mo"_qs), {}};
 }
 
 SqlCondition reviewerOwnCondition() {

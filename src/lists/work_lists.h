@@ -32,7 +32,8 @@ struct WorkListInfo {
 const std::array<WorkListInfo, kWorkListCount>& workLists();
 
 // The condition on kv_ipra_mo rows of one work list, for `today` and the
-// alert period (whole months); a closed IPRA (state 5) is in none of them:
+// alert period (whole months); a closed IPRA (state 5) is in none of them but
+// «К отправке в бюро» (a refused IPRA's report is still owed):
 // - «Срок истекает»: ending soon (records/ipra_marks.h: the end is today or
 //   ahead within the alert period, the state neither 2 nor 4);
 // - «Просрочено»: overdue (a real end date has passed, the state not 4; an
@@ -53,10 +54,10 @@ SqlCondition workListCondition(WorkList list, Day today, int alertPeriod);
 // period :wl_period); for a statement that counts by them beside figures of its own.
 QString workListRuleSql(WorkList list, const QString& row, const QString& today);
 
-// The rule of «К отправке в бюро» without the closure: the bureau's document takes a closed
-// IPRA whose results are ready (a refusal of the IPRA as a whole is its result).
+// The IPRAs whose report to the bureau is whole, sent or not, closed or not (a refusal of
+// the IPRA as a whole is its result): what the bureau's documents of a period take.
 SqlCondition bureauResultsReadyCondition();
-// The same without what was sent and not changed since: the reports to send.
+// Of those, the reports to send: «К отправке в бюро».
 SqlCondition bureauToSendCondition();
 
 // One narrow row per IPRA with the columns of kv_ipra_mo the work lists' conditions name,

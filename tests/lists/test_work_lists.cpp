@@ -118,13 +118,16 @@ class TestWorkLists : public QObject {
                     "s.sent_version is not null)"_qs;
                 break;
         }
-        // A closed IPRA is in none.
+        // A closed IPRA is in none but the one of the reports still owed to the bureau.
+        const QString open = list == WorkList::ReadyForBureau
+                                 ? QString()
+                                 : u" and not exists (select 1 from k_ipra_close c where "
+                                   "c.prgid = p.id)"_qs;
         return db_
             ->scalar(
                 u"select count(*) from prg p left join k_ipra_mo m on m.prgid = p.id "
                 "where ("_qs +
-                c + u") and ("_qs + where +
-                u") and not exists (select 1 from k_ipra_close c where c.prgid = p.id)"_qs)
+                c + u") and ("_qs + where + u")"_qs + open)
             .toInt();
     }
 
@@ -263,10 +266,10 @@ class TestWorkLists : public QObject {
         }
     }
 
-    // A refusal of the IPRA as a whole closes it: out of «К отправке в бюро», and still in the
-    // bureau's documents, whose result it is; the undistributed list of the distribution page
-    // leaves the closed ones out too.
-    void aRefusedIpraIsReportedButNotListed() {
+    // A refusal of the IPRA as a whole closes it: out of the lists of work still to do, but
+    // in «К отправке в бюро» and the bureau's documents, whose result it is, until it is sent;
+    // the undistributed list of the distribution page leaves the closed ones out.
+    void aRefusedIpraIsStillReportedToTheBureau() {
         const QList<int> refused = [this] {
             QList<int> ids;
             for (const QString& id :
@@ -285,7 +288,18 @@ class TestWorkLists : public QObject {
             QCOMPARE(db_->scalar(u"select count(*) from kv_ipra_mo where id = %1 and "_qs.arg(id) +
                                  ready.sql)
                          .toInt(),
-                     0);
+                     1);
+            for (WorkList other : {WorkList::NotStarted, WorkList::AwaitingReview,
+                                   WorkList::ReportLate, WorkList::Overdue}) {
+                IpraListSql list;
+                list.setOwn({u"id = :refused_id"_qs, {{u"refused_id"_qs, id}}}, u"prgdt"_qs);
+                list.setNarrowing(workListCondition(other, Today(), kAlert));
+                Query& q = dm_->adoqTmp;
+                list.applyTo(q);
+                const CloseOnExit closer(q);
+                q.open();
+                QCOMPARE(q.recordCount(), 0);
+            }
         }
         const std::vector<BureauDocument> docs =
             ReadBureauDocuments(dm_->conPg, {QDate(2000, 1, 1), QDate(2100, 1, 1), 0, Today()});
@@ -294,14 +308,14 @@ class TestWorkLists : public QObject {
             reported << d.prgId;
         for (int id : refused)
             QVERIFY2(reported.contains(id), qPrintable(QString::number(id)));
-        // Every document is of an IPRA the work list holds, of a closed one, or of one sent and
-        // not changed since.
+        // Every document is of an IPRA the work list holds (the refused among them), or of one
+        // sent and not changed since.
         const int listed =
             readWorkListCounts(dm_->adoqTmp, {}, Today(), kAlert).of(WorkList::ReadyForBureau);
         const int sent =
             db_->scalar(u"select count(*) from kv_bureau_sent where not changed"_qs).toInt();
         QVERIFY(sent > 0);
-        QCOMPARE(int(docs.size()), listed + int(refused.size()) + sent);
+        QCOMPARE(int(docs.size()), listed + sent);
 
         const DistrFilter& undistributed = distrFilters()[1];
         QCOMPARE(db_->scalar(u"select count(*) from kv_ipra_mo where "_qs + undistributed.condition)

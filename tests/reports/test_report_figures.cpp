@@ -104,7 +104,8 @@ class TestReportFigures : public QObject {
 
     // The summary's bureau figures the plain way: ready (the outcome and every prescribed
     // group's result accepted) and not sent since its last change; sent and unchanged; due
-    // 30 days before a real end and never sent; a closed IPRA neither to send nor late.
+    // 30 days before a real end and never sent; a closed IPRA is never late, and to send only
+    // when its report is whole (a refusal).
     QList<int> directBureau(const QString& org, int group) {
         const QString ipra =
             u"select count(*) from prg p left join k_ipra_mo m on m.prgid = p.id where p.prgdt "
@@ -123,7 +124,7 @@ class TestReportFigures : public QObject {
                   "and not exists (select 1 from k_ipra_evnt g where g.prgid = p.id and g.need "
                   "and not exists (select 1 from k_group_result r where r.prgid = p.id and "
                   "r.typeid = g.typeid and r.state = 3)) and not "_qs +
-                  sentNow + u" and not "_qs + closed),
+                  sentNow),
             count(ipra + u" and "_qs + sentNow),
             count(ipra +
                   u" and m.enddt <> '0001-01-01' and m.enddt - 30 < current_date and not exists "
