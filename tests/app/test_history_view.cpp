@@ -55,8 +55,8 @@ class TestHistoryView : public QObject {
             return {u"no dialog"_qs};
         const QStringList lines = dialog->mHistory->toPlainText().split(u'\n');
         const QString title = dialog->windowTitle();
-        if (qEnvironmentVariableIsSet("KORVEL_SHOTS"))
-            dialog->grab().save(qEnvironmentVariable("KORVEL_SHOTS") + u"/history.png"_qs);
+        if (qEnvironmentVariableIsSet("KORVEL_SCREENSHOTS"))
+            dialog->grab().save(qEnvironmentVariable("KORVEL_SCREENSHOTS") + u"/history.png"_qs);
         dialog->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return QStringList{title} + lines;
@@ -163,10 +163,10 @@ class TestHistoryView : public QObject {
         QVERIFY(onCase->isVisible());
         QCOMPARE(shownLines(onCase), expected);
         // The picture of it, for a look by eye.
-        if (qEnvironmentVariableIsSet("KORVEL_SHOTS")) {
-            w_->grab().save(qEnvironmentVariable("KORVEL_SHOTS") + u"/orgipra.png"_qs);
+        if (qEnvironmentVariableIsSet("KORVEL_SCREENSHOTS")) {
+            w_->grab().save(qEnvironmentVariable("KORVEL_SCREENSHOTS") + u"/orgipra.png"_qs);
             w_->pcMain->setCurrentWidget(w_->tsDistribute);
-            w_->grab().save(qEnvironmentVariable("KORVEL_SHOTS") + u"/distribute.png"_qs);
+            w_->grab().save(qEnvironmentVariable("KORVEL_SCREENSHOTS") + u"/distribute.png"_qs);
         }
     }
 };

@@ -165,8 +165,8 @@ class TestCloseIpra : public PageFixture {
         QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList());
     }
 
-    // The list with a closed IPRA among others and the legend that names its colour, as a
-    // picture beside the test program (closed-ipra-list.png) to look at.
+    // The list with a closed IPRA among others and the legend that names its colour (with
+    // KORVEL_SCREENSHOTS set to a folder, saved there as closed-ipra-list.png to look at).
     void aPictureOfTheListWithAClosedIpra() {
         DialogScript script;
         signIn(8);
@@ -191,9 +191,10 @@ class TestCloseIpra : public PageFixture {
         QVERIFY(chip && chip->isVisible());
         QCOMPARE(chip->text(), u"Закрыта"_qs);
         QCOMPARE(chip->palette().color(QPalette::Window), grey);
-        const QString path =
-            QDir(QCoreApplication::applicationDirPath()).filePath(u"closed-ipra-list.png"_qs);
-        QVERIFY(page().grab().save(path));
+        if (const QString shots = qEnvironmentVariable("KORVEL_SCREENSHOTS"); !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QVERIFY(page().grab().save(shots + u"/closed-ipra-list.png"_qs));
+        }
     }
 };
 

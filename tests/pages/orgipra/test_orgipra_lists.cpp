@@ -141,9 +141,11 @@ class TestOrgIpraLists : public QObject {
         QCOMPARE(b->text(), u"Открыть ИПРА…"_qs);
         QCOMPARE(dm->adoqOrgIpra[u"state"_qs].asInteger(), kClosedState);
         QCOMPARE(script.shown().size(), 0);
-        // A picture beside the test program to look at: the closed case with its button.
-        QVERIFY(f_->page().window()->grab().save(
-            QDir(QCoreApplication::applicationDirPath()).filePath(u"closed-ipra-case.png"_qs)));
+        // With KORVEL_SCREENSHOTS set to a folder, the closed case with its button as a picture.
+        if (const QString shots = qEnvironmentVariable("KORVEL_SCREENSHOTS"); !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QVERIFY(f_->page().window()->grab().save(shots + u"/closed-ipra-case.png"_qs));
+        }
 
         f_->openPage(26, 0);
         f_->clickCase(older);

@@ -77,9 +77,9 @@ class TestSentMarks : public QObject {
         QCOMPARE(chip->text(), BureauMarkName(BureauMark::Late));
         QCOMPARE(chip->palette().color(QPalette::Window), ReportLateColour());
         QVERIFY(!chip->toolTip().isEmpty());
-        if (qEnvironmentVariableIsSet("KORVEL_SHOTS")) {
+        if (qEnvironmentVariableIsSet("KORVEL_SCREENSHOTS")) {
             QTest::qWait(100);  // the counts and the layout as they settle
-            page.window()->grab().save(qEnvironmentVariable("KORVEL_SHOTS") +
+            page.window()->grab().save(qEnvironmentVariable("KORVEL_SCREENSHOTS") +
                                        u"/bureau-marks.png"_qs);
         }
     }
