@@ -5,6 +5,7 @@
 #include "pages/flow_layout.h"
 #include "pages/layout_helpers.h"
 #include "pages/reports/bureau_preview.h"
+#include "pages/reports/bureau_save.h"
 #include "pages/reports/export_dialog.h"
 #include "pages/reports/report_charts.h"
 #include "pages/reports/report_model.h"
@@ -27,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
@@ -88,6 +90,19 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
         u"Сведения о выполнении мероприятий для бюро медико-социальной "
         "экспертизы по каждой ИПРА, выданной в период и готовой к отправке: "
         "просмотр и печать"_qs);
+    // The same documents as files, as «korvel report bureau» writes them.
+    bBureauSave = named(new QPushButton(u"Файлы для бюро…"_qs), u"bBureauSave"_qs);
+    bBureauSave->setToolTip(
+        u"Сведения для бюро по ИПРА, выданным в период и готовым к отправке, в папку: реестр "
+        "XLSX (строка на ИПРА и группу) или файл PDF либо XML на каждую ИПРА"_qs);
+    auto* saveMenu = new QMenu(bBureauSave);
+    for (const BureauSaveChoice& c : BureauSaveChoices()) {
+        QAction* a = saveMenu->addAction(c.caption);
+        a->setObjectName(u"actBureauSave_"_qs + c.word);
+        connect(a, &QAction::triggered, this,
+                action(this, [this, word = c.word] { bBureauSaveClick(word); }));
+    }
+    bBureauSave->setMenu(saveMenu);
     lHeading = named(new QLabel, u"lHeading"_qs);
     lHeading->setWordWrap(true);
     lHeading->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -129,7 +144,7 @@ ReportsPage::ReportsPage(Shell& shell, QWidget* parent) : Page(parent) {
     field({new QLabel(u"Организация"_qs), cbOrg});
     field({new QLabel(u"Группа"_qs), cbGroup});
     field({new QLabel(u"№ ИПРА"_qs), eIpra});
-    field({bMake, bExport, bPrint, bBureau});
+    field({bMake, bExport, bPrint, bBureau, bBureauSave});
 
     pCharts = named(new QWidget, u"pCharts"_qs);
     auto* charts = pCharts;
@@ -322,6 +337,12 @@ void ReportsPage::bBureauClick() {
                                 documents.size())))
         return;
     PreviewBureauDocuments(this, documents);
+}
+
+void ReportsPage::bBureauSaveClick(const QString& word) {
+    if (!loaded_)
+        tabShown();
+    SaveBureauFiles(this, bureauSelection(), word);
 }
 
 void ReportsPage::fitReportRows() {

@@ -42,7 +42,8 @@ class ReportsPage : public Page {
     QPushButton* bMake;
     QPushButton* bExport;
     QPushButton* bPrint;
-    QPushButton* bBureau;  // «Сведения для бюро…»: the period's ready IPRAs
+    QPushButton* bBureau;      // «Сведения для бюро…»: the period's ready IPRAs
+    QPushButton* bBureauSave;  // «Файлы для бюро…»: the same as a register or files
     QLabel* lHeading;
     QTableView* tvReport;
     QWidget* pCharts;
@@ -55,6 +56,7 @@ class ReportsPage : public Page {
     void bExportClick();
     void bPrintClick();
     void bBureauClick();
+    void bBureauSaveClick(const QString& word);
     // What «Сведения для бюро…» shows: the ready IPRAs issued in the period, of the chosen
     // organisation (level 0: its own).
     BureauSelection bureauSelection() const;

@@ -9,11 +9,14 @@
 #include "records/org.h"
 #include "reports/report_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -106,6 +109,61 @@ class TestBureauPreview : public QObject {
         QCOMPARE(previewTitle(page), title);
         QCOMPARE(script.texts(DialogScript::Kind::Information),
                  message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // «Файлы для бюро…»: the same IPRAs written into the folder chosen, as the command line
+    // writes them; a cancelled choice writes nothing, a period with none says so.
+    void theSameIprasSavedAsFiles_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("register") << u"xlsx"_qs << kFixtureFrom()
+                                  << QStringList{u"Реестр_для_бюро_%1_%2.xlsx"_qs.arg(
+                                         kFixtureFrom().toString(u"yyyy-MM-dd"_qs),
+                                         kFixtureTo().toString(u"yyyy-MM-dd"_qs))}
+                                  << QString();
+        QTest::newRow("xml") << u"xml"_qs << kFixtureFrom()
+                             << QStringList{u"ИПРА_R-3_3.xml"_qs, u"ИПРА_R-5_5.xml"_qs}
+                             << QString();
+        QTest::newRow("pdf") << u"pdf"_qs << kFixtureFrom()
+                             << QStringList{u"ИПРА_R-3_3.pdf"_qs, u"ИПРА_R-5_5.pdf"_qs}
+                             << QString();
+        QTest::newRow("none ready")
+            << u"xml"_qs << QDate(2026, 5, 1) << QStringList() << u"Нет ИПРА"_qs;
+    }
+    void theSameIprasSavedAsFiles() {
+        QFETCH(QString, word);
+        QFETCH(QDate, from);
+        QFETCH(QStringList, files);
+        QFETCH(QString, refusal);
+        signIn(7, 8);
+        ReportsPage page(shell_);
+        page.show();
+        page.tabShown();
+        QVERIFY(page.bBureauSave->isVisible() && page.bBureauSave->isEnabled());
+        page.deFrom->setDate(from);
+        page.deTo->setDate(kFixtureTo());
+        auto* act = page.findChild<QAction*>(u"actBureauSave_"_qs + word);
+        QVERIFY(act);
+        QTemporaryDir dir;
+        DialogScript script;
+        script.cancelFolder();
+        act->trigger();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        script.chooseFolder(dir.path());
+        act->trigger();
+        QStringList written = QDir(dir.path()).entryList(QDir::Files);
+        written.sort();
+        QCOMPARE(written, files);
+        if (refusal.isEmpty()) {
+            QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList());
+            QCOMPARE(script.texts(DialogScript::Kind::Information).size(), 1);
+        } else {
+            QCOMPARE(script.texts(DialogScript::Kind::Refusal).size(), 1);
+            QVERIFY2(script.texts(DialogScript::Kind::Refusal).front().startsWith(refusal),
+                     qPrintable(script.texts(DialogScript::Kind::Refusal).front()));
+        }
     }
 };
 
