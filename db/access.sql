@@ -1242,14 +1242,17 @@ BEGIN
     END IF;
     RETURN QUERY
     SELECT a.at, a.db_user, a.login, a.tbl, a.op, a.old::text, a.new::text,
-           coalesce(d.name, c.name)::text
+           coalesce(d.name, c.name, rr.name)::text
     FROM public.k_audit a
     LEFT JOIN public.rhb_dic d
       ON a.tbl = 'k_evdt' AND d.id = (coalesce(a.new, a.old) ->> 'dicid')::integer
     LEFT JOIN public.k_close_reason c
       ON a.tbl = 'k_ipra_close' AND c.id = (coalesce(a.new, a.old) ->> 'reason_id')::integer
+    LEFT JOIN public.k_result_reason rr
+      ON a.tbl = 'k_group_result' AND rr.id = (coalesce(a.new, a.old) ->> 'reason_id')::integer
     WHERE (coalesce(a.new, a.old) ->> 'prgid')::integer = p_prgid
-      AND a.tbl IN ('k_ipra_mo', 'k_evdt', 'k_return', 'k_ipra_close', 'k_bureau_sent')
+      AND a.tbl IN ('k_ipra_mo', 'k_evdt', 'k_return', 'k_ipra_close', 'k_bureau_sent',
+                    'k_group_result', 'k_outcome')
     ORDER BY a.at DESC, a.id DESC;
 END
 $$;

@@ -1,6 +1,8 @@
 #include "records/ipra_history.h"
 
 #include "data/dm.h"
+#include "records/event_types.h"
+#include "records/ipra_results.h"
 
 #include <QDate>
 #include <QJsonDocument>
@@ -68,12 +70,77 @@ std::optional<QString> describeEvent(const AuditRow& row) {
     }
 }
 
-// A return's reason: the event's own line says that it went back.
+// A group by its tab caption; a code outside the four by its number.
+QString groupCaption(const QJsonObject& o) {
+    const int type = o.value(u"typeid"_qs).toInt();
+    const int page = PageOfType(type);
+    return page < 0 ? u"№ %1"_qs.arg(type) : u"«%1»"_qs.arg(TypeCaption(page));
+}
+
+// A return's reason: the event's (or result's) own line says that it went back.
 std::optional<QString> describeReturn(const AuditRow& row) {
     if (row.op != u"INSERT")
         return std::nullopt;
-    return u"Причина возврата мероприятия № %1: %2"_qs.arg(textOf(row.now, "evid"),
-                                                           textOf(row.now, "reason"));
+    const QString reason = textOf(row.now, "reason");
+    if (!row.now.value(u"evid"_qs).isNull())
+        return u"Причина возврата мероприятия № %1: %2"_qs.arg(textOf(row.now, "evid"), reason);
+    // A result's return names its group; the outcome's is of type 0.
+    if (row.now.value(u"typeid"_qs).toInt() == 0)
+        return u"Причина возврата итога ИПРА: %1"_qs.arg(reason);
+    return u"Причина возврата результата по группе %1: %2"_qs.arg(groupCaption(row.now), reason);
+}
+
+// What a result or the outcome went through, by its state as events are told.
+QString stateWords(const AuditRow& row) {
+    if (row.op == u"UPDATE" && !differs(row, "state"))
+        return u"изменён"_qs;
+    switch (row.now.value(u"state"_qs).toInt(-1)) {
+        case 0:
+            return u"записан"_qs;
+        case 1:
+            return u"возвращён"_qs;
+        case 2:
+            return u"отправлен на проверку"_qs;
+        case 3:
+            return u"принят"_qs;
+        default:
+            return u"изменён"_qs;
+    }
+}
+
+// An update that only stamped the row again tells nothing.
+bool onlyStamped(const AuditRow& row) {
+    if (row.op != u"UPDATE")
+        return false;
+    QJsonObject old = row.old, now = row.now;
+    old.remove(u"udt"_qs);
+    now.remove(u"udt"_qs);
+    return old == now;
+}
+
+std::optional<QString> describeGroupResult(const AuditRow& row) {
+    if (onlyStamped(row))
+        return std::nullopt;
+    const QJsonObject& r = row.op == u"DELETE" ? row.old : row.now;
+    const QString label = u"Результат по группе %1"_qs.arg(groupCaption(r));
+    if (row.op == u"DELETE")
+        return label + u" удалён"_qs;
+    const QString verdict = r.value(u"done"_qs).toBool()
+                                ? u"Выполнено"_qs
+                                : u"не выполнено: %1"_qs.arg(row.dictionaryName.trimmed().isEmpty()
+                                                                 ? textOf(r, "reason_id")
+                                                                 : row.dictionaryName.trimmed());
+    return u"%1 %2: %3"_qs.arg(label, stateWords(row), verdict);
+}
+
+std::optional<QString> describeOutcome(const AuditRow& row) {
+    if (onlyStamped(row))
+        return std::nullopt;
+    if (row.op == u"DELETE")
+        return u"Итог ИПРА удалён"_qs;
+    return u"Итог ИПРА %1: восстановление — %2, компенсация — %3"_qs.arg(
+        stateWords(row), OutcomeText(textOf(row.now, "recover")),
+        OutcomeText(textOf(row.now, "compens")));
 }
 
 // Closed without execution (with its reason from the dictionary), by a refusal, or reopened.
@@ -119,6 +186,10 @@ std::optional<HistoryLine> DescribeAuditRow(const AuditRow& row) {
         what = describeEvent(row);
     else if (row.table == u"k_return")
         what = describeReturn(row);
+    else if (row.table == u"k_group_result")
+        what = describeGroupResult(row);
+    else if (row.table == u"k_outcome")
+        what = describeOutcome(row);
     else if (row.table == u"k_ipra_close")
         what = describeClosure(row);
     else if (row.table == u"k_bureau_sent")

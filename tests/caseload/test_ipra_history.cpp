@@ -136,6 +136,62 @@ class TestIpraHistory : public QObject {
                               u"01.04.2026 09:00:00 REVIEW: ИПРА закрыта 01.04.2026: Выезд за "
                               "пределы региона (в Москву)"_qs}));
     }
+
+    // The results of the groups and the outcome in «История»: entered, sent, returned with
+    // the reason, accepted; an update that only stamped the row again is not told.
+    void resultsAndTheOutcome() {
+        db_->exec(
+            u"insert into k_result_reason (id, name) values (1, 'Не обратился') on "
+            "conflict (id) do update set name = excluded.name"_qs);
+        auto result = [](int state, bool done, const QString& udt) {
+            return u"{\"id\": 50, \"prgid\": 12, \"typeid\": 3, \"done\": %1, "
+                   "\"reason_id\": %2, \"dt\": \"2026-06-01\", \"note\": \"\", "
+                   "\"state\": %3, \"udt\": \"%4\"}"_qs
+                       .arg(done ? u"true"_qs : u"false"_qs, done ? u"null"_qs : u"1"_qs)
+                       .arg(state)
+                       .arg(udt);
+        };
+        auto outcome = [](int state) {
+            return u"{\"id\": 60, \"prgid\": 12, \"recover\": \"частичное\", \"compens\": "
+                   "\"отсутствуют\", \"note\": \"\", \"state\": %1}"_qs.arg(state);
+        };
+        const QString r0 = result(0, false, u"2026-06-01T10:00:00"_qs);
+        const QString r2 = result(2, false, u"2026-06-01T11:00:00"_qs);
+        const QString r1 = result(1, false, u"2026-06-02T10:00:00"_qs);
+        const QString r1b = result(1, false, u"2026-06-02T10:05:00"_qs);
+        audit(u"2026-06-01 10:00:00"_qs, u"MO"_qs, u"k_group_result"_qs, u"INSERT"_qs, {}, r0);
+        audit(u"2026-06-01 11:00:00"_qs, u"MO"_qs, u"k_group_result"_qs, u"UPDATE"_qs, r0, r2);
+        audit(u"2026-06-02 10:00:00"_qs, u"REVIEW"_qs, u"k_group_result"_qs, u"UPDATE"_qs, r2, r1);
+        audit(u"2026-06-02 10:00:00"_qs, u"REVIEW"_qs, u"k_return"_qs, u"INSERT"_qs, {},
+              u"{\"prgid\": 12, \"typeid\": 3, \"evid\": null, \"reason\": \"Нет даты\"}"_qs);
+        audit(u"2026-06-02 10:05:00"_qs, u"MO"_qs, u"k_group_result"_qs, u"UPDATE"_qs, r1, r1b);
+        audit(u"2026-06-03 10:00:00"_qs, u"MO"_qs, u"k_outcome"_qs, u"INSERT"_qs, {}, outcome(2));
+        audit(u"2026-06-04 10:00:00"_qs, u"REVIEW"_qs, u"k_outcome"_qs, u"UPDATE"_qs, outcome(2),
+              outcome(1));
+        audit(u"2026-06-04 10:00:00"_qs, u"REVIEW"_qs, u"k_return"_qs, u"INSERT"_qs, {},
+              u"{\"prgid\": 12, \"typeid\": 0, \"evid\": null, \"reason\": \"Не тот итог\"}"_qs);
+        audit(u"2026-06-05 10:00:00"_qs, u"REVIEW"_qs, u"k_group_result"_qs, u"UPDATE"_qs, r1b,
+              result(3, true, u"2026-06-05T10:00:00"_qs));
+        const QStringList lines = texts(LoadIpraHistory(12));
+        const QStringList expected{
+            u"05.06.2026 10:00:00 REVIEW: Результат по группе «Реконструктивная хирургия» "
+            "принят: Выполнено"_qs,
+            u"04.06.2026 10:00:00 REVIEW: Причина возврата итога ИПРА: Не тот итог"_qs,
+            u"04.06.2026 10:00:00 REVIEW: Итог ИПРА возвращён: восстановление — частичное, "
+            "компенсация — положительные результаты отсутствуют"_qs,
+            u"03.06.2026 10:00:00 MO: Итог ИПРА отправлен на проверку: восстановление — "
+            "частичное, компенсация — положительные результаты отсутствуют"_qs,
+            u"02.06.2026 10:00:00 REVIEW: Причина возврата результата по группе "
+            "«Реконструктивная хирургия»: Нет даты"_qs,
+            u"02.06.2026 10:00:00 REVIEW: Результат по группе «Реконструктивная хирургия» "
+            "возвращён: не выполнено: Не обратился"_qs,
+            u"01.06.2026 11:00:00 MO: Результат по группе «Реконструктивная хирургия» "
+            "отправлен на проверку: не выполнено: Не обратился"_qs,
+            u"01.06.2026 10:00:00 MO: Результат по группе «Реконструктивная хирургия» "
+            "записан: не выполнено: Не обратился"_qs};
+        // Two rows of one moment come newest id first.
+        QCOMPARE(lines, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIpraHistory)
