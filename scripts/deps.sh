@@ -15,8 +15,9 @@ packages=(
     postgresql-15 postgresql-client-15 odbc-postgresql unixodbc unixodbc-dev
     # formatting, headless GUI tests
     clang-format xvfb xauth
-    # reports: XLSX writer, a font with Cyrillic for PDF; reading files back in the tests
-    libxlsxwriter-dev fonts-dejavu-core python3-openpyxl poppler-utils libxml2-utils
+    # reports: XLSX writers (the register's own over zlib), a font with Cyrillic for PDF;
+    # reading files back in the tests
+    libxlsxwriter-dev zlib1g-dev fonts-dejavu-core python3-openpyxl poppler-utils libxml2-utils
     # the files' SHA-256 (libcrypto)
     libssl-dev
     # the window icon (SVG); the Debian package and its checks

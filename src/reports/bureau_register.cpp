@@ -1,28 +1,18 @@
-// Written straight from the read model through libxlsxwriter, row by row in constant-memory
-// mode: the register of a region's year is tens of thousands of rows, and no copy of them
-// is made on the way.
+// Written straight from the read model into the book's file, row by row (xlsx_stream.h):
+// the register of a region's year is tens of thousands of rows, and no copy of them is
+// made on the way; the sheet is compressed as it is written, in the writer's own thread.
 #include "reports/bureau_register.h"
 
 #include "data/days.h"
-#include "data/errors.h"
 #include "records/ipra_results.h"
 #include "reports/bureau_texts.h"
-#include "reports/report_export.h"
-
-#include <xlsxwriter.h>
+#include "reports/xlsx_stream.h"
 
 #include <memory>
 
 namespace korvel {
 
 namespace {
-
-struct BookCloser {
-    void operator()(lxw_workbook* w) const {
-        if (w)
-            workbook_close(w);
-    }
-};
 
 enum class Kind { Text, Date, Number };
 
@@ -76,113 +66,58 @@ QString eventsText(const BureauGroup& g) {
     return lines.join(u'\n');
 }
 
+std::vector<double> widths() {
+    std::vector<double> w;
+    for (const Column& c : columns())
+        w.push_back(c.width);
+    return w;
+}
+
 }  // namespace
 
 class RegisterSheet {
   public:
-    explicit RegisterSheet(const QString& path) : path_(path) {
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        book_.reset(workbook_new_opt(path.toUtf8().constData(), &options));
-        if (!book_)
-            throw Error(CannotWriteText(path, u"не удалось создать книгу"_qs));
-        sheet_ = workbook_add_worksheet(book_.get(), "Реестр");
-        if (!sheet_)
-            throw Error(CannotWriteText(path, u"не удалось создать лист"_qs));
-        heading_ = workbook_add_format(book_.get());
-        format_set_bold(heading_);
-        format_set_font_size(heading_, 12);
-        header_ = workbook_add_format(book_.get());
-        format_set_bold(header_);
-        format_set_text_wrap(header_);
-        format_set_align(header_, LXW_ALIGN_VERTICAL_TOP);
-        format_set_bottom(header_, LXW_BORDER_THIN);
-        date_ = workbook_add_format(book_.get());
-        format_set_num_format(date_, "dd.mm.yyyy");
-        format_set_align(date_, LXW_ALIGN_VERTICAL_TOP);
-        bold_ = workbook_add_format(book_.get());
-        format_set_bold(bold_);
-        text_ = workbook_add_format(book_.get());
-        format_set_text_wrap(text_);
-        format_set_align(text_, LXW_ALIGN_VERTICAL_TOP);
-        for (size_t c = 0; c < columns().size(); ++c)
-            check(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), columns()[c].width,
-                                       nullptr));
-    }
+    explicit RegisterSheet(const QString& path) : book_(path, u"Реестр"_qs, widths()) {}
 
     void headingLine(const QString& text, bool title) {
-        check(worksheet_write_string(sheet_, row_++, 0, text.toUtf8().constData(),
-                                     title ? heading_ : nullptr));
+        book_.text(row_++, 0, text, title ? XlsxStream::Heading : XlsxStream::Plain);
     }
 
     void titles() {
         ++row_;  // a blank row before the table
         for (size_t c = 0; c < columns().size(); ++c)
-            check(worksheet_write_string(sheet_, row_, lxw_col_t(c),
-                                         columns()[c].title.toUtf8().constData(), header_));
-        worksheet_freeze_panes(sheet_, row_ + 1, 0);
-        worksheet_autofilter(sheet_, row_, 0, row_, lxw_col_t(columns().size() - 1));
+            book_.text(row_, int(c), columns()[c].title, XlsxStream::Header);
+        book_.freeze(row_ + 1);
+        book_.autofilter(row_);
         ++row_;
     }
 
-    // One row: a value per column, an invalid QVariant for an empty cell.
-    void add(const std::vector<QVariant>& values) {
-        for (size_t c = 0; c < values.size(); ++c) {
-            const QVariant& v = values[c];
-            if (!v.isValid())
-                continue;
-            const lxw_col_t col = lxw_col_t(c);
-            if (v.typeId() == QMetaType::QDate) {
-                // The system's day count is the spreadsheet's own serial day.
-                check(worksheet_write_number(sheet_, row_, col, double(dayOfDate(v.toDate())),
-                                             date_));
-            } else if (v.typeId() == QMetaType::Int) {
-                check(worksheet_write_number(sheet_, row_, col, v.toInt(), text_));
-            } else {
-                const QString s = v.toString();
-                if (!s.isEmpty())
-                    check(worksheet_write_string(sheet_, row_, col, s.toUtf8().constData(), text_));
-            }
-        }
-        ++row_;
+    // The cells of the row being written, in order of their columns; an empty text or an
+    // invalid date leaves its cell empty.
+    void text(int column, const QString& value) {
+        if (!value.isEmpty())
+            book_.text(row_, column, value, XlsxStream::Text);
     }
+    void date(int column, const QDate& value) {
+        // The system's day count is the spreadsheet's own serial day.
+        if (value.isValid())
+            book_.number(row_, column, double(dayOfDate(value)), XlsxStream::Date);
+    }
+    void number(int column, int value) { book_.number(row_, column, value, XlsxStream::Text); }
+    void endRow() { ++row_; }
 
     // A line under the table.
     void total(const QString& text) {
         ++row_;
-        check(worksheet_write_string(sheet_, row_++, 0, text.toUtf8().constData(), bold_));
+        book_.text(row_++, 0, text, XlsxStream::Bold);
     }
 
-    void close() {
-        const lxw_error closed = workbook_close(book_.release());
-        if (closed != LXW_NO_ERROR)
-            throw Error(CannotWriteText(path_, QString::fromUtf8(lxw_strerror(closed))));
-    }
+    void close() { book_.close(); }
 
   private:
-    void check(lxw_error e) const {
-        if (e != LXW_NO_ERROR)
-            throw Error(CannotWriteText(path_, QString::fromUtf8(lxw_strerror(e))));
-    }
-
-    QString path_;
-    std::unique_ptr<lxw_workbook, BookCloser> book_;
-    lxw_worksheet* sheet_ = nullptr;
-    lxw_format* heading_ = nullptr;
-    lxw_format* header_ = nullptr;
-    lxw_format* date_ = nullptr;
-    lxw_format* text_ = nullptr;
-    lxw_format* bold_ = nullptr;
-    lxw_row_t row_ = 0;
+    XlsxStream book_;
+    int row_ = 0;
 };
-
-namespace {
-
-QVariant date(const QDate& d) {
-    return d.isValid() ? QVariant(d) : QVariant();
-}
-
-}  // namespace
 
 BureauXlsxRegister::BureauXlsxRegister() = default;
 BureauXlsxRegister::~BureauXlsxRegister() = default;
@@ -227,31 +162,49 @@ void BureauXlsxRegister::add(const BureauDocument& d) {
     // filter or a sort needs to name the IPRA and the person (number, name, SNILS,
     // organisation), not what is the same on each (dates, protocol, bureau, outcome): a
     // region's register is then a third smaller, and written as much faster.
-    const auto row = [&](bool first, const std::vector<QVariant>& group) {
-        const QVariant none;
-        std::vector<QVariant> values{
-            d.number,
-            first ? date(d.issued) : none,
-            first ? (d.endless ? QVariant(u"бессрочно"_qs) : date(d.ends)) : none,
-            first ? QVariant(BureauProtocolText(d)) : none,
-            first ? QVariant(d.sender) : none,
-            BureauPersonName(d.person),
-            first ? date(d.person.birthDate) : none,
-            d.person.snils,
-            d.organisation};
-        values.insert(values.end(), group.begin(), group.end());
+    const auto ipra = [&](bool first) {
+        sheet.text(0, d.number);
+        if (first) {
+            sheet.date(1, d.issued);
+            if (d.endless)
+                sheet.text(2, u"бессрочно"_qs);
+            else
+                sheet.date(2, d.ends);
+            sheet.text(3, BureauProtocolText(d));
+            sheet.text(4, d.sender);
+        }
+        sheet.text(5, BureauPersonName(d.person));
         if (first)
-            values.insert(values.end(),
-                          {OutcomeText(d.recover), OutcomeText(d.compens), d.outcomeNote});
-        sheet.add(values);
+            sheet.date(6, d.person.birthDate);
+        sheet.text(7, d.person.snils);
+        sheet.text(8, d.organisation);
     };
-    if (d.groups.empty())
-        row(true, std::vector<QVariant>(9));
+    const auto outcome = [&] {
+        sheet.text(18, OutcomeText(d.recover));
+        sheet.text(19, OutcomeText(d.compens));
+        sheet.text(20, d.outcomeNote);
+    };
+    if (d.groups.empty()) {
+        ipra(true);
+        outcome();
+        sheet.endRow();
+    }
     bool first = true;
     for (const BureauGroup& g : d.groups) {
-        row(first, {g.caption, date(g.from), date(g.to), int(g.events.size()), eventsText(g),
-                    g.done ? u"Выполнено"_qs : u"Не выполнено"_qs,
-                    g.done ? QVariant() : QVariant(g.reason), date(g.resultDate), g.resultNote});
+        ipra(first);
+        sheet.text(9, g.caption);
+        sheet.date(10, g.from);
+        sheet.date(11, g.to);
+        sheet.number(12, int(g.events.size()));
+        sheet.text(13, eventsText(g));
+        sheet.text(14, g.done ? u"Выполнено"_qs : u"Не выполнено"_qs);
+        if (!g.done)
+            sheet.text(15, g.reason);
+        sheet.date(16, g.resultDate);
+        sheet.text(17, g.resultNote);
+        if (first)
+            outcome();
+        sheet.endRow();
         first = false;
     }
 }
