@@ -1,7 +1,9 @@
 """Prints the first sheet of an XLSX workbook as JSON, a list per row of its cells' values
-(dates as DD.MM.YYYY, empty cells as null), for texts that hold line breaks."""
+(dates as DD.MM.YYYY, empty cells as null), for texts that hold line breaks; with the
+sheet's filter and whether every part of the archive reads back whole (its checksum)."""
 import json
 import sys
+import zipfile
 
 from openpyxl import load_workbook
 
@@ -17,5 +19,8 @@ for row in sheet.iter_rows():
         else:
             values.append(cell.value)
     rows.append(values)
-print(json.dumps({"sheet": sheet.title, "freeze": sheet.freeze_panes, "rows": rows},
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    whole = archive.testzip() is None
+print(json.dumps({"sheet": sheet.title, "freeze": sheet.freeze_panes,
+                  "filter": sheet.auto_filter.ref, "whole": whole, "rows": rows},
                  ensure_ascii=False))

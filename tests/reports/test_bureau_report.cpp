@@ -124,12 +124,13 @@ class TestBureauReport : public QObject {
         LoadReportFixture(*db_);
         // R-3 (groups 2 done, 99 not: the person did not apply) and R-5 are ready; R-2 has
         // a result for one of its two groups only, R-8 an outcome not yet accepted. R-5's
-        // comment holds a control character, which XML cannot carry.
+        // comment holds a control character, which XML cannot carry, and its group's
+        // comment the characters XML reserves.
         db_->exec(
             u"insert into k_group_result (prgid, typeid, done, reason_id, dt, note, state) "
             "values (3, 2, true, null, date '2026-06-01', 'Курс пройден', 3), "
             "(3, 99, false, 1, date '2026-06-02', '', 3), (5, 2, true, null, date '2026-06-03', "
-            "'', 3), (2, 2, true, null, date '2026-06-04', '', 3)"_qs);
+            "'Без замечаний <МО> & семьи', 3), (2, 2, true, null, date '2026-06-04', '', 3)"_qs);
         db_->exec(
             u"insert into k_outcome (prgid, recover, compens, note, state) values "
             "(3, 'частичное', 'отсутствуют', 'Наблюдение продолжено', 3), "
@@ -313,6 +314,12 @@ class TestBureauReport : public QObject {
                 titles = r;
         QVERIFY(titles > 0);
         QCOMPARE(book[u"freeze"_qs].toString(), u"A%1"_qs.arg(titles + 2));
+        // The filter on the titles' row, over every column; every part of the book whole.
+        const QString titlesRow = QString::number(titles + 1);
+        QCOMPARE(book[u"filter"_qs].toString(),
+                 u"A"_qs + titlesRow + u':' +
+                     QChar(char16_t(u'A' + rows[titles].toArray().size() - 1)) + titlesRow);
+        QVERIFY(book[u"whole"_qs].toBool());
         QStringList columns;
         for (const QJsonValue& v : rows[titles].toArray())
             columns << v.toString();
