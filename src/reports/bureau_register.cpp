@@ -14,37 +14,37 @@ namespace korvel {
 
 namespace {
 
-enum class Kind { Text, Date, Number };
-
 struct Column {
     QString title;
-    Kind kind;
     double width;  // in characters
 };
 
+// The titles' row is three lines high: the longest title wraps so in its column.
+constexpr double kTitlesHeight = 45;
+
 const std::vector<Column>& columns() {
     static const std::vector<Column> c{
-        {u"№ ИПРА"_qs, Kind::Text, 16},
-        {u"Дата выдачи"_qs, Kind::Date, 11},
-        {u"Срок окончания"_qs, Kind::Date, 11},
-        {u"Протокол МСЭ"_qs, Kind::Text, 22},
-        {u"Бюро, выдавшее ИПРА"_qs, Kind::Text, 30},
-        {u"ФИО"_qs, Kind::Text, 32},
-        {u"Дата рождения"_qs, Kind::Date, 11},
-        {u"СНИЛС"_qs, Kind::Text, 15},
-        {u"Ответственная организация"_qs, Kind::Text, 34},
-        {u"Группа мероприятий"_qs, Kind::Text, 30},
-        {u"Назначено с"_qs, Kind::Date, 11},
-        {u"Назначено по"_qs, Kind::Date, 11},
-        {u"Проведено мероприятий"_qs, Kind::Number, 12},
-        {u"Проведённые мероприятия (исполнитель, дата)"_qs, Kind::Text, 60},
-        {u"Результат"_qs, Kind::Text, 14},
-        {u"Причина невыполнения"_qs, Kind::Text, 34},
-        {u"Дата результата"_qs, Kind::Date, 11},
-        {u"Комментарий к результату"_qs, Kind::Text, 30},
-        {u"Восстановление нарушенных функций"_qs, Kind::Text, 22},
-        {u"Компенсация утраченных либо отсутствующих функций"_qs, Kind::Text, 22},
-        {u"Комментарий к итогу"_qs, Kind::Text, 30},
+        {u"№ ИПРА"_qs, 16},
+        {u"Дата выдачи"_qs, 11},
+        {u"Срок окончания"_qs, 11},
+        {u"Протокол МСЭ"_qs, 22},
+        {u"Бюро, выдавшее ИПРА"_qs, 30},
+        {u"ФИО"_qs, 32},
+        {u"Дата рождения"_qs, 11},
+        {u"СНИЛС"_qs, 15},
+        {u"Ответственная организация"_qs, 34},
+        {u"Группа мероприятий"_qs, 30},
+        {u"Назначено с"_qs, 11},
+        {u"Назначено по"_qs, 11},
+        {u"Проведено мероприятий"_qs, 12},
+        {u"Проведённые мероприятия (исполнитель, дата)"_qs, 60},
+        {u"Результат"_qs, 14},
+        {u"Причина невыполнения"_qs, 34},
+        {u"Дата результата"_qs, 11},
+        {u"Комментарий к результату"_qs, 30},
+        {u"Восстановление нарушенных функций"_qs, 22},
+        {u"Компенсация утраченных либо отсутствующих функций"_qs, 22},
+        {u"Комментарий к итогу"_qs, 30},
     };
     return c;
 }
@@ -85,6 +85,7 @@ class RegisterSheet {
 
     void titles() {
         ++row_;  // a blank row before the table
+        book_.rowHeight(row_, kTitlesHeight);
         for (size_t c = 0; c < columns().size(); ++c)
             book_.text(row_, int(c), columns()[c].title, XlsxStream::Header);
         book_.freeze(row_ + 1);

@@ -104,6 +104,13 @@ void XlsxStream::cell(int row, int column, Style style) {
         row_ = row;
         xml_ += "<row r=\"";
         appendInt(xml_, row + 1);
+        if (row == highRow_) {
+            char b[32];
+            const auto r = std::to_chars(b, b + sizeof b, highPoints_);
+            xml_ += "\" ht=\"";
+            xml_.append(b, r.ptr);
+            xml_ += "\" customHeight=\"1";
+        }
         xml_ += "\">";
     }
     xml_ += "<c r=\"";
@@ -115,6 +122,11 @@ void XlsxStream::cell(int row, int column, Style style) {
         appendInt(xml_, style);
         xml_ += "\"";
     }
+}
+
+void XlsxStream::rowHeight(int row, double points) {
+    highRow_ = row;
+    highPoints_ = points;
 }
 
 void XlsxStream::text(int row, int column, const QString& value, Style style) {

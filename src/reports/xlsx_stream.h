@@ -27,6 +27,9 @@ class XlsxStream {
     void freeze(int row);
     // A filter on `row`, over every column.
     void autofilter(int row);
+    // The height of `row` in points, for titles that wrap: a reader does not make a row
+    // higher for its wrapped texts by itself. Named before the row's first cell.
+    void rowHeight(int row, double points);
     void close();
 
   private:
@@ -43,6 +46,8 @@ class XlsxStream {
     int row_ = -1;  // open in xml_
     int frozen_ = -1;
     int filter_ = -1;
+    int highRow_ = -1;  // the one row of a height of its own
+    double highPoints_ = 0;
 };
 
 }  // namespace korvel

@@ -320,6 +320,8 @@ class TestBureauReport : public QObject {
                  u"A"_qs + titlesRow + u':' +
                      QChar(char16_t(u'A' + rows[titles].toArray().size() - 1)) + titlesRow);
         QVERIFY(book[u"whole"_qs].toBool());
+        // The titles wrap: their row is high enough for three lines, and it alone.
+        QCOMPARE(book[u"heights"_qs].toObject(), (QJsonObject{{titlesRow, 45.0}}));
         QStringList columns;
         for (const QJsonValue& v : rows[titles].toArray())
             columns << v.toString();
