@@ -40,7 +40,8 @@ class TestCloseIpra : public PageFixture {
     QString closure(int prgid) {
         return db_
             ->scalar(
-                u"select coalesce((select concat_ws('|', reason_id, dt = current_date, note) "
+                u"select coalesce((select concat_ws('|', reason_id, to_char(dt, 'DD.MM.YYYY'), "
+                "note) "
                 "from k_ipra_close where prgid = %1), '')"_qs.arg(prgid))
             .toString();
     }
@@ -58,10 +59,15 @@ class TestCloseIpra : public PageFixture {
         CloseIpraButton* b = page().bCloseIpra;
         QVERIFY(b->isVisible());
         QCOMPARE(b->text(), u"Закрыть ИПРА…"_qs);
+        const Day before = Today();
         auto* dialog = qobject_cast<CloseIpraDialog*>(b->act());
+        const Day after = Today();
         QVERIFY(dialog);
         QCOMPARE(dialog->chosenReason(), 0);
-        QCOMPARE(dialog->deCloseDate->day(), Today());
+        // Today to begin with (either day, should the test cross midnight).
+        const Day chosen = dialog->deCloseDate->day();
+        QVERIFY(chosen == before || chosen == after);
+        const QString day = dayText(chosen);
         QVERIFY(!dialog->bCloseReasons->isVisible());  // the dictionary is full access's
         // No reason: told so, nothing written, the dialog stays.
         QTest::mouseClick(dialog->bCloseIpra, Qt::LeftButton);
@@ -73,7 +79,7 @@ class TestCloseIpra : public PageFixture {
         dialog->cbCloseReason->setCurrentIndex(dialog->cbCloseReason->findText(u"Смерть"_qs));
         dialog->mCloseNote->setPlainText(u"  Сведения ЗАГС  "_qs);
         QTest::mouseClick(dialog->bCloseIpra, Qt::LeftButton);
-        QCOMPARE(closure(a), u"1|t|Сведения ЗАГС"_qs);
+        QCOMPARE(closure(a), u"1|%1|Сведения ЗАГС"_qs.arg(day));
         // Out of the undistributed list the page shows, in «Показать все » as «Закрыта».
         QCOMPARE(rowOf(a), -1);
         clickFilter(0);
@@ -86,7 +92,7 @@ class TestCloseIpra : public PageFixture {
         QCOMPARE(b->act(), nullptr);
         QCOMPARE(script.texts(DialogScript::Kind::Question),
                  QStringList{u"ИПРА № A закрыта %1: Смерть (Сведения ЗАГС).\nОткрыть её "
-                             "вновь?"_qs.arg(QDate::currentDate().toString(u"dd.MM.yyyy"_qs))});
+                             "вновь?"_qs.arg(day)});
         QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList());
         QCOMPARE(closure(a), QString());
         QCOMPARE(b->text(), u"Закрыть ИПРА…"_qs);
@@ -127,8 +133,9 @@ class TestCloseIpra : public PageFixture {
         QCOMPARE(dialog->chosenReason(), kReplacedByNewerReason);
         QCOMPARE(dialog->cbCloseReason->currentText(), u"Замена новой ИПРА"_qs);
         QVERIFY(dialog->bCloseReasons->isVisible());
+        const QString day = dayText(dialog->deCloseDate->day());
         QTest::mouseClick(dialog->bCloseIpra, Qt::LeftButton);
-        QCOMPARE(closure(older), u"3|t|"_qs);
+        QCOMPARE(closure(older), u"3|%1|"_qs.arg(day));
         QCOMPARE(closure(newer), QString());
     }
 
