@@ -235,21 +235,7 @@ class Tdm : public QObject {
     // Results of the prescribed groups and the outcome of an IPRA: written, as events are,
     // only while the case is the organisation's it was shown for and a stored row is as it
     // was read; the reviewer's return writes the state and the reason in one statement.
-    Query adoqResultReasons{conPg, u"adoqResultReasons"_qs,
-                            u"select id, name from k_result_reason order by id"_qs};
-    // The reasons' dictionary: a name once; a reason some result names is kept.
-    Command adocResultReasonIns{
-        conPg, u"adocResultReasonIns"_qs,
-        u"INSERT INTO k_result_reason(name) SELECT :name WHERE NOT EXISTS (SELECT 1 FROM "
-        "k_result_reason WHERE name=:name)"_qs};
-    Command adocResultReasonUpd{
-        conPg, u"adocResultReasonUpd"_qs,
-        u"UPDATE k_result_reason SET name=:name WHERE id=:id AND NOT EXISTS (SELECT 1 FROM "
-        "k_result_reason WHERE name=:name AND id<>:id)"_qs};
-    Command adocResultReasonDel{
-        conPg, u"adocResultReasonDel"_qs,
-        u"DELETE FROM k_result_reason WHERE id=:id AND NOT EXISTS (SELECT 1 FROM "
-        "k_group_result WHERE reason_id=:id)"_qs};
+    // (Their reasons' dictionary is records/reason_dictionary.)
     Query adoqGroupResults{conPg, u"adoqGroupResults"_qs,
                            u"select id, prgid, typeid, done, reason_id, dt, note, state, udt from "
                            "k_group_result where prgid=:prgid order by typeid"_qs};

@@ -21,25 +21,7 @@ int run(const QString& name, const QString& sql, const QList<std::pair<QString, 
     return c.executeCounted();
 }
 
-std::optional<QString> nameRefusal(const QString& name) {
-    if (name.trimmed().isEmpty())
-        return u"Не указано название причины"_qs;
-    if (name.trimmed().size() > 300)
-        return u"Название причины длиннее 300 знаков"_qs;
-    return std::nullopt;
-}
-
 }  // namespace
-
-QList<CloseReason> LoadCloseReasons() {
-    Query q(dm->conPg, u"adoqCloseReasons"_qs,
-            u"select id, name from k_close_reason order by id"_qs);
-    QueryRead r(q);
-    QList<CloseReason> out;
-    for (q.first(); !q.eof(); q.next())
-        out.append({q[u"id"_qs].asInteger(), q[u"name"_qs].asString()});
-    return out;
-}
 
 std::optional<IpraClosure> LoadIpraClosure(int prgId) {
     Query q(dm->conPg, u"adoqIpraClosure"_qs,
@@ -98,37 +80,6 @@ std::optional<QString> ReopenIpra(int prgId) {
     if (run(u"adocIpraReopen"_qs, u"DELETE FROM k_ipra_close WHERE prgid=:prgid"_qs,
             {{u"prgid"_qs, prgId}}) != 1)
         return u"ИПРА не закрыта, или открыть её может только проверяющий или полный доступ"_qs;
-    return std::nullopt;
-}
-
-std::optional<QString> AddCloseReason(const QString& name) {
-    if (auto refusal = nameRefusal(name))
-        return refusal;
-    if (run(u"adocCloseReasonIns"_qs,
-            u"INSERT INTO k_close_reason(name) SELECT :name WHERE NOT EXISTS (SELECT 1 FROM "
-            "k_close_reason WHERE name=:name)"_qs,
-            {}, [&](Command& c) { c.setText(u"name"_qs, name.trimmed()); }) != 1)
-        return u"Такая причина уже есть в справочнике"_qs;
-    return std::nullopt;
-}
-
-std::optional<QString> RenameCloseReason(int id, const QString& name) {
-    if (auto refusal = nameRefusal(name))
-        return refusal;
-    if (run(u"adocCloseReasonUpd"_qs,
-            u"UPDATE k_close_reason SET name=:name WHERE id=:id AND NOT EXISTS (SELECT 1 FROM "
-            "k_close_reason WHERE name=:name AND id<>:id)"_qs,
-            {{u"id"_qs, id}}, [&](Command& c) { c.setText(u"name"_qs, name.trimmed()); }) != 1)
-        return u"Такая причина уже есть в справочнике, или причина удалена"_qs;
-    return std::nullopt;
-}
-
-std::optional<QString> DeleteCloseReason(int id) {
-    if (run(u"adocCloseReasonDel"_qs,
-            u"DELETE FROM k_close_reason WHERE id=:id AND NOT EXISTS (SELECT 1 FROM k_ipra_close "
-            "WHERE reason_id=:id)"_qs,
-            {{u"id"_qs, id}}) != 1)
-        return u"Причина указана в закрытых ИПРА: не удалена"_qs;
     return std::nullopt;
 }
 

@@ -24,12 +24,8 @@ struct IpraClosure {
     QDateTime at;
 };
 
-// The reasons' dictionary, in id order; the one a newer IPRA of the person suggests.
-struct CloseReason {
-    int id = 0;
-    QString name;
-};
-QList<CloseReason> LoadCloseReasons();
+// The reason of the closures' dictionary (ReasonDictionary::closures) a newer IPRA of the
+// person suggests.
 inline constexpr int kReplacedByNewerReason = 3;  // «Замена новой ИПРА»
 
 // The longest comment the database keeps.
@@ -47,11 +43,5 @@ std::optional<QString> CloseIpra(int prgId, int reasonId, Day date, const QStrin
 
 // Reopens a closed IPRA (a mistake undone; the database keeps it to levels 8 and 10).
 std::optional<QString> ReopenIpra(int prgId);
-
-// Keeping the reasons' dictionary (full access; the database refuses the other levels).
-std::optional<QString> AddCloseReason(const QString& name);
-std::optional<QString> RenameCloseReason(int id, const QString& name);
-// A reason some closure names stays.
-std::optional<QString> DeleteCloseReason(int id);
 
 }  // namespace korvel

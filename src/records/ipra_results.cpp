@@ -38,14 +38,6 @@ std::optional<QString> OutcomeRefusal(const IpraOutcome& o) {
     return std::nullopt;
 }
 
-QList<ResultReason> LoadResultReasons() {
-    QueryRead q(dm->adoqResultReasons);
-    QList<ResultReason> out;
-    for (q->first(); !q->eof(); q->next())
-        out.append({q[u"id"_qs].asInteger(), q[u"name"_qs].asString()});
-    return out;
-}
-
 QList<GroupResult> LoadGroupResults(int prgId) {
     dm->adoqGroupResults.setInteger(u"prgid"_qs, prgId);
     QueryRead q(dm->adoqGroupResults);
@@ -167,51 +159,6 @@ QHash<int, EventReturn> LoadResultReturns(int prgId) {
         out.insert(q[u"typeid"_qs].asInteger(), r);  // oldest first: the latest stays
     }
     return out;
-}
-
-}  // namespace korvel
-
-namespace korvel {
-
-namespace {
-
-std::optional<QString> nameRefusal(const QString& name) {
-    if (name.trimmed().isEmpty())
-        return u"Не указано название причины"_qs;
-    if (name.trimmed().size() > 300)
-        return u"Название причины длиннее 300 знаков"_qs;
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<QString> AddResultReason(const QString& name) {
-    if (auto refusal = nameRefusal(name))
-        return refusal;
-    Command& c = dm->adocResultReasonIns;
-    c.setText(u"name"_qs, name.trimmed());
-    if (c.executeCounted() != 1)
-        return u"Такая причина уже есть в справочнике"_qs;
-    return std::nullopt;
-}
-
-std::optional<QString> RenameResultReason(int id, const QString& name) {
-    if (auto refusal = nameRefusal(name))
-        return refusal;
-    Command& c = dm->adocResultReasonUpd;
-    c.setInteger(u"id"_qs, id);
-    c.setText(u"name"_qs, name.trimmed());
-    if (c.executeCounted() != 1)
-        return u"Такая причина уже есть в справочнике, или причина удалена"_qs;
-    return std::nullopt;
-}
-
-std::optional<QString> DeleteResultReason(int id) {
-    Command& c = dm->adocResultReasonDel;
-    c.setInteger(u"id"_qs, id);
-    if (c.executeCounted() != 1)
-        return u"Причина указана в результатах: не удалена"_qs;
-    return std::nullopt;
 }
 
 }  // namespace korvel

@@ -56,12 +56,7 @@ std::optional<QString> OutcomeRefusal(const IpraOutcome& outcome);
 // closes the IPRA (the database's k_group_result_refusal).
 inline constexpr int kRefusedIpraReason = 3;
 
-// The reasons' dictionary, in id order.
-struct ResultReason {
-    int id = 0;
-    QString name;
-};
-QList<ResultReason> LoadResultReasons();
+// Its reasons' dictionary is ReasonDictionary::results (records/reason_dictionary.h).
 
 // The stored results of the IPRA's groups, in type order; its outcome, if any.
 QList<GroupResult> LoadGroupResults(int prgId);
@@ -84,16 +79,5 @@ bool AcceptOutcome(const IpraOutcome& outcome, int responsibleOrgId);
 
 // The latest return of each group result (by type) and of the outcome (type 0).
 QHash<int, EventReturn> LoadResultReturns(int prgId);
-
-}  // namespace korvel
-
-namespace korvel {
-
-// Keeping the reasons' dictionary (full access; the database refuses the other levels).
-// Each returns the refusal to show (in Russian), or none when it was done.
-std::optional<QString> AddResultReason(const QString& name);
-std::optional<QString> RenameResultReason(int id, const QString& name);
-// A reason some result names stays.
-std::optional<QString> DeleteResultReason(int id);
 
 }  // namespace korvel

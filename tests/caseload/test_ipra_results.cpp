@@ -8,6 +8,7 @@
 #include "data/errors.h"
 #include "records/ipra_results.h"
 #include "records/prg.h"
+#include "records/reason_dictionary.h"
 
 #include <QTest>
 #include <memory>
@@ -63,7 +64,7 @@ class TestIpraResults : public QObject {
     // The dictionary is seeded with the reasons of the report's form.
     void theReasonsAreSeeded() {
         QStringList names;
-        for (const ResultReason& r : LoadResultReasons())
+        for (const Reason& r : ReasonDictionary::results().load())
             names << u"%1 %2"_qs.arg(r.id).arg(r.name);
         QCOMPARE(names,
                  (QStringList{u"1 Не обратился"_qs,

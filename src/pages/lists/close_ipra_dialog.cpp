@@ -7,6 +7,7 @@
 #include "records/deadline_alert.h"
 #include "records/ipra_close.h"
 #include "records/org.h"
+#include "records/reason_dictionary.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -66,7 +67,7 @@ CloseIpraDialog::CloseIpraDialog(int prgId, const QString& number, int reasonId,
 void CloseIpraDialog::loadReasons(int selectId) {
     cbCloseReason->clear();
     cbCloseReason->addItem(QString(), 0);
-    for (const CloseReason& r : LoadCloseReasons()) {
+    for (const Reason& r : ReasonDictionary::closures().load()) {
         cbCloseReason->addItem(r.name, r.id);
         if (r.id == selectId)
             cbCloseReason->setCurrentIndex(cbCloseReason->count() - 1);

@@ -2,8 +2,7 @@
 
 #include "platform/action.h"
 #include "platform/dialogs.h"
-#include "records/ipra_close.h"
-#include "records/ipra_results.h"
+#include "records/reason_dictionary.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -15,25 +14,11 @@
 namespace korvel {
 
 ReasonBook ReasonBook::resultReasons() {
-    return {u"Причины невыполнения"_qs,
-            [] {
-                QList<std::pair<int, QString>> out;
-                for (const ResultReason& r : LoadResultReasons())
-                    out.append({r.id, r.name});
-                return out;
-            },
-            AddResultReason, RenameResultReason, DeleteResultReason};
+    return {u"Причины невыполнения"_qs, &ReasonDictionary::results()};
 }
 
 ReasonBook ReasonBook::closeReasons() {
-    return {u"Причины закрытия ИПРА"_qs,
-            [] {
-                QList<std::pair<int, QString>> out;
-                for (const CloseReason& r : LoadCloseReasons())
-                    out.append({r.id, r.name});
-                return out;
-            },
-            AddCloseReason, RenameCloseReason, DeleteCloseReason};
+    return {u"Причины закрытия ИПРА"_qs, &ReasonDictionary::closures()};
 }
 
 ResultReasonsDialog::ResultReasonsDialog(QWidget* parent, ReasonBook book)
@@ -70,7 +55,7 @@ ResultReasonsDialog::ResultReasonsDialog(QWidget* parent, ReasonBook book)
 
 void ResultReasonsDialog::reload(int selectId) {
     lwReasons->clear();
-    for (const auto& [id, name] : book_.load()) {
+    for (const auto& [id, name] : book_.dictionary->load()) {
         auto* item = new QListWidgetItem(name, lwReasons);
         item->setData(Qt::UserRole, id);
         if (id == selectId)
@@ -84,7 +69,7 @@ int ResultReasonsDialog::chosenId() const {
 }
 
 void ResultReasonsDialog::bAddClick() {
-    if (const auto refusal = book_.add(eReason->text()))
+    if (const auto refusal = book_.dictionary->add(eReason->text()))
         Dialogs::refuse(this, *refusal);
     reload();
 }
@@ -95,7 +80,7 @@ void ResultReasonsDialog::bRenameClick() {
         Dialogs::refuse(this, u"Не выбрана причина"_qs);
         return;
     }
-    if (const auto refusal = book_.rename(id, eReason->text()))
+    if (const auto refusal = book_.dictionary->rename(id, eReason->text()))
         Dialogs::refuse(this, *refusal);
     reload(id);
 }
@@ -109,7 +94,7 @@ void ResultReasonsDialog::bDeleteClick() {
     if (!Dialogs::askDestructive(this,
                                  u"Удалить причину «%1»?"_qs.arg(lwReasons->currentItem()->text())))
         return;
-    if (const auto refusal = book_.remove(id))
+    if (const auto refusal = book_.dictionary->remove(id))
         Dialogs::refuse(this, *refusal);
     reload();
 }

@@ -2,8 +2,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <functional>
-#include <optional>
 
 class QLineEdit;
 class QListWidget;
@@ -11,14 +9,12 @@ class QPushButton;
 
 namespace korvel {
 
-// A dictionary of reasons kept by full access: its title, and its records' reading and
-// keeping (each keeping returns the refusal to show, or none).
+class ReasonDictionary;
+
+// A dictionary of reasons kept by full access, with its title.
 struct ReasonBook {
     QString title;
-    std::function<QList<std::pair<int, QString>>()> load;
-    std::function<std::optional<QString>(const QString&)> add;
-    std::function<std::optional<QString>(int, const QString&)> rename;
-    std::function<std::optional<QString>(int)> remove;
+    const ReasonDictionary* dictionary;
 
     // «Причины невыполнения» of the prescribed groups; «Причины закрытия ИПРА».
     static ReasonBook resultReasons();

@@ -128,10 +128,10 @@ void ResultsPanel::showCase(int prgId, int responsibleOrgId, QList<int> prescrib
     prgId_ = prgId;
     responsibleOrgId_ = responsibleOrgId;
     prescribed_ = std::move(prescribedTypes);
-    reasons_ = LoadResultReasons();
+    reasons_ = ReasonDictionary::results().load();
     cbGrpRes->clear();
     cbGrpRes->addItem(u"Выполнено"_qs, 0);
-    for (const ResultReason& r : reasons_) {
+    for (const Reason& r : reasons_) {
         cbGrpRes->addItem(r.name, r.id);
         if (r.id == kRefusedIpraReason)
             cbGrpRes->setItemData(cbGrpRes->count() - 1,

@@ -2,6 +2,7 @@
 
 #include "records/event_return.h"
 #include "records/ipra_results.h"
+#include "records/reason_dictionary.h"
 #include "reports/bureau_document.h"
 
 #include <QGroupBox>
@@ -79,7 +80,7 @@ class ResultsPanel : public QGroupBox {
     int responsibleOrgId_ = 0;
     int typeId_ = 0;
     QList<int> prescribed_;
-    QList<ResultReason> reasons_;
+    QList<Reason> reasons_;
     QList<GroupResult> results_;
     std::optional<IpraOutcome> outcome_;
     QHash<int, EventReturn> returns_;

@@ -13,6 +13,7 @@
 #include "records/deadline_alert.h"
 #include "records/ipra_close.h"
 #include "records/ipra_states.h"
+#include "records/reason_dictionary.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -166,7 +167,8 @@ class TestCloseIpra : public PageFixture {
                      .toString(),
                  u"Отказ опекуна"_qs);
         // A reason in use stays.
-        QCOMPARE(DeleteCloseReason(db_->scalar(u"select max(id) from k_close_reason"_qs).toInt()),
+        QCOMPARE(ReasonDictionary::closures().remove(
+                     db_->scalar(u"select max(id) from k_close_reason"_qs).toInt()),
                  std::optional(u"Причина указана в закрытых ИПРА: не удалена"_qs));
         db_->exec(u"delete from k_ipra_close; delete from k_close_reason where id > 3"_qs);
         QCOMPARE(script.texts(DialogScript::Kind::Refusal), QStringList());
