@@ -49,15 +49,18 @@ run_suite() {
 
 if [[ -n $at ]]; then
     target=$(date -d "$at" +%s) || { echo "test.sh: not a time: $at" >&2; exit 2; }
-    command -v faketime >/dev/null ||
-        { echo "test.sh: faketime is not installed (run scripts/deps.sh)" >&2; exit 1; }
+    faked=$(compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -n 1 || true)
+    [[ -n $faked ]] ||
+        { echo "test.sh: libfaketime is not installed (run scripts/deps.sh)" >&2; exit 1; }
     # An offset from the real clock, not a fixed start: every process, the server's
     # included, reads the same time, and the clock goes on. Intervals (timers, timeouts)
-    # are left to the real monotonic clock. The faketime program holds the memory its
-    # processes share until the last of them, the cluster included, has ended.
+    # are left to the real monotonic clock. The library is loaded into every process
+    # directly rather than through the faketime program: an offset needs no state shared
+    # between processes, and the program's shared semaphores, left behind in /dev/shm by
+    # each run, are refused to a later run whose process id comes round again.
     offset=$(printf '%+d' $((target - $(date +%s))))
     export repo dir
-    faketime --exclude-monotonic -f "$offset" bash -c \
+    LD_PRELOAD=$faked FAKETIME=$offset DONT_FAKE_MONOTONIC=1 bash -c \
         'set -euo pipefail; echo "test.sh: the clock says $(date "+%F %T %Z")"; '"$(declare -f run_suite)"'; run_suite "$@"' \
         run_suite "$@"
 else
