@@ -717,19 +717,27 @@ ALTER VIEW kv_rhb_dic SET (security_invoker = true);
 -- session that has not signed in, which then sees and changes nothing but
 -- the dictionaries' rows.
 
-DO $$
+-- A table's row-level security on and the policies an earlier provisioning made gone, before
+-- they are made anew. A function of this provisioning's session only: the database keeps
+-- none of it.
+CREATE OR REPLACE FUNCTION pg_temp.korvel_reset_policies(t text) RETURNS void
+LANGUAGE plpgsql AS $$
 DECLARE
-    t text;
     p record;
 BEGIN
-    FOREACH t IN ARRAY ARRAY['prg', 'k_person', 'k_address', 'k_doc', 'k_ipra_evnt', 'k_ipra_mo',
-                             'k_mo_names', 'rhb_exc', 'k_login', 'k_session', 'k_vars', 'k_evdt', 'k_ipra_events',
-                             'rhb_evnt', 'rhb_res', 'rhb_dic', 'k_ev_dic', 'k_audit'] LOOP
-        EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
-        FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = t LOOP
-            EXECUTE format('DROP POLICY %I ON %I', p.policyname, t);
-        END LOOP;
+    EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
+    FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = t LOOP
+        EXECUTE format('DROP POLICY %I ON %I', p.policyname, t);
     END LOOP;
+END
+$$;
+
+DO $$
+BEGIN
+    PERFORM pg_temp.korvel_reset_policies(t)
+    FROM unnest(ARRAY['prg', 'k_person', 'k_address', 'k_doc', 'k_ipra_evnt', 'k_ipra_mo',
+                      'k_mo_names', 'rhb_exc', 'k_login', 'k_session', 'k_vars', 'k_evdt',
+                      'k_ipra_events', 'rhb_evnt', 'rhb_res', 'rhb_dic', 'k_ev_dic', 'k_audit']) t;
 END
 $$;
 
@@ -1201,16 +1209,7 @@ CREATE OR REPLACE TRIGGER k_return_stamp BEFORE INSERT ON k_return FOR EACH ROW
 CREATE OR REPLACE TRIGGER k_return_audit AFTER INSERT OR UPDATE OR DELETE ON k_return
     FOR EACH ROW EXECUTE FUNCTION korvel_audit_row();
 
-ALTER TABLE k_return ENABLE ROW LEVEL SECURITY;
-DO $$
-DECLARE
-    p record;
-BEGIN
-    FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = 'k_return' LOOP
-        EXECUTE format('DROP POLICY %I ON k_return', p.policyname);
-    END LOOP;
-END
-$$;
+DO $$ BEGIN PERFORM pg_temp.korvel_reset_policies('k_return'); END $$;
 CREATE POLICY read ON k_return FOR SELECT
     USING ((SELECT korvel_reads_all())
            OR EXISTS (SELECT 1 FROM k_ipra_mo m
@@ -1327,15 +1326,11 @@ CREATE OR REPLACE TRIGGER k_outcome_review_keep BEFORE UPDATE ON k_outcome
 DO $$
 DECLARE
     t text;
-    p record;
 BEGIN
     FOREACH t IN ARRAY ARRAY['k_result_reason', 'k_group_result', 'k_outcome'] LOOP
         EXECUTE format('CREATE OR REPLACE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE ON %I '
                        'FOR EACH ROW EXECUTE FUNCTION korvel_audit_row()', t || '_audit', t);
-        EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
-        FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = t LOOP
-            EXECUTE format('DROP POLICY %I ON %I', p.policyname, t);
-        END LOOP;
+        PERFORM pg_temp.korvel_reset_policies(t);
     END LOOP;
     FOREACH t IN ARRAY ARRAY['k_group_result', 'k_outcome'] LOOP
         -- Read as the events are: a plain semi-join on the organisation, which the lists and
@@ -1431,15 +1426,11 @@ CREATE OR REPLACE TRIGGER k_ipra_close_check BEFORE INSERT ON k_ipra_close FOR E
 DO $$
 DECLARE
     t text;
-    p record;
 BEGIN
     FOREACH t IN ARRAY ARRAY['k_close_reason', 'k_ipra_close'] LOOP
         EXECUTE format('CREATE OR REPLACE TRIGGER %I AFTER INSERT OR UPDATE OR DELETE ON %I '
                        'FOR EACH ROW EXECUTE FUNCTION korvel_audit_row()', t || '_audit', t);
-        EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
-        FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = t LOOP
-            EXECUTE format('DROP POLICY %I ON %I', p.policyname, t);
-        END LOOP;
+        PERFORM pg_temp.korvel_reset_policies(t);
     END LOOP;
 END
 $$;
@@ -1598,16 +1589,7 @@ $$;
 ALTER FUNCTION korvel_mark_sent(integer[], bigint[]) OWNER TO korvel_owner;
 REVOKE ALL ON FUNCTION korvel_mark_sent(integer[], bigint[]) FROM PUBLIC;
 
-ALTER TABLE k_bureau_sent ENABLE ROW LEVEL SECURITY;
-DO $$
-DECLARE
-    p record;
-BEGIN
-    FOR p IN SELECT policyname FROM pg_policies WHERE schemaname = 'public' AND tablename = 'k_bureau_sent' LOOP
-        EXECUTE format('DROP POLICY %I ON k_bureau_sent', p.policyname);
-    END LOOP;
-END
-$$;
+DO $$ BEGIN PERFORM pg_temp.korvel_reset_policies('k_bureau_sent'); END $$;
 CREATE POLICY read ON k_bureau_sent FOR SELECT
     USING ((SELECT korvel_reads_all())
            OR EXISTS (SELECT 1 FROM k_ipra_mo m
