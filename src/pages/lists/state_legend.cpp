@@ -75,8 +75,10 @@ StateLegend::StateLegend(QWidget* parent, bool bureau) : QWidget(parent) {
     }
     // Not a row's colour: the «Бюро» cell's, beside the row's own.
     if (bureau) {
-        QLabel* late = chip(this, ReportLateColour(), BureauMarkName(BureauMark::Late),
-                            u"lLegendReportLate"_qs);
+        // Capitalised as the other chips; the cell says it in its own case.
+        QString name = BureauMarkName(BureauMark::Late);
+        name[0] = name[0].toUpper();
+        QLabel* late = chip(this, ReportLateColour(), name, u"lLegendReportLate"_qs);
         late->setToolTip(reportLateHint());
         row->addWidget(late);
     }

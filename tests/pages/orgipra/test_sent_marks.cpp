@@ -74,7 +74,7 @@ class TestSentMarks : public QObject {
         QCOMPARE(f_->caseListPixel(f_->caseRow(ready), bureau), accepted);
         const auto* chip = page.legendOrg->findChild<QLabel*>(u"lLegendReportLate"_qs);
         QVERIFY(chip && chip->isVisible());
-        QCOMPARE(chip->text(), BureauMarkName(BureauMark::Late));
+        QCOMPARE(chip->text(), u"Просрочена отправка"_qs);
         QCOMPARE(chip->palette().color(QPalette::Window), ReportLateColour());
         QVERIFY(!chip->toolTip().isEmpty());
         if (qEnvironmentVariableIsSet("KORVEL_SCREENSHOTS")) {
