@@ -79,6 +79,10 @@ class TestCloseIpra : public PageFixture {
         script.clear();
         dialog->cbCloseReason->setCurrentIndex(dialog->cbCloseReason->findText(u"Смерть"_qs));
         dialog->mCloseNote->setPlainText(u"  Сведения ЗАГС  "_qs);
+        if (const QString shots = qEnvironmentVariable("KORVEL_SCREENSHOTS"); !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QVERIFY(dialog->grab().save(shots + u"/close-ipra-dialog.png"_qs));
+        }
         QTest::mouseClick(dialog->bCloseIpra, Qt::LeftButton);
         QCOMPARE(closure(a), u"1|%1|Сведения ЗАГС"_qs.arg(day));
         // Out of the undistributed list the page shows, in «Показать все » as «Закрыта».
